@@ -2,7 +2,8 @@
 // whatever they derive from (the atlas controls, the mesh controls, the panels, the item list,
 // the render-texture proxy): the nearest-container search, the relay of a pointer record to the
 // container, the check before a label is made, the label's holder object, the step a drag
-// takes when its lift changes, and the subjects the state transitions move.
+// takes when its lift changes, the subjects the state transitions move, and the label a copy
+// takes over.
 using KorvaEngine;
 
 public static class ControlPlumbing
@@ -32,6 +33,22 @@ public static class ControlPlumbing
                 if (label != null) transition.AddExtraSubject(label.gameObject);
             }
         }
+    }
+
+    // The label of a control that copies source's: own when it has one, else a copy of source's
+    // label object under host (placed as source's is), owned by host; null when neither has one.
+    public static SpriteText LabelForCopy(MonoBehaviour host, SpriteText own, SpriteText source)
+    {
+        if (own != null || source == null) return own;
+        Transform sourceLabel = source.transform;
+        GameObject copy = (GameObject)Object.Instantiate(source.gameObject);
+        copy.transform.parent = host.transform;
+        copy.transform.localPosition = sourceLabel.localPosition;
+        copy.transform.localScale = sourceLabel.localScale;
+        copy.transform.localRotation = sourceLabel.localRotation;
+        SpriteText label = copy.GetComponent<SpriteText>();
+        if (label != null) label.Parent = host;
+        return label;
     }
 
     // The container hears of the record, marked relayed; nothing without a container.

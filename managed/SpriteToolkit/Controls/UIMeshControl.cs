@@ -187,17 +187,7 @@ public abstract partial class UIMeshControl : MonoBehaviour, IUIObject, IControl
         if ((flags & UISpriteControl.CopyTransitions) != 0) CopyTransitionSets(c);
         if ((flags & UISpriteControl.CopyLabel) != 0)
         {
-            if (textMesh == null && c.textMesh != null)
-            {
-                Transform sourceLabel = c.textMesh.transform;
-                GameObject copy = (GameObject)Instantiate(c.textMesh.gameObject);
-                copy.transform.parent = transform;
-                copy.transform.localPosition = sourceLabel.localPosition;
-                copy.transform.localScale = sourceLabel.localScale;
-                copy.transform.localRotation = sourceLabel.localRotation;
-                textMesh = copy.GetComponent<SpriteText>();
-                if (textMesh != null) textMesh.Parent = this;
-            }
+            textMesh = ControlPlumbing.LabelForCopy(this, textMesh, c.textMesh);
             Text = c.Text;
         }
         if ((flags & UISpriteControl.CopySprite) != 0) CopyColliderFrom(c);

@@ -570,17 +570,7 @@ public abstract partial class UISpriteControl : AtlasSpriteBase, IUIObject, ICon
 
     void CopyLabelFrom(UISpriteControl c)
     {
-        if (textMesh == null && c.textMesh != null)
-        {
-            Transform sourceLabel = c.textMesh.transform;
-            GameObject copy = (GameObject)Instantiate(c.textMesh.gameObject);
-            copy.transform.parent = transform;
-            copy.transform.localPosition = sourceLabel.localPosition;
-            copy.transform.localScale = sourceLabel.localScale;
-            copy.transform.localRotation = sourceLabel.localRotation;
-            textMesh = copy.GetComponent<SpriteText>();
-            if (textMesh != null) textMesh.Parent = this;
-        }
+        textMesh = ControlPlumbing.LabelForCopy(this, textMesh, c.textMesh);
         if (textMesh != null && c.textMesh != null) textMesh.Copy(c.textMesh);
         text = c.text;
         textDepthOffset = c.textDepthOffset;

@@ -155,6 +155,24 @@ namespace SpriteToolkitTests
             Assert.AreEqual("4:4:Tap 4:0:Tap", Frame(4));
         }
 
+        // A behaviour that updates before the manager asks about the fingers that end: the one that
+        // slid from nothing onto A and ends there hit a control (in the frame before, it held
+        // nothing), the one that ended over nothing did not, nor one never down. The question runs
+        // the frame's dispatch, once: A hears a single release.
+        [Test]
+        public void TouchHitControlAnswersForEachFingerBeforeTheManagersOwnUpdate()
+        {
+            TouchHitAsker asker = new GameObject("asker").AddComponent<TouchHitAsker>();
+            Start(PointerInputMode.TouchOnly);
+            asker.manager = manager;
+            asker.fingers = new[] { 0, 1, 9 };
+            firstFrame = UIScene.Play("0 0 began 160 384; 0 1 began 160 400; 1 0 moved 64 300; 2 0 moved 64 240; " +
+                                      "3 0 ended 64 240; 3 1 ended 160 400", 5);
+            Assert.AreEqual(new[] { "0:True", "1:False", "9:False" }, asker.answers.ToArray());
+            Assert.AreEqual(1, a.received.FindAll(p => p.eventKind == PointerEventKind.Release).Count, "one dispatch");
+            UIScene.Destroy(asker);
+        }
+
         // The records heard in the scenario's frame, as "frame:slot:kind".
         string Frame(int frame)
         {

@@ -91,3 +91,13 @@ void RunBenchFrames(benchmark::State& state, MonoClass* loops, const char* setup
   state.counters["bytes_per_frame"] = static_cast<double>(bytes) / state.iterations();
   CallBenchLoop<int>(loops, teardown, teardownValue);
 }
+
+bool RunBenchCalls(benchmark::State& state, MonoClass* loops, const char* loop) {
+  auto calls = reinterpret_cast<int (*)(int, MonoException**)>(BenchEntry(loops, loop));
+  MonoException* exception = nullptr;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(calls(1, &exception));
+    if (BenchLoopFailed(state, exception)) return false;
+  }
+  return true;
+}

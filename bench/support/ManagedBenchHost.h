@@ -49,3 +49,7 @@ int RunRegisteredBenchmarks();
 // after; their results are not read.
 void RunBenchFrames(benchmark::State& state, MonoClass* loops, const char* setup, int setupValue,
                     const char* teardown, int teardownValue = 0);
+
+// loop(1) once per iteration, its int result kept from the optimiser. False when it threw: the
+// benchmark is marked failed and its iterations end there.
+bool RunBenchCalls(benchmark::State& state, MonoClass* loops, const char* loop);

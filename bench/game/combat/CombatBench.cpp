@@ -19,22 +19,13 @@
 
 namespace {
 
-typedef int (*IntEntry)(int value, MonoException** exception);
-
 MonoClass* g_Loops = nullptr;
-
-IntEntry Entry(const char* name) { return reinterpret_cast<IntEntry>(BenchEntry(g_Loops, name)); }
 
 int Call(const char* name, int value) { return CallBenchLoop<int>(g_Loops, name, value); }
 
 void RunLoop(benchmark::State& state, const char* setup, const char* loop) {
   Call(setup, static_cast<int>(state.range(0)));
-  IntEntry calls = Entry(loop);
-  MonoException* exception = nullptr;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(calls(1, &exception));
-    if (BenchLoopFailed(state, exception)) return;
-  }
+  if (!RunBenchCalls(state, g_Loops, loop)) return;
   Call("SetupEmpty", 0);
 }
 

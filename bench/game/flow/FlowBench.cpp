@@ -16,43 +16,24 @@
 
 namespace {
 
-typedef int (*IntEntry)(int value, MonoException** exception);
-
 MonoClass* g_Loops = nullptr;
-
-IntEntry Entry(const char* name) { return reinterpret_cast<IntEntry>(BenchEntry(g_Loops, name)); }
 
 int Call(const char* name, int value) { return CallBenchLoop<int>(g_Loops, name, value); }
 
 void RunLoop(benchmark::State& state, const char* loop) {
   Call("SetupTagged", static_cast<int>(state.range(0)));
-  IntEntry calls = Entry(loop);
-  MonoException* exception = nullptr;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(calls(1, &exception));
-    if (BenchLoopFailed(state, exception)) return;
-  }
+  RunBenchCalls(state, g_Loops, loop);
 }
 
 void RunFrames(benchmark::State& state, const char* setup) {
   Call(setup, 0);
-  IntEntry frames = Entry("Frames");
-  MonoException* exception = nullptr;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(frames(1, &exception));
-    if (BenchLoopFailed(state, exception)) return;
-  }
+  if (!RunBenchCalls(state, g_Loops, "Frames")) return;
   Call("SetupIdle", 0);
 }
 
 void RunMarkers(benchmark::State& state, int withRings, const char* loop) {
   Call("SetupMarkers", withRings);
-  IntEntry calls = Entry(loop);
-  MonoException* exception = nullptr;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(calls(1, &exception));
-    if (BenchLoopFailed(state, exception)) return;
-  }
+  RunBenchCalls(state, g_Loops, loop);
 }
 
 void BM_TagQueryOurs(benchmark::State& s) { RunLoop(s, "QueryTags"); }

@@ -18,18 +18,11 @@
 
 namespace {
 
-typedef int (*IntEntry)(int value, MonoException** exception);
-
 MonoClass* g_Loops = nullptr;
 
 void Run(benchmark::State& state, const char* setup, const char* loop) {
   CallBenchLoop<int>(g_Loops, setup, 0);
-  auto calls = reinterpret_cast<IntEntry>(BenchEntry(g_Loops, loop));
-  MonoException* exception = nullptr;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(calls(1, &exception));
-    if (BenchLoopFailed(state, exception)) return;
-  }
+  RunBenchCalls(state, g_Loops, loop);
 }
 
 void BM_FrameOurs(benchmark::State& s) { Run(s, "SetupSquad", "Frames"); }

@@ -38,18 +38,9 @@ typedef int (*IntEntry)(int value, MonoException** exception);
 MonoClass* g_Loops = nullptr;
 MonoClass* g_Targeting = nullptr;
 
-IntEntry Entry(const char* name) { return reinterpret_cast<IntEntry>(BenchEntry(g_Loops, name)); }
-
 int Call(const char* name, int value) { return CallBenchLoop<int>(g_Loops, name, value); }
 
-void RunLoop(benchmark::State& state, const char* loop) {
-  IntEntry calls = Entry(loop);
-  MonoException* exception = nullptr;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(calls(1, &exception));
-    if (BenchLoopFailed(state, exception)) return;
-  }
-}
+void RunLoop(benchmark::State& state, const char* loop) { RunBenchCalls(state, g_Loops, loop); }
 
 void RunFrames(benchmark::State& state, const char* setup) {
   Call(setup, static_cast<int>(state.range(0)));

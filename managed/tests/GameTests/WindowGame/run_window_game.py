@@ -4,7 +4,8 @@
 The game bundle carries the window guide in its boot scene; the home has the save the whole-game
 run seeds (tutorial done, level 1). korva-player --window runs on real time; each time the guide
 names the place of its next target ("window: click X Y"), the mouse clicks there with xdotool
-(the boot screen goes on by itself): title, level list, barracks, the first mission's support
+(once: when the guide asks again, the click is sent again only if its finger has long not come;
+the boot screen goes on by itself): title, level list, barracks, the first mission's support
 menu, its pause menu and that menu's close button (the window's picture of each screen is kept
 as window-NAME.png). In the pause menu (the game stands still) the guide has the player capture
 the frame; the window then loses its focus (the app resigns active) and is hidden and shown
@@ -31,6 +32,11 @@ content = os.path.join(source, "tools", "mkdata", "game")
 home = os.path.join(work, "home")
 log_path = os.path.join(work, "player.log")
 TIMEOUT = 240  # seconds for the whole play
+# The guide asks again for a click that has not come after a few seconds of its own; a click the
+# test has sent may still be on its way on a loaded machine (a picture taken, three xdotool runs,
+# the player's next look at its window), and a second one would land on the screen the first has
+# opened. A click is only sent again once this long has passed since the last one went out.
+CLICK_AGAIN = 30.0
 
 
 def fail(why):
@@ -40,6 +46,34 @@ def fail(why):
             lines = [l for l in f.read().splitlines() if "accelerometer" not in l]
         print("\n".join(lines[-40:]))
     sys.exit(1)
+
+
+def read_log():
+    """The player's log up to its last complete line: the line being written is read next time."""
+    with open(log_path, errors="replace") as f:
+        text = f.read()
+    return text[:text.rfind("\n") + 1]
+
+
+def wait_until(done, seconds, why):
+    """Polls until done() holds; the bound is generous, for a machine under heavy load."""
+    deadline = time.time() + seconds
+    while not done():
+        if time.time() > deadline:
+            fail(why)
+        if game is not None and game.poll() is not None:
+            fail("the player ended with status %d while waiting: %s" % (game.returncode, why))
+        time.sleep(0.1)
+
+
+def png_complete(path):
+    """Whether the file is a whole picture (the player's writer thread may still be at it)."""
+    try:
+        with Image.open(path) as picture:
+            picture.load()
+        return True
+    except (OSError, SyntaxError, ValueError):
+        return False
 
 
 def run(args, log, env=None):
@@ -140,32 +174,39 @@ try:
     screen = None
     compared = False
     log_text = ""
+    clicked = None  # (what the guide asked for, when the click went out) until its finger is seen
 
-    def wait_for(text, seconds=20):
-        global log_text
-        deadline = time.time() + seconds
-        while time.time() < deadline:
-            with open(log_path, errors="replace") as f:
-                log_text = f.read()
-            if text in log_text:
-                return
-            if game.poll() is not None:
-                fail("the player ended waiting for %r" % text)
-            time.sleep(0.1)
-        fail("no %r in the log" % text)
+    def wait_for(text, seconds=60):
+        def logged():
+            global log_text
+            log_text = read_log()
+            return text in log_text
+        wait_until(logged, seconds, "no %r in the log" % text)
+
+    def against_capture(shot, capture):
+        """The window's picture against the capture: mean difference, pixels off, spread."""
+        a = numpy.asarray(Image.open(shot).convert("RGB"), dtype=numpy.int32)
+        b = numpy.asarray(Image.open(capture).convert("RGB"), dtype=numpy.int32)
+        if a.shape != b.shape:
+            fail("the window's picture is %s, the capture %s" % (a.shape, b.shape))
+        diff = numpy.abs(a - b)
+        return diff.mean(), (diff.max(axis=2) > 24).mean(), a.std()
 
     while True:
         if time.time() - start > TIMEOUT:
             fail("the play took longer than %d s" % TIMEOUT)
         if game.poll() is not None:
             fail("the player ended with status %d during the play" % game.returncode)
-        with open(log_path, errors="replace") as f:
-            log_text = f.read()
-        lines = log_text.splitlines()
-        new, seen = lines[seen:], len(lines)
         if window is None:
             found = xdotool("search", "--name", "^Korva$").split()
             window = int(found[0]) if found else None
+            if window is None:
+                # No line is taken before the window is there to picture and click.
+                time.sleep(0.05)
+                continue
+        log_text = read_log()
+        lines = log_text.splitlines()
+        new, seen = lines[seen:], len(lines)
         for line in new:
             if not line.startswith("window: "):
                 continue
@@ -173,10 +214,15 @@ try:
             if words[1] == "reached":
                 screen = [int(v) for v in line.split(" at ")[-1].split()[0].split("x")]
                 # What the window shows there, for a person to look at.
-                if window is not None:
-                    subprocess.call(["import", "-window", str(window),
-                                     os.path.join(work, "window-%s.png" % words[2])], env=env)
-            elif words[1] == "click" and window is not None:
+                subprocess.call(["import", "-window", str(window),
+                                 os.path.join(work, "window-%s.png" % words[2])], env=env)
+            elif words[1] == "touched":
+                clicked = None
+            elif words[1] == "click":
+                asked = line.split(" (")[-1].split(")")[0]
+                if clicked is not None and clicked[0] == asked and \
+                        time.time() - clicked[1] < CLICK_AGAIN:
+                    continue
                 # The view fills the window (fitted, centred); the guide's pixels are the view's.
                 geometry = xdotool("getwindowgeometry", window)
                 size = [int(v) for v in geometry.split("Geometry: ")[1].split("x")]
@@ -186,36 +232,39 @@ try:
                 xdotool("mousemove", "--window", window, int(x), int(y))
                 time.sleep(0.05)
                 xdotool("click", "--window", window, 1)
+                clicked = (asked, time.time())
             elif words[1] == "captured":
                 capture = os.path.join(documents, words[2])
-                deadline = time.time() + 20
-                while not os.path.exists(capture) and time.time() < deadline:
-                    time.sleep(0.1)
-                time.sleep(0.5)
+                wait_until(lambda: png_complete(capture), 60, "no whole capture " + words[2])
                 # Away from the window and back: the app resigns, then becomes active again.
                 root = subprocess.run(["xwininfo", "-root"], env=env, capture_output=True,
                                       text=True).stdout.split("Window id: ")[1].split()[0]
                 xdotool("windowfocus", int(root, 16))
                 wait_for("-> applicationDidResignActive()")
+                # The player has paused once the game heard of it: from here no frame is made.
+                wait_for("window: paused by the platform")
                 # Hidden and shown again while no frames are made: the window draws its last
-                # picture again.
+                # picture again, once the player has taken the exposure from its queue; on a
+                # loaded machine that may be a while, so the window is pictured until it shows
+                # the capture (a window that never draws again fails at the bound).
                 xdotool("windowunmap", "--sync", window)
                 xdotool("windowmap", "--sync", window)
-                time.sleep(0.5)
                 shot = os.path.join(work, "window-pausemenu.png")
-                subprocess.check_call(["import", "-window", str(window), shot], env=env)
-                a = numpy.asarray(Image.open(shot).convert("RGB"), dtype=numpy.int32)
-                b = numpy.asarray(Image.open(capture).convert("RGB"), dtype=numpy.int32)
-                if a.shape != b.shape:
-                    fail("the window's picture is %s, the capture %s" % (a.shape, b.shape))
-                diff = numpy.abs(a - b)
-                mean, off = diff.mean(), (diff.max(axis=2) > 24).mean()
+                deadline = time.time() + 60
+                while True:
+                    time.sleep(0.5)
+                    subprocess.check_call(["import", "-window", str(window), shot], env=env)
+                    mean, off, spread = against_capture(shot, capture)
+                    if (mean <= 2.0 and off <= 0.005) or time.time() > deadline:
+                        break
+                    if game.poll() is not None:
+                        fail("the player ended with status %d in the pause menu" % game.returncode)
                 print("window against capture: mean difference %.3f, %.4f of the pixels off"
                       % (mean, off))
                 if mean > 2.0 or off > 0.005:
                     fail("the window does not show the captured frame (mean %.3f, off %.4f)"
                          % (mean, off))
-                if a.std() < 4:
+                if spread < 4:
                     fail("the pause menu's frame is flat: nothing drawn")
                 compared = True
                 xdotool("windowfocus", window)
@@ -232,8 +281,7 @@ try:
         status = game.wait(60)
     except subprocess.TimeoutExpired:
         fail("the player did not end after its window was closed")
-    with open(log_path, errors="replace") as f:
-        log_text = f.read()
+    log_text = read_log()
     if status != 0:
         fail("the player ended with status %d" % status)
     if not compared:

@@ -242,6 +242,25 @@ namespace GameTests.Missions
             }
         }
 
+        // A hit on a soldier flashes the screen's border red: four strips, clear until the hit, seen
+        // a few frames after it and clear again once the flash is over.
+        [Test]
+        public void F_AHitSoldierFlashesTheScreensBorder()
+        {
+            if (!EngineHost.hasBundle) return;
+            DamageFlashOverlay flash = GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<DamageFlashOverlay>();
+            Assert.IsNotNull(flash, "the mission's damage flash");
+            GUITexture[] strips = flash.Edges.Where(edge => edge != null).Select(edge => edge.guiTexture).ToArray();
+            Assert.AreEqual(4, strips.Count(strip => strip != null), "four strips");
+            Assert.That(strips.Select(strip => strip.color.a), Has.All.EqualTo(0f), "clear before a hit");
+            SquadSoldier soldier = squad[squad.Length - 1].GetComponent<SquadSoldier>();
+            soldier.TakeDamage(1, null, false, soldier.transform.position, 0, 0, false, 0);
+            StepRunning(3);
+            Assert.That(strips.Select(strip => strip.color.a), Has.All.GreaterThan(0f), "seen after the hit");
+            StepRunning(30);
+            Assert.That(strips.Select(strip => strip.color.a), Has.All.EqualTo(0f), "clear again");
+        }
+
         static bool OnSheet(GameObject sheet, Vector3 point)
         {
             Bounds b = sheet.renderer.bounds;

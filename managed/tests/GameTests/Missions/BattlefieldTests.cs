@@ -248,7 +248,8 @@ namespace GameTests.Missions
         public void F_AHitSoldierFlashesTheScreensBorder()
         {
             if (!EngineHost.hasBundle) return;
-            DamageFlashOverlay flash = GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<DamageFlashOverlay>();
+            DamageFlashOverlay flash =
+                GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<DamageFlashOverlay>();
             Assert.IsNotNull(flash, "the mission's damage flash");
             GUITexture[] strips = flash.Edges.Where(edge => edge != null).Select(edge => edge.guiTexture).ToArray();
             Assert.AreEqual(4, strips.Count(strip => strip != null), "four strips");

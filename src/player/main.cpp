@@ -18,6 +18,7 @@
 
 #include "audio/AudioManager.h"
 #include "audiokit/System.h"
+#include "player/AudioPump.h"
 #include "core/Log.h"
 #include "core/MemoryManager.h"
 #include "core/Ticks.h"
@@ -194,26 +195,6 @@ void PauseOnLastFrame(int frame, int frames) {
   if (frame == frames - 1) {
     SetPlayerPause(kPlayerPausedInactive);
     SetPlayerPause(kPlayerRunning);
-  }
-}
-
-// With --audio-wav the kit mixes only when asked: after each frame, as many blocks as the
-// frames' clock has advanced, so the file follows game time under a virtual clock too.
-void PumpAudio(uint64_t* mixedFrames) {
-  AudioManager* audio = GetAudioManagerPtr();
-  FMOD::System* system = audio != nullptr ? audio->GetSystem() : nullptr;
-  if (system == nullptr) return;
-  unsigned block = 0;
-  int rate = 0;
-  if (system->getDSPBufferSize(&block, nullptr) != FMOD_OK ||
-      system->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr) != FMOD_OK ||
-      block == 0 || rate <= 0)
-    return;
-  const uint64_t due =
-      static_cast<uint64_t>(TimeSource::GetTimeSinceStartup() * static_cast<double>(rate));
-  while (*mixedFrames + block <= due) {
-    if (system->mixBlocks(1) != FMOD_OK) return;
-    *mixedFrames += block;
   }
 }
 

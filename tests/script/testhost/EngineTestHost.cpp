@@ -25,6 +25,7 @@
 #include "animation/Animation.h"
 #include "animation/AnimationState.h"
 #include "audio/AudioSource.h"
+#include "audiokit/System.h"
 #include "camera/Camera.h"
 #include "core/Log.h"
 #include "core/MemoryManager.h"
@@ -50,6 +51,7 @@
 #include "platform/linux/AppHost.h"
 #include "platform/linux/DeviceModel.h"
 #include "platform/linux/TimeSource.h"
+#include "player/AudioPump.h"
 #include "player/FrameHooks.h"
 #include "player/GUIManager.h"
 #include "player/PlayerStartup.h"
@@ -155,6 +157,8 @@ struct HostState {
   int reachability = -1;
   std::mutex logMutex;
   std::string log;
+  // Output frames the pumped audio kit has mixed, following the virtual clock.
+  uint64_t mixedAudioFrames = 0;
   // The gizmo lines scripts drew since the start or the last ClearGizmoLines.
   struct GizmoLine {
     Vector3f from, to;
@@ -259,6 +263,7 @@ int Host_GetFrameCount() { return g_Host.controller->GetRepaintCount(); }
 void Host_StepFrames(int count) {
   for (int i = 0; i < count; ++i) {
     TimeSource::Advance(FrameTicks());
+    PumpAudio(&g_Host.mixedAudioFrames);
     g_Host.controller->Repaint();
   }
 }
@@ -527,6 +532,7 @@ int Host_GetPlayerPause() { return GetPlayerPause(); }
 void Host_Interrupt(float seconds) {
   g_Host.controller->WillResignActive();
   TimeSource::Advance(static_cast<uint64_t>(static_cast<double>(seconds) * 1e9));
+  PumpAudio(&g_Host.mixedAudioFrames);
   g_Host.controller->DidBecomeActive();
 }
 
@@ -1184,6 +1190,10 @@ int RunEngineTestHost(int argc, char** argv) {
   if (!bake && fs::exists(carried)) testAssembly = carried.string();
   GetLinuxPlatform().SetAppBundlePath(bundle);
   TimeSource::UseVirtualClock(true);
+  // The mix follows the virtual clock too: with the kit's own real-time mixer a sound would end
+  // after wall-clock seconds, so what scripts see of it (and the plays that depend on it) would
+  // change with the machine's load.
+  FMOD::GetKitSettings().pumped = true;
 
   // A device profile file (as korva-player --profile reads it) for tests of other screens.
   if (const char* profile = std::getenv("KORVA_DEVICE_PROFILE")) {

@@ -76,8 +76,8 @@ namespace GameTests.SceneBehaviours
             EngineHost.StepFrames(1);
             Assert.IsFalse(ending.fading);
             Assert.IsFalse(ending.fading, "more than 2 s of its 3 s clip left");
-            // The mixer plays in real time, whatever the frames' clock: wait for its position.
-            for (int i = 0; i < 1000 && ending.audio.time <= 1.05f; ++i) System.Threading.Thread.Sleep(10);
+            // The mix follows the frames' clock: step until the clip's position passes 1.05 s.
+            for (int i = 0; i < 100 && ending.audio.time <= 1.05f; ++i) EngineHost.StepFrames(1);
             EngineHost.StepFrames(1);
             Assert.IsTrue(ending.fading, "within 2 s of its end");
             StepSeconds(1.2f);
@@ -129,9 +129,9 @@ namespace GameTests.SceneBehaviours
             StepSeconds(1.0f);
             Assert.IsTrue(source.isPlaying && source.volume == 0.8f, "and still playing");
 
-            // The mixer plays in real time: once it is past half a second a restart shows as a
-            // drop, however long the load takes on a busy machine.
-            for (int i = 0; i < 1000 && source.time < 0.5f; ++i) System.Threading.Thread.Sleep(10);
+            // The mix follows the frames' clock: once it is past half a second a restart shows as
+            // a drop.
+            for (int i = 0; i < 100 && source.time < 0.5f; ++i) EngineHost.StepFrames(1);
             float before = source.time;
             Load("Options");
             Assert.IsFalse(music.muted);

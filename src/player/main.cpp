@@ -18,7 +18,6 @@
 
 #include "audio/AudioManager.h"
 #include "audiokit/System.h"
-#include "player/AudioPump.h"
 #include "core/Log.h"
 #include "core/MemoryManager.h"
 #include "core/Ticks.h"
@@ -31,6 +30,7 @@
 #include "platform/linux/DesktopWindow.h"
 #include "platform/linux/DeviceModel.h"
 #include "platform/linux/TimeSource.h"
+#include "player/AudioPump.h"
 #include "player/FrameHooks.h"
 #include "player/PlayerJournal.h"
 #include "player/PlayerLoop.h"

@@ -238,9 +238,10 @@ function(korva_game_benchmark name)
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${bundle} ${bundle}-src
     COMMAND ${KORVA_DEBIAN_PYTHON} ${content}/literals.py describe ${content}/literals.txt
             ${content}/buildlist.txt ${bundle}-src --assembly ${A_ASSEMBLY}.dll ${append}
+            --atlasgen $<TARGET_FILE:korva-atlasgen>
     COMMAND korva-mkdata --managed ${KORVA_MANAGED_DIR} ${bundle}-src/game.txt ${bundle}/Data
             > ${bundle}-mkdata.log
-    DEPENDS korva-mkdata managed_${A_ASSEMBLY} managed_Assembly-CSharp
+    DEPENDS korva-mkdata korva-atlasgen managed_${A_ASSEMBLY} managed_Assembly-CSharp
             ${KORVA_MANAGED_DIR}/${A_ASSEMBLY}.dll ${KORVA_MANAGED_DIR}/Assembly-CSharp.dll
             ${content_files} ${A_APPEND}
     COMMENT "${A_COMMENT}"

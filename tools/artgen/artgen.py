@@ -388,9 +388,8 @@ def draw_item(style, words, where):
     raise ArtError(where + ": unknown kind " + kind)
 
 
-def draw_all(style_path, art_path, out_dir):
-    style = read_style(style_path)
-    os.makedirs(out_dir, exist_ok=True)
+def read_art(art_path):
+    """The pictures of ART as (where, words), one a line."""
     seen = set()
     with open(art_path, encoding="utf-8") as f:
         for number_, line in enumerate(f, 1):
@@ -403,12 +402,33 @@ def draw_all(style_path, art_path, out_dir):
                 raise ArtError(where + ": " + str(e))
             if len(words) < 4:
                 raise ArtError(where + ": expected kind NAME W H ...")
-            name = words[1]
-            if name in seen:
-                raise ArtError(where + ": " + name + " twice")
-            seen.add(name)
-            image = draw_item(style, words, where)
-            image.save(os.path.join(out_dir, name + ".png"))
+            if words[1] in seen:
+                raise ArtError(where + ": " + words[1] + " twice")
+            seen.add(words[1])
+            yield where, words
+
+
+# The kinds drawn as the four control states stacked in one picture.
+STACKED_KINDS = ("button", "glyph-button", "tile")
+
+
+def state_cells(art_path):
+    """Each stacked picture of ART by name: its control states as (state, x, y, width, height),
+    the state's rectangle in the picture in pixels, y from the top."""
+    cells = {}
+    for where, words in read_art(art_path):
+        if words[0] in STACKED_KINDS:
+            w, h = size_of(words, where)
+            cells[words[1]] = [(state, 0, i * h, w, h) for i, state in enumerate(STATE_NAMES)]
+    return cells
+
+
+def draw_all(style_path, art_path, out_dir):
+    style = read_style(style_path)
+    os.makedirs(out_dir, exist_ok=True)
+    for where, words in read_art(art_path):
+        image = draw_item(style, words, where)
+        image.save(os.path.join(out_dir, words[1] + ".png"))
 
 
 def main(argv):

@@ -1,8 +1,9 @@
-// korva-atlasgen: draws the pictures of a text description (solid colour cells, optionally with
-// transparent margins that the atlas leaves out), packs them with the engine's texture atlas
-// packer into one PNG, and writes an atlas sprite's states as the script-field values
-// korva-mkdata reads: each frame's UV rectangle, and for a picture with margins the extent scale
-// and corner factors that place and size the quad of the kept part inside the whole picture.
+// korva-atlasgen: takes the pictures of a text description (solid colour cells, optionally with
+// transparent margins that the atlas leaves out, or rectangles of PNG files), packs them with the
+// engine's texture atlas packer into one PNG, texel for texel, and writes atlas sprites' states as
+// the script-field values korva-mkdata reads: each frame's UV rectangle, and for a picture with
+// margins the extent scale and corner factors that place and size the quad of the kept part
+// inside the whole picture.
 //
 //     korva-atlasgen <description.txt> <atlas.png> <fields.txt>
 //
@@ -12,14 +13,23 @@
 //     field stateAnimations                         # the states' field (default "states")
 //     picture red 16 16 255,0,0,255                 # name, width, height, RGBA colour
 //     picture cut 32 32 0,255,0,255 margins=8,4,0,12  # transparent left, top, right, bottom
+//     image face art/button.png 0,80,240,80         # a PNG (beside the description) or the
+//                                                   # rectangle x,y,w,h of it (y from the top)
 //     state Walk fps=10 loops=0 pingpong=false end=StayOnLastFrame frames=red;cut
 //     line script "Walker" AtlasSprite width=64  # a korva-mkdata line for the states
+//     sprite Button                                 # the states below are the sprite Button's
+//     state Normal frames=face
 //
 // Every `line` becomes one line of the fields file: its text, then states[i].name=...
-// states[i].frames[j].frameUV=... for every state and frame (under the `field` name).
+// states[i].frames[j].frameUV=... for every state before the first `sprite` and frame (under the
+// `field` name). Every `sprite` becomes a line of its name and the fields of its own states.
+// Pictures are never scaled: when they do not fit one 4096-texel atlas the tool fails.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -38,9 +48,11 @@ struct Picture {
   unsigned char rgba[4] = {0, 0, 0, 0};
   int left = 0, top = 0, right = 0, bottom = 0;  // transparent margins in texels
   int index = 0;
+  std::vector<uint8_t> pixels;  // an image's ARGB32 texels, row 0 the bottom (else the colour)
 };
 
 struct State {
+  int sprite = -1;  // the index of the sprite it belongs to, or -1 for the `line`s
   std::string name;
   std::string fields;  // fps, loops, ... as field values
   std::vector<std::string> frames;
@@ -52,6 +64,10 @@ class SourceTexture : public AtlasTexture {
   SourceTexture(const Picture& p) : m_Name(p.name) {
     m_Width = p.width - p.left - p.right;
     m_Height = p.height - p.top - p.bottom;
+    if (!p.pixels.empty()) {
+      m_Pixels = p.pixels;
+      return;
+    }
     m_Pixels.resize(size_t(m_Width) * m_Height * 4);
     for (size_t i = 0; i < m_Pixels.size(); i += 4) {
       m_Pixels[i] = p.rgba[3];
@@ -119,6 +135,45 @@ bool ReadInts(const std::string& text, int count, int* out) {
   return n == count;
 }
 
+// The rectangle (x, y from the top, width, height) of a PNG as ARGB32 rows, bottom row first.
+bool ReadImage(const std::string& path, const int* cell, Picture* p, std::string* why) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (!file && !file.eof()) {
+    *why = "cannot read " + path;
+    return false;
+  }
+  std::vector<uint8_t> decoded;
+  int width = 0, height = 0;
+  const bool ok = DecodePNG(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                            [&](int w, int h, int format, ImageView* target) {
+                              if (format != kTexFormatARGB32) return false;
+                              width = w;
+                              height = h;
+                              decoded.resize(size_t(w) * h * 4);
+                              *target = ImageView(w, h, w * 4, format, decoded.data());
+                              return true;
+                            });
+  if (!ok) {
+    *why = path + " is not a PNG picture";
+    return false;
+  }
+  const int x = cell ? cell[0] : 0, y = cell ? cell[1] : 0;
+  const int w = cell ? cell[2] : width, h = cell ? cell[3] : height;
+  if (w < 1 || h < 1 || x + w > width || y + h > height) {
+    *why = "the rectangle lies outside the " + std::to_string(width) + "x" +
+           std::to_string(height) + " picture " + path;
+    return false;
+  }
+  p->width = w;
+  p->height = h;
+  p->pixels.resize(size_t(w) * h * 4);
+  for (int row = 0; row < h; ++row)
+    std::memcpy(&p->pixels[size_t(row) * w * 4],
+                &decoded[(size_t(height - y - h + row) * width + x) * 4], size_t(w) * 4);
+  return true;
+}
+
 std::string Number(double v) {
   char text[32];
   std::snprintf(text, sizeof text, "%.9g", v);
@@ -137,7 +192,7 @@ int main(int argc, char** argv) {
   std::vector<Picture> pictures;
   std::map<std::string, int> byName;
   std::vector<State> states;
-  std::vector<std::string> prefixes;
+  std::vector<std::string> prefixes, sprites;
   int padding = 0;
   std::string field = "states";
   std::string line;
@@ -161,7 +216,11 @@ int main(int argc, char** argv) {
       if (!(words >> field)) return Fail(where, "expected field NAME");
       continue;
     }
-    if (kind == "padding") {
+    if (kind == "sprite") {
+      std::string name;
+      if (!(words >> name)) return Fail(where, "expected sprite NAME");
+      sprites.push_back(name);
+    } else if (kind == "padding") {
       if (!(words >> padding) || padding < 0 || padding > 64) return Fail(where, "bad padding");
     } else if (kind == "picture") {
       Picture p;
@@ -188,8 +247,27 @@ int main(int argc, char** argv) {
       p.index = int(pictures.size());
       byName[p.name] = p.index;
       pictures.push_back(p);
+    } else if (kind == "image") {
+      Picture p;
+      std::string file, rectangle;
+      if (!(words >> p.name >> file)) return Fail(where, "expected image NAME FILE [X,Y,W,H]");
+      int cell[4];
+      const bool cut = bool(words >> rectangle);
+      if (cut && !ReadInts(rectangle, 4, cell)) return Fail(where, "bad rectangle " + rectangle);
+      if (file[0] != '/') {
+        const std::string folder(argv[1]);
+        const size_t slash = folder.rfind('/');
+        if (slash != std::string::npos) file = folder.substr(0, slash + 1) + file;
+      }
+      std::string why;
+      if (!ReadImage(file, cut ? cell : nullptr, &p, &why)) return Fail(where, why);
+      if (byName.count(p.name)) return Fail(where, "picture " + p.name + " twice");
+      p.index = int(pictures.size());
+      byName[p.name] = p.index;
+      pictures.push_back(std::move(p));
     } else if (kind == "state") {
       State s;
+      s.sprite = int(sprites.size()) - 1;
       if (!(words >> s.name)) return Fail(where, "expected state NAME ...");
       std::string setting;
       static const std::map<std::string, std::string> kFields = {{"fps", "frameRate"},
@@ -229,6 +307,15 @@ int main(int argc, char** argv) {
   AtlasImage atlas;
   if (!PackAtlas(&atlas, 4096, int(packed.size()), packed.data(), rects.data(), padding, 4))
     return Fail(argv[2], "the pictures do not fit one atlas");
+  // The packer shrinks pictures that do not fit at the largest size; an atlas frame then no
+  // longer shows its picture as drawn.
+  for (const Picture& p : pictures) {
+    const Rectf& r = rects[size_t(p.index)];
+    const int keptWidth = p.width - p.left - p.right, keptHeight = p.height - p.top - p.bottom;
+    if (std::lround(r.width * atlas.GetDataWidth()) != keptWidth ||
+        std::lround(r.height * atlas.GetDataHeight()) != keptHeight)
+      return Fail(argv[2], "the pictures do not fit one atlas unscaled (" + p.name + ")");
+  }
   const ImageView view(atlas.GetDataWidth(), atlas.GetDataHeight(), atlas.GetDataWidth() * 4,
                        kTexFormatARGB32, atlas.GetRawImageData());
   std::vector<uint8_t> png;
@@ -237,40 +324,48 @@ int main(int argc, char** argv) {
   image.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
   if (!image) return Fail(argv[2], "cannot write the atlas");
 
-  // The states' fields, the same for every prefix.
-  std::string fields;
-  for (size_t i = 0; i < states.size(); ++i) {
-    const State& s = states[i];
-    const std::string at = field + "[" + std::to_string(i) + "]";
-    fields += " " + at + ".name=" + s.name;
-    std::string settings = s.fields;
-    for (size_t found; (found = settings.find("%d")) != std::string::npos;)
-      settings.replace(found, 2, std::to_string(i));
-    fields += settings;
-    std::string names;
-    for (size_t f = 0; f < s.frames.size(); ++f) {
-      const Picture& p = pictures[size_t(byName[s.frames[f]])];
-      const Rectf& r = rects[size_t(p.index)];
-      names += (f ? ";" : "") + p.name;
-      const std::string frame = " " + at + ".frames[" + std::to_string(f) + "].";
-      fields += frame + "frameUV=" + Number(r.x) + "," + Number(r.y) + "," + Number(r.width) + "," +
-                Number(r.height);
-      if (p.left + p.top + p.right + p.bottom == 0) continue;
-      // The kept part's half extents as fractions of the whole picture's size, and its corners
-      // in units of them from the picture's centre (y up).
-      const double keptWidth = p.width - p.left - p.right, keptHeight = p.height - p.top - p.bottom;
-      fields += frame + "extentScale=" + Number(keptWidth / (2.0 * p.width)) + "," +
-                Number(keptHeight / (2.0 * p.height));
-      fields += frame + "topLeftFactor=" + Number((2.0 * p.left - p.width) / keptWidth) + "," +
-                Number((p.height - 2.0 * p.top) / keptHeight);
-      fields += frame +
-                "bottomRightFactor=" + Number((2.0 * (p.width - p.right) - p.width) / keptWidth) +
-                "," + Number((p.height - 2.0 * (p.height - p.bottom)) / keptHeight);
+  // The states' fields of the `line`s (sprite -1) and of each sprite.
+  auto fieldsOf = [&](int sprite) {
+    std::string fields;
+    size_t i = 0;
+    for (const State& s : states) {
+      if (s.sprite != sprite) continue;
+      const std::string at = field + "[" + std::to_string(i) + "]";
+      fields += " " + at + ".name=" + s.name;
+      std::string settings = s.fields;
+      for (size_t found; (found = settings.find("%d")) != std::string::npos;)
+        settings.replace(found, 2, std::to_string(i));
+      fields += settings;
+      std::string names;
+      for (size_t f = 0; f < s.frames.size(); ++f) {
+        const Picture& p = pictures[size_t(byName[s.frames[f]])];
+        const Rectf& r = rects[size_t(p.index)];
+        names += (f ? ";" : "") + p.name;
+        const std::string frame = " " + at + ".frames[" + std::to_string(f) + "].";
+        fields += frame + "frameUV=" + Number(r.x) + "," + Number(r.y) + "," + Number(r.width) +
+                  "," + Number(r.height);
+        if (p.left + p.top + p.right + p.bottom == 0) continue;
+        // The kept part's half extents as fractions of the whole picture's size, and its corners
+        // in units of them from the picture's centre (y up).
+        const double keptWidth = p.width - p.left - p.right,
+                     keptHeight = p.height - p.top - p.bottom;
+        fields += frame + "extentScale=" + Number(keptWidth / (2.0 * p.width)) + "," +
+                  Number(keptHeight / (2.0 * p.height));
+        fields += frame + "topLeftFactor=" + Number((2.0 * p.left - p.width) / keptWidth) + "," +
+                  Number((p.height - 2.0 * p.top) / keptHeight);
+        fields += frame +
+                  "bottomRightFactor=" + Number((2.0 * (p.width - p.right) - p.width) / keptWidth) +
+                  "," + Number((p.height - 2.0 * (p.height - p.bottom)) / keptHeight);
+      }
+      fields += " " + at + ".sourceImageNames=[" + names + "]";
+      ++i;
     }
-    fields += " " + at + ".sourceImageNames=[" + names + "]";
-  }
+    return fields;
+  };
   std::ofstream out(argv[3]);
-  for (const std::string& prefix : prefixes) out << prefix << fields << "\n";
+  const std::string lineFields = fieldsOf(-1);
+  for (const std::string& prefix : prefixes) out << prefix << lineFields << "\n";
+  for (size_t i = 0; i < sprites.size(); ++i) out << sprites[i] << fieldsOf(int(i)) << "\n";
   if (!out) return Fail(argv[3], "cannot write the fields");
   return 0;
 }

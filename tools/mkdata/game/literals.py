@@ -4,7 +4,7 @@
   literals.py cs LITERALS BUILDLIST OUT.cs
       the GameLiterals constants of every literal and the build index of every listed scene
   literals.py describe LITERALS BUILDLIST OUT_DIR [--assembly NAME]... [--append FILE]... [--first FILE]...
-                       [--templates DIR] [--missions FILE] [--grid FILE]
+                       [--templates DIR] [--missions FILE] [--grid FILE] [--atlasgen PATH]
       OUT_DIR/game.txt, the korva-mkdata description of the build list (each scene's body from
       its template beside the build list, @Role@ filled with the literal's text, @SCENE@ with the
       scene's name, @LEVEL@ with a mission's level, @SOURCE@ with the templates' folder and @OUT@
@@ -20,7 +20,10 @@
       cards of pictures.txt (ImageMagick) as OUT_DIR/pictures/<name>.png, and the item pictures
       of items.txt, drawn the same way at 64 x 64, as OUT_DIR/icons/<name>.png; the art of art.txt
       in the look of style.txt (tools/artgen) as OUT_DIR/art/<name>.png, with @BUTTON_STATES@ the
-      push-button states of its stacked button pictures; the map grids of
+      push-button states of a stacked button picture of its own; the control states of the
+      stacked pictures the filled files name as @STATES:<name>@ packed by korva-atlasgen (the
+      --atlasgen tool) into OUT_DIR/art/atlas.png, @ART_ATLAS@ that file and each @STATES:<name>@
+      the push-button states of the picture's frames in it; the map grids of
       maps.txt as OUT_DIR/maps/<name>.png;
       and a mission's row of missions.txt (or of the --missions table) as @OBJECTIVES@,
       @END_WITHOUT_EXTRACTION@, @FINISH_DELAY@, @WAVE_DELAYS@, @WAVE_SPAWNERS@, @WAVE_OBJECTS@
@@ -131,7 +134,7 @@ def fill(text, texts, where, extra):
         if key not in texts:
             fail(where, "no literal " + key)
         return texts[key]
-    return re.sub(r"@(\w+)@", replace, text)
+    return re.sub(r"@(\w+(?::\w+)?)@", replace, text)
 
 
 def write_texts(table, out_dir):
@@ -204,6 +207,45 @@ def write_art(source, out_dir):
                         os.path.join(out_dir, "art"))
     except artgen.ArtError as e:
         fail(os.path.join(source, "art.txt"), str(e))
+
+
+ATLAS_STATES = re.compile(r"@STATES:(\w+)@")
+
+
+def write_art_atlas(source, out_dir, texts, atlasgen):
+    """Packs the control states of the stacked art pictures the texts name (@STATES:<name>@)
+    into OUT_DIR/art/atlas.png with korva-atlasgen; the push-button states of each picture's
+    frames in the atlas, by "STATES:<name>"."""
+    names = sorted({name for text in texts for name in ATLAS_STATES.findall(text)})
+    if not names:
+        return {}
+    art = os.path.join(source, "art.txt")
+    if not atlasgen:
+        fail(art, "korva-atlasgen packs the art the scenes name: give it with --atlasgen PATH")
+    cells = artgen.state_cells(art)
+    folder = os.path.join(out_dir, "art")
+    lines = ["# The control states of the screens' buttons (literals.py from art.txt).", "padding 4",
+             "field stateAnimations"]
+    for name in names:
+        if name not in cells:
+            fail(art, "@STATES:%s@ names no button, glyph-button or tile" % name)
+        for state, x, y, w, h in cells[name]:
+            lines.append("image %s.%s %s.png %d,%d,%d,%d" % (name, state, name, x, y, w, h))
+    for name in names:
+        lines.append("sprite " + name)
+        lines += ["state %s frames=%s.%s" % (state, name, state) for state, *_ in cells[name]]
+    description = os.path.join(folder, "atlas.txt")
+    with open(description, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+    fields = os.path.join(folder, "atlas-fields.txt")
+    if subprocess.call([atlasgen, description, os.path.join(folder, "atlas.png"), fields]) != 0:
+        fail(description, "korva-atlasgen could not pack the art")
+    states = {}
+    with open(fields, encoding="utf-8") as f:
+        for line in f:
+            name, _, values = line.strip().partition(" ")
+            states["STATES:" + name] = values
+    return states
 
 
 def write_maps(table, out_dir, size=128, cell=16):
@@ -487,7 +529,8 @@ def read_missions(table):
     return missions
 
 
-def describe(literals, scenes, source, out_dir, assemblies, appended, first_scene=(), missions_table=None, grid=None):
+def describe(literals, scenes, source, out_dir, assemblies, appended, first_scene=(), missions_table=None, grid=None,
+             atlasgen=None):
     texts = {role: text for kind, role, text in literals}
     os.makedirs(out_dir, exist_ok=True)
     write_texts(os.path.join(source, "texts.tsv"), out_dir)
@@ -499,7 +542,13 @@ def describe(literals, scenes, source, out_dir, assemblies, appended, first_scen
     write_art(source, out_dir)
     missions = read_missions(missions_table or os.path.join(source, "missions.txt"))
     extra = {"SOURCE": os.path.relpath(source, out_dir), "OUT": ".", "GRID_DATA": "",
-             "BUTTON_STATES": artgen.button_states(), "UNIT_CLIPS": unit_clips()}
+             "BUTTON_STATES": artgen.button_states(), "UNIT_CLIPS": unit_clips(),
+             "ART_ATLAS": os.path.join(".", "art", "atlas.png")}
+    filled = [os.path.join(source, name + ".scene") for name in ("header", "shared")]
+    filled += [os.path.join(source, body.partition(":")[0] + ".scene") for _, _, body, _, _ in scenes]
+    extra.update(write_art_atlas(source, out_dir, [open(path, encoding="utf-8").read() for path in
+                                                   list(first_scene) + list(appended) + filled
+                                                   if os.path.exists(path)], atlasgen))
     if grid:
         with open(grid, "rb") as f:
             settings = f.read()
@@ -548,7 +597,7 @@ def main(argv):
         write_cs(literals, scenes, argv[4])
         return 0
     assemblies, appended, first_scene = [], [], []
-    missions_table = grid = None
+    missions_table = grid = atlasgen = None
     source = os.path.dirname(os.path.abspath(argv[3]))
     rest = argv[5:]
     while rest:
@@ -564,11 +613,13 @@ def main(argv):
             missions_table = os.path.abspath(rest[1])
         elif rest[0] == "--grid" and len(rest) > 1:
             grid = os.path.abspath(rest[1])
+        elif rest[0] == "--atlasgen" and len(rest) > 1:
+            atlasgen = os.path.abspath(rest[1])
         else:
             sys.stderr.write(__doc__)
             return 2
         rest = rest[2:]
-    describe(literals, scenes, source, argv[4], assemblies, appended, first_scene, missions_table, grid)
+    describe(literals, scenes, source, argv[4], assemblies, appended, first_scene, missions_table, grid, atlasgen)
     return 0
 
 

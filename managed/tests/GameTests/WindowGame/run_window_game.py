@@ -93,6 +93,7 @@ run(["sh", os.path.join(content, "bake-grid.sh"), mkdata, managed, testhost, gri
 run(["/usr/bin/python3", os.path.join(content, "literals.py"), "describe",
      os.path.join(content, "literals.txt"), os.path.join(content, "buildlist.txt"),
      os.path.join(work, "src"), "--grid", grid, "--assembly", "WindowGameGuide.dll",
+     "--atlasgen", os.path.join(os.path.dirname(mkdata), "korva-atlasgen"),  # built beside korva-mkdata
      "--first", os.path.join(here, "guide.scene")], "describe.log")
 run([mkdata, "--managed", managed, os.path.join(work, "src", "game.txt"),
      os.path.join(work, "Game.app", "Data")], "mkdata.log")

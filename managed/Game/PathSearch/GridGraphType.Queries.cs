@@ -144,14 +144,12 @@ public partial class GridGraphType
 
     public bool TestLine(Vector3 from, Vector3 to)
     {
-        GraphHitInfo hit;
-        return TestLine(from, to, null, out hit);
+        return SampleLine(from, to, null);
     }
 
     public bool TestLine(Vector3 from, Vector3 to, PathNode hint)
     {
-        GraphHitInfo hit;
-        return TestLine(from, to, hint, out hit);
+        return SampleLine(from, to, null);
     }
 
     // Samples the line at fixed steps and reports the first unwalkable cell, with the last free
@@ -160,12 +158,29 @@ public partial class GridGraphType
     public bool TestLine(Vector3 from, Vector3 to, PathNode hint, out GraphHitInfo hit)
     {
         hit = new GraphHitInfo();
+        return SampleLine(from, to, hit);
+    }
+
+    // The line test, filling hit when there is one. Line tests run by the thousand in a path's
+    // smoothing, so the common case (both ends inside the grid) is written out component by
+    // component with the same float operations, in the same order, as the vector operations
+    // the clipped case uses.
+    bool SampleLine(Vector3 from, Vector3 to, GraphHitInfo hit)
+    {
         if (!HasCells)
             return false;
         Vector3 half = new Vector3(0.5f, 0f, 0.5f);
-        Vector3 a = inversePlacement.MultiplyPoint3x4(from) - half;
-        Vector3 b = inversePlacement.MultiplyPoint3x4(to) - half;
-        if (!InsideCellRectangle(a) || !InsideCellRectangle(b))
+        Matrix4x4 m = inversePlacement;
+        Vector3 a, b;
+        a.x = m.m00 * from.x + m.m01 * from.y + m.m02 * from.z + m.m03 - 0.5f;
+        a.y = m.m10 * from.x + m.m11 * from.y + m.m12 * from.z + m.m13;
+        a.z = m.m20 * from.x + m.m21 * from.y + m.m22 * from.z + m.m23 - 0.5f;
+        b.x = m.m00 * to.x + m.m01 * to.y + m.m02 * to.z + m.m03 - 0.5f;
+        b.y = m.m10 * to.x + m.m11 * to.y + m.m12 * to.z + m.m13;
+        b.z = m.m20 * to.x + m.m21 * to.y + m.m22 * to.z + m.m23 - 0.5f;
+        float right = cellsX - 0.5f, far = cellsZ - 0.5f;
+        if (!(a.x >= -0.5f && a.x < right && a.z >= -0.5f && a.z < far && b.x >= -0.5f && b.x < right &&
+              b.z >= -0.5f && b.z < far))
         {
             Vector3[] corners = {
                 new Vector3(-0.5f, 0f, -0.5f), new Vector3(-0.5f, 0f, cellsZ - 0.5f),
@@ -188,26 +203,41 @@ public partial class GridGraphType
             if (crossings == 0)
                 return false;
         }
-        Vector3 dir = b - a;
-        float length = dir.magnitude;
+        Vector3 dir;
+        dir.x = b.x - a.x;
+        dir.y = b.y - a.y;
+        dir.z = b.z - a.z;
+        float length = (float)System.Math.Sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
         if (length == 0f)
             return false;
         float step = 0.2f * cellSize - cellSize * 0.02f;
-        dir = dir / length * step;
+        dir.x = dir.x / length * step;
+        dir.y = dir.y / length * step;
+        dir.z = dir.z / length * step;
         int n = (int)(length / step);
-        Vector3 start = a + dir * cellSize * 0.01f;
-        // Sampled without vector temporaries: long lines take many samples.
+        float reach = cellSize;
+        Vector3 start;
+        start.x = a.x + dir.x * reach * 0.01f;
+        start.y = a.y + dir.y * reach * 0.01f;
+        start.z = a.z + dir.z * reach * 0.01f;
+        // Sampled without vector temporaries or calls: long lines take many samples. Each sample
+        // is rounded to the nearest cell (ties to even, as Mathf.RoundToInt does) and clamped into
+        // the grid in double precision, so a value out of the integer range, or NaN (cell 0),
+        // needs no conversion of its own.
         GridGraphNode[] nodes = cells;
-        int lastX = cellsX - 1, lastZ = cellsZ - 1;
+        int lastX = cellsX - 1, lastZ = cellsZ - 1, width = cellsX;
+        float sx = start.x, sz = start.z, dx = dir.x, dz = dir.z;
         for (int i = 0; i <= n; i++)
         {
-            int x = Mathf.RoundToInt(start.x + dir.x * i);
-            int z = Mathf.RoundToInt(start.z + dir.z * i);
-            x = x < 0 ? 0 : x > lastX ? lastX : x;
-            z = z < 0 ? 0 : z > lastZ ? lastZ : z;
-            GridGraphNode node = nodes[z * cellsX + x];
-            if (node.walkable)
+            double rx = ((double)(float)(sx + dx * i) + kRoundingShift) - kRoundingShift;
+            double rz = ((double)(float)(sz + dz * i) + kRoundingShift) - kRoundingShift;
+            int x = rx > 0.0 ? (rx < lastX ? (int)rx : lastX) : 0;
+            int z = rz > 0.0 ? (rz < lastZ ? (int)rz : lastZ) : 0;
+            GridGraphNode node = nodes[z * width + x];
+            if ((node.flags & PathNode.WalkableFlag) != 0)
                 continue;
+            if (hit == null)
+                return true;
             Vector3 free = i == 0 ? start : start + dir * (i - 1);
             hit.point = placementMatrix.MultiplyPoint3x4(free + half);
             hit.flag = false;
@@ -218,10 +248,8 @@ public partial class GridGraphType
         return false;
     }
 
-    bool InsideCellRectangle(Vector3 p)
-    {
-        return p.x >= -0.5f && p.x < cellsX - 0.5f && p.z >= -0.5f && p.z < cellsZ - 0.5f;
-    }
+    // Adding and removing 1.5 * 2^52 rounds a double to the nearest integer, ties to even.
+    const double kRoundingShift = 6755399441055744.0;
 
     // Walks the cells from the start cell to the end cell (Bresenham) along the connections; the
     // hit names the last free cell. In four-neighbour mode a diagonal step is allowed when one of

@@ -40,6 +40,8 @@ public class PathNode
     const int kGraphIndexShift = 18;
     const uint kGraphIndexMask = 0x1Fu;
     protected const int kWalkableBit = 23;
+    // The walkable bit of flags, for loops that read it without the property.
+    public const uint WalkableFlag = 1u << kWalkableBit;
     protected const int kAreaShift = 24;
 
     public int searchId

@@ -260,6 +260,128 @@ namespace GridGraphTests
             Assert.AreEqual(5.5f, hit.point.x, 1e-3f, "blocked at the first sample: the start itself");
         }
 
+        // The sampling line test as it was first written (each sample through Mathf.RoundToInt and
+        // clamped as an integer), the model the faster rounding must answer as.
+        static bool SampledLineModel(GridGraphType grid, Vector3 from, Vector3 to, out GraphHitInfo hit)
+        {
+            hit = new GraphHitInfo();
+            Vector3 half = new Vector3(0.5f, 0f, 0.5f);
+            Vector3 a = grid.inversePlacement.MultiplyPoint3x4(from) - half;
+            Vector3 b = grid.inversePlacement.MultiplyPoint3x4(to) - half;
+            Func<Vector3, bool> inside = p => p.x >= -0.5f && p.x < grid.cellsX - 0.5f && p.z >= -0.5f &&
+                                              p.z < grid.cellsZ - 0.5f;
+            if (!inside(a) || !inside(b))
+            {
+                Vector3[] corners = {
+                    new Vector3(-0.5f, 0f, -0.5f), new Vector3(-0.5f, 0f, grid.cellsZ - 0.5f),
+                    new Vector3(grid.cellsX - 0.5f, 0f, grid.cellsZ - 0.5f), new Vector3(grid.cellsX - 0.5f, 0f, -0.5f)
+                };
+                int crossings = 0;
+                for (int e = 0; e < 4; e++)
+                {
+                    Vector3 e0 = corners[e], e1 = corners[(e + 1) & 3];
+                    bool crossed;
+                    Vector3 point = PathPolygon.SegmentCrossingPoint(e0, e1, a, b, out crossed);
+                    if (!crossed)
+                        continue;
+                    crossings++;
+                    if (PathPolygon.IsRightOrOn(e0, e1, a))
+                        b = point;
+                    else
+                        a = point;
+                }
+                if (crossings == 0)
+                    return false;
+            }
+            Vector3 dir = b - a;
+            float length = dir.magnitude;
+            if (length == 0f)
+                return false;
+            float step = 0.2f * grid.cellSize - grid.cellSize * 0.02f;
+            dir = dir / length * step;
+            int n = (int)(length / step);
+            Vector3 start = a + dir * grid.cellSize * 0.01f;
+            for (int i = 0; i <= n; i++)
+            {
+                int x = Mathf.RoundToInt(start.x + dir.x * i);
+                int z = Mathf.RoundToInt(start.z + dir.z * i);
+                x = x < 0 ? 0 : x > grid.cellsX - 1 ? grid.cellsX - 1 : x;
+                z = z < 0 ? 0 : z > grid.cellsZ - 1 ? grid.cellsZ - 1 : z;
+                GridGraphNode node = grid.cells[z * grid.cellsX + x];
+                if (node.walkable)
+                    continue;
+                Vector3 free = i == 0 ? start : start + dir * (i - 1);
+                hit.point = grid.placementMatrix.MultiplyPoint3x4(free + half);
+                hit.origin = grid.placementMatrix.MultiplyPoint3x4(a + half);
+                hit.node = node;
+                return true;
+            }
+            return false;
+        }
+
+        // Seeded grids (sizes, cell sizes and turns of their own, an eighth of the cells blocked)
+        // and lines inside, across and far outside them, ending on cell centres and borders too,
+        // where samples fall on exact halves.
+        [Test]
+        public void TestLineAnswersAsItsModelOnSeededGridsAndLines()
+        {
+            System.Random random = new System.Random(2024);
+            int lines = 0, blocked = 0;
+            for (int g = 0; g < 12; g++)
+            {
+                finder.graphStore.graphs = null;
+                GridGraphNode.registeredGraphs = null;
+                int w = 1 + random.Next(40), d = 1 + random.Next(40);
+                Vector3 centre = new Vector3(random.Next(-50, 50), 0f, random.Next(-50, 50));
+                GridGraphType grid = GridScene.AddGrid(finder, centre, w, d);
+                grid.cellSize = new[] { 1f, 0.5f, 2.3f, 0.37f }[g % 4];
+                grid.gridRotation = new Vector3(0f, g % 3 == 0 ? 0f : random.Next(360), 0f);
+                grid.collisionTester.groundCheck = false;
+                grid.collisionTester.obstacleCheck = false;
+                finder.ScanAllGraphs();
+                foreach (GridGraphNode cell in grid.cells)
+                    cell.walkable = random.Next(8) != 0;
+                Reconnect(grid);
+                Func<float, Vector3> point = reach => grid.placementMatrix.MultiplyPoint3x4(new Vector3(
+                    (float)(random.NextDouble() * (w + 2 * reach) - reach - 0.5),
+                    0f, (float)(random.NextDouble() * (d + 2 * reach) - reach - 0.5)));
+                Func<float, float, Vector3> local = (x, z) =>
+                    grid.placementMatrix.MultiplyPoint3x4(new Vector3(x, 0f, z));
+                for (int i = 0; i < 400; i++)
+                {
+                    Vector3 from = point(i % 10 == 1 ? 1e6f : 3f), to = point(i % 10 == 2 ? 1e6f : 3f);
+                    // On centres and borders, and along a row or a column of them.
+                    float x0 = random.Next(2 * w + 1) * 0.5f, x1 = random.Next(2 * w + 1) * 0.5f;
+                    float z0 = random.Next(2 * d + 1) * 0.5f, z1 = random.Next(2 * d + 1) * 0.5f;
+                    if (i % 5 == 0)
+                        from = local(x0, z0);
+                    else if (i % 5 == 1)
+                        to = local(x1, z1);
+                    else if (i % 5 == 2)
+                    {
+                        from = local(x0, z0);
+                        to = local(x1, z0);
+                    }
+                    else if (i % 5 == 3)
+                    {
+                        from = local(x0, z0);
+                        to = local(x0, z1);
+                    }
+                    GraphHitInfo hit, expected;
+                    bool answer = grid.TestLine(from, to, null, out hit);
+                    Assert.AreEqual(SampledLineModel(grid, from, to, out expected), answer,
+                                    "line " + i + " of grid " + g);
+                    Assert.AreSame(expected.node, hit.node);
+                    Assert.AreEqual(expected.point, hit.point);
+                    Assert.AreEqual(expected.origin, hit.origin);
+                    lines++;
+                    blocked += answer ? 1 : 0;
+                }
+            }
+            Assert.Greater(blocked, lines / 5, "blocked lines are compared, not only free ones");
+            Assert.Less(blocked, lines * 4 / 5);
+        }
+
         [Test]
         public void WalkLineFollowsTheConnections()
         {

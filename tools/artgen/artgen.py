@@ -25,6 +25,13 @@ one picture a line, each written as OUT_DIR/<name>.png:
   banner NAME W H colour "Text"       a wide banner with its text
   backdrop NAME W H "Title"           a screen background with a title (empty: none)
   label NAME W H size "Text"          a text on a transparent ground (size: a style name or pixels)
+  item NAME W H colour glyph "caption" a shop item: a glyph over a short caption on the item's
+                                      colour (dark ink on light colours)
+  face NAME W H index                 a soldier's face (skin tone, eyes, hair, helmet or cap by
+                                      the index) where the head of an icon's soldier glyph is, on
+                                      a transparent ground: drawn over the standing figure
+  uniform NAME W H colour index       a camouflage pattern of the colour (its blotches placed by
+                                      the index) where the body of the soldier glyph is
 
 Text is drawn at the style's size and shrunk (to label-min-size at least) until it fits its picture.
 """
@@ -212,9 +219,9 @@ def glyph(draw, style, kind, box, fill):
             draw.rounded_rectangle((cx + dx - s * 0.07, cy - s * 0.3, cx + dx + s * 0.07, cy + s * 0.35),
                                    radius=s * 0.07, fill=fill)
     elif kind in ("soldier", "unit"):
-        r = s * 0.16
-        draw.ellipse((cx - r, cy - s * 0.38, cx + r, cy - s * 0.38 + 2 * r), fill=fill)
-        draw.rounded_rectangle((cx - s * 0.28, cy - s * 0.02, cx + s * 0.28, cy + s * 0.4), radius=s * 0.12, fill=fill)
+        head, body = soldier_parts(box)
+        draw.ellipse(head, fill=fill)
+        draw.rounded_rectangle(body, radius=s * 0.12, fill=fill)
         if kind == "unit":
             star(draw, cx, cy + s * 0.18, s * 0.12, (40, 40, 40, 255))
     elif kind == "gear":
@@ -240,6 +247,104 @@ def glyph(draw, style, kind, box, fill):
         raise ArtError("no glyph " + kind)
 
 
+def soldier_parts(box):
+    """The soldier glyph's head (a circle's box) and body (a rectangle) inside box."""
+    x0, y0, x1, y1 = box
+    cx, cy, s = (x0 + x1) / 2, (y0 + y1) / 2, min(x1 - x0, y1 - y0)
+    r = s * 0.16
+    return ((cx - r, cy - s * 0.38, cx + r, cy - s * 0.38 + 2 * r),
+            (cx - s * 0.28, cy - s * 0.02, cx + s * 0.28, cy + s * 0.4))
+
+
+def icon_glyph_box(w, h):
+    """Where an icon without a caption draws its glyph."""
+    return (w * 0.12, h * 0.12, w * 0.88, h * 0.88)
+
+
+def shade(rgba, factor):
+    return tuple(max(0, min(255, int(c * factor))) for c in rgba[:3]) + (rgba[3],)
+
+
+def ink_on(rgba):
+    """Dark ink on a light colour, white on a dark one."""
+    light = 0.299 * rgba[0] + 0.587 * rgba[1] + 0.114 * rgba[2] > 150
+    return (27, 27, 27, 255) if light else (255, 255, 255, 255)
+
+
+def draw_item(style, w, h, fill, kind, caption):
+    image = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    back = colour(style, fill)
+    ink = ink_on(back)
+    draw.rounded_rectangle((1, 1, w - 2, h - 2), radius=min(w, h) // 8, fill=back, outline=shade(back, 0.6),
+                           width=max(2, min(w, h) // 24))
+    glyph(draw, style, kind, (w * 0.18, h * 0.06, w * 0.82, h * 0.56), ink)
+    centred_text(draw, style, (4, h * 0.56, w - 4, h - 4), caption, ink, int(h * 0.4))
+    return image
+
+
+# Skin tones, hair colours and the headgear of the faces, chosen in turn by a face's index.
+SKIN_TONES = ((241, 204, 170), (224, 172, 125), (198, 134, 88), (141, 85, 54), (92, 58, 38))
+HAIR = ((35, 28, 22), (96, 62, 32), (190, 150, 80), (120, 40, 20), (60, 60, 60))
+HELMET = (86, 98, 60)
+
+
+def draw_face(style, w, h, index):
+    """Face index (1-31): the tone, the hair and the eyes' colour step through their lists at
+    different rates so that neighbouring faces differ; every third wears a cap, the rest helmets."""
+    image = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    (hx0, hy0, hx1, hy1), _ = soldier_parts(icon_glyph_box(w, h))
+    cx, cy, r = (hx0 + hx1) / 2, (hy0 + hy1) / 2, (hx1 - hx0) / 2 * 1.2
+    tone = SKIN_TONES[index % len(SKIN_TONES)] + (255,)
+    hair = HAIR[(index // 2) % len(HAIR)] + (255,)
+    line = max(1, int(r / 6))
+    draw.ellipse((cx - r, cy - r, cx + r, cy + r), fill=tone, outline=shade(tone, 0.6), width=line)
+    if index % 3 == 0:  # a cap: hair at the sides, a peak over the brow
+        draw.pieslice((cx - r, cy - r, cx + r, cy + r), 180, 360, fill=hair)
+        draw.chord((cx - r * 0.95, cy - r * 1.05, cx + r * 0.95, cy + r * 0.2), 180, 360, fill=HELMET + (255,))
+        draw.rectangle((cx - r * 1.1, cy - r * 0.25, cx + r * 0.6, cy - r * 0.05), fill=shade(HELMET + (255,), 0.7))
+    else:  # a helmet with its rim, hair showing under it
+        draw.rectangle((cx - r * 0.95, cy - r * 0.3, cx - r * 0.7, cy + r * 0.2), fill=hair)
+        draw.rectangle((cx + r * 0.7, cy - r * 0.3, cx + r * 0.95, cy + r * 0.2), fill=hair)
+        draw.chord((cx - r * 1.15, cy - r * 1.25, cx + r * 1.15, cy + r * 0.15), 180, 360, fill=HELMET + (255,))
+        draw.rectangle((cx - r * 1.2, cy - r * 0.6, cx + r * 1.2, cy - r * 0.4), fill=shade(HELMET + (255,), 0.7))
+    eye = max(1.0, r * 0.11)
+    eyes = ((40, 40, 40), (60, 90, 160), (70, 120, 60))[(index // 5) % 3] + (255,)
+    for dx in (-r * 0.36, r * 0.36):
+        draw.ellipse((cx + dx - eye * 1.3, cy + r * 0.02, cx + dx + eye * 1.3, cy + r * 0.02 + eye * 2.2),
+                     fill=(250, 250, 250, 255))
+        draw.ellipse((cx + dx - eye * 0.8, cy + r * 0.08, cx + dx + eye * 0.8, cy + r * 0.08 + eye * 1.6), fill=eyes)
+    draw.line([(cx - r * 0.3, cy + r * 0.55), (cx + r * 0.3, cy + r * 0.55)], fill=shade(tone, 0.55), width=line)
+    return image
+
+
+def draw_uniform(style, w, h, fill, index):
+    """A camouflage of the colour over the soldier glyph's body: the colour, with darker and lighter
+    blotches placed by a small generator seeded with the index, and a belt."""
+    image = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    _, (bx0, by0, bx1, by1) = soldier_parts(icon_glyph_box(w, h))
+    base = colour(style, fill)
+    body = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    pattern = ImageDraw.Draw(body)
+    pattern.rectangle((bx0, by0, bx1, by1), fill=base)
+    seed = index * 2654435761 % 4294967296
+    for k in range(14):
+        seed = (seed * 1103515245 + 12345) % 2147483648
+        x = bx0 + (seed % 1000) / 1000.0 * (bx1 - bx0)
+        seed = (seed * 1103515245 + 12345) % 2147483648
+        y = by0 + (seed % 1000) / 1000.0 * (by1 - by0)
+        r = (bx1 - bx0) * (0.08 + (seed % 7) / 60.0)
+        pattern.ellipse((x - r * 1.4, y - r, x + r * 1.4, y + r), fill=shade(base, 0.62 if k % 2 else 1.25))
+    mask = Image.new("L", (w, h), 0)
+    ImageDraw.Draw(mask).rounded_rectangle((bx0, by0, bx1, by1), radius=(bx1 - bx0) * 0.2, fill=255)
+    image.paste(body, (0, 0), mask)
+    belt = by0 + (by1 - by0) * 0.55
+    draw.rectangle((bx0 + 1, belt, bx1 - 1, belt + max(2, (by1 - by0) * 0.08)), fill=(50, 40, 30, 255))
+    return image
+
+
 def draw_icon(style, w, h, kind, caption, pressed=False):
     image = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     draw = ImageDraw.Draw(image)
@@ -252,7 +357,7 @@ def draw_icon(style, w, h, kind, caption, pressed=False):
         glyph(draw, style, kind, (w * 0.15, h * 0.08, w * 0.85, h * 0.66), ink)
         centred_text(draw, style, (4, h * 0.66, w - 4, h - 4), caption, ink, max(12, h // 5))
     else:
-        glyph(draw, style, kind, (w * 0.12, h * 0.12, w * 0.88, h * 0.88), ink)
+        glyph(draw, style, kind, icon_glyph_box(w, h), ink)
     return image
 
 
@@ -349,7 +454,7 @@ def size_of(words, where):
     return w, h
 
 
-def draw_item(style, words, where):
+def draw_kind(style, words, where):
     kind = words[0]
     w, h = size_of(words, where)
     rest = words[4:]
@@ -385,6 +490,18 @@ def draw_item(style, words, where):
         return draw_backdrop(style, w, h, rest[0] if rest else "")
     if kind == "label":
         return draw_label(style, w, h, rest[0], rest[1])
+    if kind == "item":
+        if len(rest) != 3:
+            raise ArtError(where + ': expected item NAME W H colour glyph "caption"')
+        return draw_item(style, w, h, rest[0], rest[1], rest[2])
+    if kind in ("face", "uniform"):
+        try:
+            index = int(rest[-1])
+        except (IndexError, ValueError):
+            raise ArtError(where + ": expected the index last")
+        if kind == "face":
+            return draw_face(style, w, h, index)
+        return draw_uniform(style, w, h, rest[0], index)
     raise ArtError(where + ": unknown kind " + kind)
 
 
@@ -427,7 +544,7 @@ def draw_all(style_path, art_path, out_dir):
     style = read_style(style_path)
     os.makedirs(out_dir, exist_ok=True)
     for where, words in read_art(art_path):
-        image = draw_item(style, words, where)
+        image = draw_kind(style, words, where)
         image.save(os.path.join(out_dir, words[1] + ".png"))
 
 

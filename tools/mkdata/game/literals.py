@@ -17,8 +17,7 @@
       OUT_DIR/lang_<code>.txt; the solid-colour textures of icons.txt as OUT_DIR/icons/<name>.png;
       a body "name:n" is the template name with @NUMBER@ = n; the game's sounds, synthesised
       by tools/soundgen from its description, as OUT_DIR/clips/<name>.wav (or .ogg); the title
-      cards of pictures.txt (ImageMagick) as OUT_DIR/pictures/<name>.png, and the item pictures
-      of items.txt, drawn the same way at 64 x 64, as OUT_DIR/icons/<name>.png; the art of art.txt
+      cards of pictures.txt (ImageMagick) as OUT_DIR/pictures/<name>.png; the art of art.txt
       in the look of style.txt (tools/artgen) as OUT_DIR/art/<name>.png, with @BUTTON_STATES@ the
       push-button states of a stacked button picture of its own; the control states of the
       stacked pictures the filled files name as @STATES:<name>@ packed by korva-atlasgen (the
@@ -536,7 +535,6 @@ def describe(literals, scenes, source, out_dir, assemblies, appended, first_scen
     write_texts(os.path.join(source, "texts.tsv"), out_dir)
     write_icons(os.path.join(source, "icons.txt"), out_dir)
     write_pictures(os.path.join(source, "pictures.txt"), out_dir)
-    write_pictures(os.path.join(source, "items.txt"), out_dir, "icons", "64x64", "11")
     write_clips(out_dir)
     write_maps(os.path.join(source, "maps.txt"), out_dir)
     write_art(source, out_dir)

@@ -55,6 +55,13 @@ public class SpriteBatchManager : MonoBehaviour
     [System.NonSerialized]
     public bool boundsRequested;
     protected float boundsInterval;
+    // Set while drawOrder is in layer order and its triangle groups are written with
+    // keptWinding: an attach then moves its one block into place, which puts it where a full
+    // stable sort would, instead of sorting every block again.
+    [System.NonSerialized]
+    bool orderKept;
+    [System.NonSerialized]
+    QuadWinding keptWinding;
 
     public bool IsInitialized
     {
@@ -161,6 +168,10 @@ public class SpriteBatchManager : MonoBehaviour
         {
             first = blocks.Length;
         }
+        // The new blocks join the end of the order on layer 0 with clockwise groups.
+        if (drawOrder.Count != first || keptWinding != QuadWinding.Clockwise ||
+            (first > 0 && drawOrder[first - 1].drawLayer > 0))
+            orderKept = false;
         int count = blocks.Length + n;
         blocks = Grown(blocks, count);
         bones = Grown(bones, count);
@@ -225,7 +236,10 @@ public class SpriteBatchManager : MonoBehaviour
         bindPoses[b] = Matrix4x4.identity;
         activeBlocks.Insert(block);
         block.Rebuild();
-        SortByLayer();
+        if (orderKept && keptWinding == winding)
+            MoveIntoLayerOrder(block);
+        else
+            SortByLayer();
         layoutChanged = verticesChanged = uvsChanged = true;
         return block;
     }
@@ -261,6 +275,9 @@ public class SpriteBatchManager : MonoBehaviour
         }
         ReleaseBlock(block);
     }
+
+    // The layer of a block changed without a sort: the next attach sorts every block.
+    internal void ForgetLayerOrder() { orderKept = false; }
 
     public void ReleaseBlock(BatchedSpriteMesh block)
     {
@@ -299,11 +316,57 @@ public class SpriteBatchManager : MonoBehaviour
         }
     }
 
+    // Blocks of equal layer keep the order they had among themselves, so the same calls always
+    // give the same drawing order.
     public void SortByLayer()
     {
-        drawOrder.Sort(layerComparer);
-        for (int k = 0; k < drawOrder.Count; ++k) WriteGroup(k, drawOrder[k]);
+        int n = drawOrder.Count;
+        long[] keys = new long[n];
+        BatchedSpriteMesh[] sorted = new BatchedSpriteMesh[n];
+        for (int k = 0; k < n; ++k)
+        {
+            sorted[k] = drawOrder[k];
+            keys[k] = ((long)sorted[k].drawLayer << 32) | (uint)k;
+        }
+        System.Array.Sort(keys, sorted);
+        for (int k = 0; k < n; ++k)
+        {
+            drawOrder[k] = sorted[k];
+            WriteGroup(k, sorted[k]);
+        }
         layoutChanged = true;
+        orderKept = true;
+        keptWinding = winding;
+    }
+
+    // The block's layer changed while every other block is in layer order: it moves to where
+    // the stable sort puts it, after the blocks of lower layer, before those of higher layer,
+    // and among its equals by its place before the move. The groups between move with it.
+    void MoveIntoLayerOrder(BatchedSpriteMesh block)
+    {
+        int from = drawOrder.IndexOf(block);
+        int layer = block.drawLayer;
+        int lower = OthersBelow(from, layer, false), notAbove = OthersBelow(from, layer, true);
+        int at = from < lower ? lower : from > notAbove ? notAbove : from;
+        if (at != from) MoveBlock(from, at, block);
+        orderKept = true;
+    }
+
+    // How many blocks other than the one at place `skip` lie below the layer (or at it, with
+    // orEqual); the others are in layer order, so a binary search over them finds it.
+    int OthersBelow(int skip, int layer, bool orEqual)
+    {
+        int low = 0, high = drawOrder.Count - 1;
+        while (low < high)
+        {
+            int mid = (low + high) >> 1;
+            int l = drawOrder[mid < skip ? mid : mid + 1].drawLayer;
+            if (l < layer || (orEqual && l == layer))
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        return low;
     }
 
     // Moves the entries from..to (inclusive) of drawOrder and their index groups by one place
@@ -332,6 +395,7 @@ public class SpriteBatchManager : MonoBehaviour
         drawOrder[at] = block;
         System.Array.Copy(group, 0, triangles, 6 * at, 6);
         layoutChanged = true;
+        orderKept = false;
     }
 
     public void DrawLast(BatchedSpriteMesh block)

@@ -218,8 +218,12 @@ public abstract class SpriteRoot : MonoBehaviour, ILinkedItem<SpriteRoot>, ICame
     {
         if (!managed) return;
         drawLayer = layer;
-        if (meshImpl != null) ((BatchedSpriteMesh)meshImpl).drawLayer = layer;
-        if (batchManager != null) batchManager.SortByLayer();
+        BatchedSpriteMesh block = meshImpl != null ? (BatchedSpriteMesh)meshImpl : null;
+        if (block != null) block.drawLayer = layer;
+        if (batchManager != null)
+            batchManager.SortByLayer();
+        else if (block != null && block.Manager != null)
+            block.Manager.ForgetLayerOrder();  // its manager sorts on its next attach
     }
 
     public bool IsManaged

@@ -163,6 +163,95 @@ namespace SpriteToolkitSceneTests
             SpriteScene.Destroy(upper, lower, more[0], more[1], more[2], manager);
         }
 
+        // Blocks in the order a stable sort by layer gives `order` (the growth's new blocks
+        // joining at the end by index).
+        static System.Collections.Generic.List<BatchedSpriteMesh> StablySorted(BatchedSpriteMesh[] order,
+                                                                                 SpriteBatchManager m)
+        {
+            var input = new System.Collections.Generic.List<BatchedSpriteMesh>(order);
+            for (int i = 0; i < m.BlockCount; ++i)
+                if (!input.Contains(m.GetBlock(i))) input.Add(m.GetBlock(i));
+            var sorted = new System.Collections.Generic.List<BatchedSpriteMesh>();
+            foreach (BatchedSpriteMesh b in input)
+            {
+                int at = sorted.Count;
+                while (at > 0 && sorted[at - 1].drawLayer > b.drawLayer) --at;
+                sorted.Insert(at, b);
+            }
+            return sorted;
+        }
+
+        [Test]
+        public void AttachesPlaceTheirBlockAsAFullStableSortWould()
+        {
+            // Generated runs of attaches, detaches, re-attaches, layer changes, moves by hand and
+            // winding changes; after every attach the order and every triangle group are those of
+            // a stable sort of the order before it.
+            for (int seed = 1; seed <= 6; ++seed)
+            {
+                System.Random random = new System.Random(seed);
+                SpriteBatchManager manager = SpriteScene.Manager("generated " + seed, material, 1 + seed % 4);
+                var attached = new System.Collections.Generic.List<SingleFrameSprite>();
+                var detached = new System.Collections.Generic.List<SingleFrameSprite>();
+                for (int step = 0; step < 150; ++step)
+                {
+                    int op = random.Next(10);
+                    if (op == 0 && attached.Count > 0)
+                    {
+                        SingleFrameSprite s = attached[random.Next(attached.Count)];
+                        manager.DetachSprite(s);
+                        attached.Remove(s);
+                        detached.Add(s);
+                        continue;
+                    }
+                    if (op == 1 && attached.Count > 0)
+                    {
+                        attached[random.Next(attached.Count)].ChangeDrawLayer(random.Next(-2, 4));
+                        continue;
+                    }
+                    if (op == 2 && attached.Count > 0)
+                    {
+                        BatchedSpriteMesh b = (BatchedSpriteMesh)attached[random.Next(attached.Count)].MeshImpl;
+                        if (random.Next(2) == 0) manager.DrawLast(b); else manager.DrawFirst(b);
+                        continue;
+                    }
+                    if (op == 3)
+                    {
+                        manager.winding = random.Next(4) == 0 ? QuadWinding.CounterClockwise : QuadWinding.Clockwise;
+                        continue;
+                    }
+                    SingleFrameSprite sprite;
+                    if (op == 4 && detached.Count > 0)
+                    {
+                        sprite = detached[random.Next(detached.Count)];
+                        detached.Remove(sprite);
+                        sprite.batchManager = manager;
+                    }
+                    else
+                    {
+                        sprite = SingleFrameSprite.Create("generated sprite", Vector3.zero);
+                        sprite.IsManaged = true;
+                        sprite.batchManager = manager;
+                    }
+                    sprite.drawLayer = random.Next(-2, 4);
+                    BatchedSpriteMesh[] before = manager.DrawOrder.ToArray();
+                    manager.AttachSprite(sprite);
+                    attached.Add(sprite);
+                    var expected = StablySorted(before, manager);
+                    string where = "seed " + seed + ", step " + step;
+                    Assert.AreEqual(expected, manager.DrawOrder, where);
+                    bool clockwise = manager.winding == QuadWinding.Clockwise;
+                    for (int k = 0; k < expected.Count; ++k)
+                        Assert.AreEqual(clockwise ? Corners(expected[k], 0, 3, 1, 3, 2, 1)
+                                                  : Corners(expected[k], 0, 1, 3, 3, 1, 2),
+                                        Group(manager, k), where + ", place " + k);
+                }
+                foreach (SingleFrameSprite s in attached) Object.Destroy(s.gameObject);
+                foreach (SingleFrameSprite s in detached) Object.Destroy(s.gameObject);
+                SpriteScene.Destroy(manager);
+            }
+        }
+
         [Test]
         public void BindPosesAreTheIdentityEvenForAZeroScale()
         {

@@ -16,6 +16,12 @@ public class EncoderByteSink
         writer.Write(value);
     }
 
+    // The first count bytes of the array, appended in order.
+    public void WriteBytes(byte[] bytes, int count)
+    {
+        writer.Write(bytes, 0, count);
+    }
+
     // The whole content, from the start.
     public byte[] GetAllBytes()
     {

@@ -10,8 +10,12 @@ public class JpegFileWriter
     readonly Color[] pixels;
     readonly int width;
     readonly int height;
-    int pendingByte;
-    int freeBits = 7;
+    // The bits not yet written, most significant first, in the low pendingBits bits; whole
+    // bytes gather in scanBytes and go to the sink a run at a time.
+    uint bitBuffer;
+    int pendingBits;
+    readonly byte[] scanBytes = new byte[1 << 16];
+    int scanCount;
 
     int[] luminanceQuantisation, chrominanceQuantisation;
     float[] luminanceDivisors, chrominanceDivisors;
@@ -135,8 +139,9 @@ public class JpegFileWriter
     {
         float[] y = new float[64], cb = new float[64], cr = new float[64];
         int previousY = 0, previousCb = 0, previousCr = 0;
-        pendingByte = 0;
-        freeBits = 7;
+        bitBuffer = 0;
+        pendingBits = 0;
+        scanCount = 0;
         for (int top = 0; top < height; top += 8)
             for (int left = 0; left < width; left += 8)
             {
@@ -161,8 +166,9 @@ public class JpegFileWriter
                 previousCr = CodeBlock(cr, chrominanceDivisors, previousCr, dcChrominance, acChrominance);
             }
         // The last byte is completed with 1 bits.
-        if (freeBits < 7)
-            WriteBits((1 << (freeBits + 1)) - 1, freeBits + 1);
+        if (pendingBits > 0)
+            WriteBits((1 << (8 - pendingBits)) - 1, 8 - pendingBits);
+        FlushScanBytes();
     }
 
     // Codes one block; returns its DC value, the next block's prediction.
@@ -170,8 +176,9 @@ public class JpegFileWriter
     {
         JpegTables.ForwardDct(block);
         // Halves go to the even neighbour.
+        int[] zigZag = JpegTables.ZigZag, zigZagged = this.zigZagged;
         for (int i = 0; i < 64; i++)
-            zigZagged[JpegTables.ZigZag[i]] = (int)Mathf.Round(block[i] * divisors[i]);
+            zigZagged[zigZag[i]] = JpegTables.RoundHalfEven(block[i] * divisors[i]);
         int value = zigZagged[0];
         int difference = value - previousDc;
         int category = categories[32767 + difference];
@@ -210,22 +217,32 @@ public class JpegFileWriter
         WriteBits(code.Value, code.Length);
     }
 
-    // Most significant bit first; a completed 0xFF byte is followed by a 0x00 byte.
+    // Most significant bit first (count is at most 16); a completed 0xFF byte is followed by a
+    // 0x00 byte.
     void WriteBits(int bits, int count)
     {
-        for (int bit = count - 1; bit >= 0; bit--)
+        bitBuffer = (bitBuffer << count) | ((uint)bits & ((1u << count) - 1));
+        pendingBits += count;
+        while (pendingBits >= 8)
         {
-            if (((bits >> bit) & 1) != 0)
-                pendingByte |= 1 << freeBits;
-            freeBits--;
-            if (freeBits < 0)
-            {
-                output.WriteByte((byte)pendingByte);
-                if (pendingByte == 0xFF)
-                    output.WriteByte(0);
-                pendingByte = 0;
-                freeBits = 7;
-            }
+            pendingBits -= 8;
+            byte completed = (byte)(bitBuffer >> pendingBits);
+            PutScanByte(completed);
+            if (completed == 0xFF)
+                PutScanByte(0);
         }
+    }
+
+    void PutScanByte(byte value)
+    {
+        if (scanCount == scanBytes.Length)
+            FlushScanBytes();
+        scanBytes[scanCount++] = value;
+    }
+
+    void FlushScanBytes()
+    {
+        output.WriteBytes(scanBytes, scanCount);
+        scanCount = 0;
     }
 }

@@ -143,18 +143,20 @@ public static class JpegTables
             Dct8(block, column, 8);
     }
 
+    // One pass of eight values at at, at + step, ... at + 7 step.
     static void Dct8(float[] d, int at, int step)
     {
-        int i0 = at, i1 = at + step, i2 = at + 2 * step, i3 = at + 3 * step;
-        int i4 = at + 4 * step, i5 = at + 5 * step, i6 = at + 6 * step, i7 = at + 7 * step;
-        float tmp0 = d[i0] + d[i7], tmp7 = d[i0] - d[i7];
-        float tmp1 = d[i1] + d[i6], tmp6 = d[i1] - d[i6];
-        float tmp2 = d[i2] + d[i5], tmp5 = d[i2] - d[i5];
-        float tmp3 = d[i3] + d[i4], tmp4 = d[i3] - d[i4];
+        int i1 = at + step, i2 = i1 + step, i3 = i2 + step, i4 = i3 + step, i5 = i4 + step, i6 = i5 + step,
+            i7 = i6 + step;
+        float d0 = d[at], d1 = d[i1], d2 = d[i2], d3 = d[i3], d4 = d[i4], d5 = d[i5], d6 = d[i6], d7 = d[i7];
+        float tmp0 = d0 + d7, tmp7 = d0 - d7;
+        float tmp1 = d1 + d6, tmp6 = d1 - d6;
+        float tmp2 = d2 + d5, tmp5 = d2 - d5;
+        float tmp3 = d3 + d4, tmp4 = d3 - d4;
 
         float tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3;
         float tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
-        d[i0] = tmp10 + tmp11;
+        d[at] = tmp10 + tmp11;
         d[i4] = tmp10 - tmp11;
         float z1 = (tmp12 + tmp13) * 0.707106781f;
         d[i2] = tmp13 + z1;
@@ -172,5 +174,18 @@ public static class JpegTables
         d[i3] = z13 - z2;
         d[i1] = z11 + z4;
         d[i7] = z11 - z4;
+    }
+
+    // The nearest integer, halves to the even one (as Mathf.Round), for values well inside the
+    // int range: the fraction v - truncation is exact there.
+    public static int RoundHalfEven(float v)
+    {
+        int n = (int)v;
+        float fraction = v - n;
+        if (fraction > 0.5f || (fraction == 0.5f && (n & 1) != 0))
+            return n + 1;
+        if (fraction < -0.5f || (fraction == -0.5f && (n & 1) != 0))
+            return n - 1;
+        return n;
     }
 }

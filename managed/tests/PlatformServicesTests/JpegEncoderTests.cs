@@ -337,6 +337,45 @@ print(' '.join(out)); print(at)
             Drop(texture);
         }
 
+        // Pixels from a fixed generator: "noise" (every channel random, the most and longest
+        // codes and many 0xFF bytes to stuff), "bands" (sharp stripes) and "flat" (one colour).
+        static Texture2D Generated(string kind, int width, int height)
+        {
+            byte[] rgb = new byte[width * height * 3];
+            uint state = 2463534242;
+            for (int i = 0; i < rgb.Length; i++)
+            {
+                state ^= state << 13;
+                state ^= state >> 17;
+                state ^= state << 5;
+                int pixel = i / 3, x = pixel % width, y = pixel / width;
+                if (kind == "noise")
+                    rgb[i] = (byte)state;
+                else if (kind == "bands")
+                    rgb[i] = (byte)(((x / 3 + y / 5 + i % 3) % 2) * 255);
+                else
+                    rgb[i] = (byte)(90 + 40 * (i % 3));
+            }
+            return Texture(rgb, width, height);
+        }
+
+        // Files of generated images keep the bytes the encoder wrote when its bit writer put out
+        // one bit at a time (their MD5 digests, taken then).
+        [TestCase("noise", 1, 1, 75, "b665025ab50ab8ba61a750331e04f289")]
+        [TestCase("noise", 10, 7, 50, "032f4a80ad43fd5f3da36ea4d762bd56")]
+        [TestCase("noise", 64, 48, 100, "d9b80c1611e090440650c0fefbc55163")]
+        [TestCase("noise", 200, 120, 25, "33c99650cf9663b2d4f9ec4b53d4267b")]
+        [TestCase("bands", 33, 17, 90, "6ef7ebadf04ff3d0d8d75ba58ad2d43f")]
+        [TestCase("bands", 96, 64, 100, "04a00703c95866dd4414a3ba281a465e")]
+        [TestCase("flat", 40, 24, 1, "fafc17918fe5020536457569b40241a4")]
+        public void FilesOfGeneratedImagesKeepTheirBytes(string kind, int width, int height, int quality, string md5)
+        {
+            Texture2D texture = Generated(kind, width, height);
+            byte[] digest = System.Security.Cryptography.MD5.Create().ComputeHash(Encode(texture, quality));
+            Assert.AreEqual(md5, Hex(digest));
+            Drop(texture);
+        }
+
         internal static void Drop(KorvaEngine.Object o)
         {
             KorvaEngine.Object.DestroyImmediate(o);

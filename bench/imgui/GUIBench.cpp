@@ -130,6 +130,7 @@ void BM_ScrollViewsLayout(benchmark::State& s) { RunNested(s, "ScrollViewsLayout
 void BM_ScrollViewsRepaint(benchmark::State& s) { RunNested(s, "ScrollViewsRepaint"); }
 void BM_GroupsLayout(benchmark::State& s) { RunNested(s, "GroupsLayout"); }
 void BM_GroupsRepaint(benchmark::State& s) { RunNested(s, "GroupsRepaint"); }
+void BM_GroupsAndBarDraws(benchmark::State& s) { RunNested(s, "GroupsAndBarDraws"); }
 
 void RegisterEditBenchmarks() {
   // Editing a 10,000-character text against the string operations alone.
@@ -147,7 +148,9 @@ void RegisterEditBenchmarks() {
   // A slider's press, drag, release and repaint against the repaint's two style draws.
   benchmark::RegisterBenchmark("BM_GUISlider/ours", &BM_SliderEvents);
   benchmark::RegisterBenchmark("BM_GUISlider/two_style_draws", &BM_SliderDraws);
-  // Nested scroll views (1 and 8 deep) in a Layout and a Repaint pass against groups.
+  // Nested scroll views (1 and 8 deep) in a Layout and a Repaint pass against groups; the
+  // Repaint pass also against groups that issue the scroll views' own draws (background, track,
+  // thumb and arrow buttons of both bars), which groups alone leave out.
   benchmark::RegisterBenchmark("BM_GUIScrollViewLayout/ours", &BM_ScrollViewsLayout)
       ->Arg(1)
       ->Arg(8);
@@ -156,6 +159,10 @@ void RegisterEditBenchmarks() {
       ->Arg(1)
       ->Arg(8);
   benchmark::RegisterBenchmark("BM_GUIScrollViewRepaint/groups", &BM_GroupsRepaint)->Arg(1)->Arg(8);
+  benchmark::RegisterBenchmark("BM_GUIScrollViewRepaint/groups_and_bar_draws",
+                               &BM_GroupsAndBarDraws)
+      ->Arg(1)
+      ->Arg(8);
 }
 
 void RegisterBenchmarks() {

@@ -4,15 +4,16 @@
 // ("python_json", its best time over repeated loads, as manual time); encoding the decoded
 // documents against a StringBuilder appending the same characters ("stringbuilder") and
 // json.dumps. Counters give bytes per second and bytes allocated per input byte. Answers: a
-// burst of N answers queued with SendMessageFromNative and delivered to a manager among 100 or
-// 10,000 scene objects in one frame, per answer, against GameObject.Find of the manager's name;
-// the frame without answers is timed beside them. Entities: shuffle bag draws against
-// Random.Range alone, and frames with 100 or 200 entities whose death effects have run out
-// against the same entities never hit (materials alive as a counter). Game Center: a 100-score
-// answer decoded and built into records by the manager against the decode alone and python3's
-// json.loads, and CountEnemyKill below and past its limit against an empty static call. Save
-// files: Save + SaveRoster against File.WriteAllBytes of the same bytes with one fsync each, and
-// Load + LoadRoster of a 100-soldier roster; CloudKeyValueStore.GetInt against PlayerPrefs.GetInt.
+// burst of 100 answers queued with SendMessageFromNative and delivered by the player loop's
+// delivery step to a manager among 100 or 10,000 scene objects, per answer, against
+// GameObject.Find of the manager's name; a frame without answers is timed beside them. Entities:
+// shuffle bag draws against Random.Range alone, and frames with 100 or 200 entities whose death
+// effects have run out against the same entities never hit (materials alive as a counter). Game
+// Center: a 100-score answer decoded and built into records by the manager against the decode alone
+// and python3's json.loads, and CountEnemyKill below and past its limit against an empty static
+// call. Save files: Save + SaveRoster against File.WriteAllBytes of the same bytes with one fsync
+// each, and Load + LoadRoster of a 100-soldier roster; CloudKeyValueStore.GetInt against
+// PlayerPrefs.GetInt.
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -115,22 +116,36 @@ void BM_EncodePython(benchmark::State& s) { RunPython(s, true); }
 
 constexpr int kBurst = 100;
 
-// One frame delivering a burst of answers, per answer; the empty frame is its own row.
-void RunDelivery(benchmark::State& state, int answers) {
+// A burst of answers queued and handed over by the player loop's delivery step, per answer; the
+// frame that step runs in (rendering included) is its own row, so the answers' cost is not a
+// small difference of two frames.
+void BM_DeliveryOurs(benchmark::State& state) {
+  const int objects = static_cast<int>(state.range(0));
+  Call("SetupScene", objects);
+  LongEntry heard = reinterpret_cast<LongEntry>(Entry("AnswersHeard"));
+  MonoException* exception = nullptr;
+  for (auto _ : state) {
+    const int64_t before = heard(0, &exception);
+    for (int i = 0; i < kBurst; ++i) SendMessageFromNative("BenchManager", "OnAnswer", "payload");
+    DeliverQueuedSendMessages();
+    if (heard(0, &exception) - before != kBurst) state.SkipWithError("answers were lost");
+  }
+  state.SetItemsProcessed(state.iterations() * kBurst);
+  state.counters["objects"] = objects;
+}
+
+// One frame with no answers queued.
+void BM_DeliveryEmptyFrame(benchmark::State& state) {
   const int objects = static_cast<int>(state.range(0));
   Call("SetupScene", objects);
   LongEntry step = reinterpret_cast<LongEntry>(Entry("StepFrame"));
   for (auto _ : state) {
-    for (int i = 0; i < answers; ++i) SendMessageFromNative("BenchManager", "OnAnswer", "payload");
     MonoException* exception = nullptr;
-    if (step(0, &exception) != answers) state.SkipWithError("answers were lost");
+    if (step(0, &exception) != 0) state.SkipWithError("an answer came from nowhere");
   }
-  state.SetItemsProcessed(state.iterations() * (answers > 0 ? answers : 1));
+  state.SetItemsProcessed(state.iterations());
   state.counters["objects"] = objects;
 }
-
-void BM_DeliveryOurs(benchmark::State& s) { RunDelivery(s, kBurst); }
-void BM_DeliveryEmptyFrame(benchmark::State& s) { RunDelivery(s, 0); }
 
 void BM_DeliveryFind(benchmark::State& state) {
   const int objects = static_cast<int>(state.range(0));

@@ -3,7 +3,8 @@
 // select all, deleting a word, a paste) against the string operations alone; the key map against
 // one dictionary look-up of the same key; a slider's handling of a press, a drag, a release and a
 // repaint against the repaint's two style draws alone; nested scroll views in a Layout and a
-// Repaint pass against groups over the same rectangles.
+// Repaint pass against groups over the same rectangles, and in the Repaint pass also against
+// those groups with the draws of the scroll views' backgrounds and bars issued directly.
 using System.Collections.Generic;
 using System.Text;
 using KorvaEngine;
@@ -232,8 +233,9 @@ public static class GUIEditLoops
     static readonly Rect s_Content = new Rect(0, 0, 600, 800);
 
     // One script's pass of the type over `depth` scroll views one inside the other (or groups
-    // over the same rectangles), opened and closed.
-    static void NestedPass(EventType type, int depth, bool scrollViews)
+    // over the same rectangles, with barDraws the draws a scroll view's repaint makes too),
+    // opened and closed.
+    static void NestedPass(EventType type, int depth, bool scrollViews, bool barDraws)
     {
         Event evt = new Event();
         evt.type = type;
@@ -243,9 +245,13 @@ public static class GUIEditLoops
         for (int d = 0; d < depth; ++d)
         {
             if (scrollViews)
+            {
                 GUI.BeginScrollView(s_View, Vector2.zero, s_Content);
-            else
-                GUI.BeginGroup(s_View);
+                continue;
+            }
+            if (barDraws)
+                DrawBars();
+            GUI.BeginGroup(s_View);
         }
         for (int d = 0; d < depth; ++d)
         {
@@ -257,8 +263,51 @@ public static class GUIEditLoops
         GUIUtility.EndGUI(false, false, list);
     }
 
-    public static int ScrollViewsLayout(int depth) { NestedPass(EventType.Layout, depth, true); return depth; }
-    public static int ScrollViewsRepaint(int depth) { NestedPass(EventType.Repaint, depth, true); return depth; }
-    public static int GroupsLayout(int depth) { NestedPass(EventType.Layout, depth, false); return depth; }
-    public static int GroupsRepaint(int depth) { NestedPass(EventType.Repaint, depth, false); return depth; }
+    // What the repaint of a scroll view over s_Content draws, issued directly: its background,
+    // and per bar the track, the thumb at the start (its length the visible share) and the two
+    // arrow buttons, at the rectangles the scroll view gives them.
+    static void DrawBars()
+    {
+        GUISkin skin = GUI.skin;
+        GUIStyle h = skin.horizontalScrollbar, v = skin.verticalScrollbar;
+        float width = s_View.width - v.fixedWidth - v.margin.left;
+        float height = s_View.height - h.fixedHeight - h.margin.top;
+        skin.scrollView.Draw(s_View, false, false, true, false);
+        DrawBar(new Rect(s_View.x, s_View.yMax - h.fixedHeight, width, h.fixedHeight), width / s_Content.width, h,
+                skin.horizontalScrollbarThumb, skin.horizontalScrollbarLeftButton, skin.horizontalScrollbarRightButton,
+                true);
+        DrawBar(new Rect(s_View.x + width + v.margin.left, s_View.y, v.fixedWidth, height), height / s_Content.height,
+                v, skin.verticalScrollbarThumb, skin.verticalScrollbarUpButton, skin.verticalScrollbarDownButton,
+                false);
+    }
+
+    static void DrawBar(Rect bar, float share, GUIStyle track, GUIStyle thumb, GUIStyle decrease, GUIStyle increase,
+                        bool horizontal)
+    {
+        Rect down, up, rail;
+        if (horizontal)
+        {
+            down = new Rect(bar.x, bar.y, decrease.fixedWidth, bar.height);
+            up = new Rect(bar.xMax - increase.fixedWidth, bar.y, increase.fixedWidth, bar.height);
+            rail = new Rect(down.xMax, bar.y, up.x - down.xMax, bar.height);
+        }
+        else
+        {
+            down = new Rect(bar.x, bar.y, bar.width, decrease.fixedHeight);
+            up = new Rect(bar.x, bar.yMax - increase.fixedHeight, bar.width, increase.fixedHeight);
+            rail = new Rect(bar.x, down.yMax, bar.width, up.y - down.yMax);
+        }
+        Rect knob = horizontal ? new Rect(rail.x, rail.y, rail.width * share, rail.height)
+                               : new Rect(rail.x, rail.y, rail.width, rail.height * share);
+        track.Draw(rail, GUIContentItem.empty, 0);
+        thumb.Draw(knob, GUIContentItem.empty, 0);
+        decrease.Draw(down, GUIContentItem.empty, 0);
+        increase.Draw(up, GUIContentItem.empty, 0);
+    }
+
+    public static int ScrollViewsLayout(int depth) { NestedPass(EventType.Layout, depth, true, false); return depth; }
+    public static int ScrollViewsRepaint(int depth) { NestedPass(EventType.Repaint, depth, true, false); return depth; }
+    public static int GroupsLayout(int depth) { NestedPass(EventType.Layout, depth, false, false); return depth; }
+    public static int GroupsRepaint(int depth) { NestedPass(EventType.Repaint, depth, false, false); return depth; }
+    public static int GroupsAndBarDraws(int depth) { NestedPass(EventType.Repaint, depth, false, true); return depth; }
 }

@@ -146,6 +146,11 @@ public static class PluginBenchLoops
         return BenchManager.answers - before;
     }
 
+    public static long AnswersHeard(int unused)
+    {
+        return BenchManager.answers;
+    }
+
     public static long FindLoop(int count)
     {
         long found = 0;

@@ -24,7 +24,6 @@ public class JpegFileWriter
     // the bits that follow the category's code.
     int[] categories;
     int[] magnitudes;
-    readonly int[] zigZagged = new int[64];
 
     JpegFileWriter(EncoderByteSink output, Color[] pixels, int width, int height)
     {
@@ -175,23 +174,22 @@ public class JpegFileWriter
     int CodeBlock(float[] block, float[] divisors, int previousDc, HuffmanCode[] dc, HuffmanCode[] ac)
     {
         JpegTables.ForwardDct(block);
-        // Halves go to the even neighbour.
-        int[] zigZag = JpegTables.ZigZag, zigZagged = this.zigZagged;
-        for (int i = 0; i < 64; i++)
-            zigZagged[zigZag[i]] = JpegTables.RoundHalfEven(block[i] * divisors[i]);
-        int value = zigZagged[0];
+        int value = Quantised(block[0], divisors[0]);
         int difference = value - previousDc;
         int category = categories[32767 + difference];
         WriteCode(dc[category]);
         if (category > 0)
             WriteBits(magnitudes[32767 + difference], category);
-        int last = 63;
-        while (last > 0 && zigZagged[last] == 0)
-            last--;
+        // The AC coefficients in zig-zag order: each non-zero one with the zeros before it (a
+        // 16-zero code for every full 16 of them first); zeros up to the end are one end-of-block.
+        int[] natural = JpegTables.NaturalOrder;
         int run = 0;
-        for (int i = 1; i <= last; i++)
+        for (int k = 1; k < 64; k++)
         {
-            int coefficient = zigZagged[i];
+            int i = natural[k];
+            // Quantised, written out: the runtime does not inline the call.
+            int coefficient = (int)((double)(float)(block[i] * divisors[i]) + JpegTables.RoundingShift -
+                                    JpegTables.RoundingShift);
             if (coefficient == 0)
             {
                 run++;
@@ -207,9 +205,16 @@ public class JpegFileWriter
             WriteBits(magnitudes[32767 + coefficient], category);
             run = 0;
         }
-        if (last != 63)
+        if (run > 0)
             WriteCode(ac[0x00]);
         return value;
+    }
+
+    // The nearest integer of the coefficient times its divisor (a float product), halves to the
+    // even neighbour.
+    static int Quantised(float coefficient, float divisor)
+    {
+        return (int)((double)(float)(coefficient * divisor) + JpegTables.RoundingShift - JpegTables.RoundingShift);
     }
 
     void WriteCode(HuffmanCode code)

@@ -16,6 +16,17 @@ public static class JpegTables
         35, 36, 48, 49, 57, 58, 62, 63,
     };
 
+    // Row-order position of each zig-zag position.
+    public static readonly int[] NaturalOrder = NaturalOrderOf(ZigZag);
+
+    static int[] NaturalOrderOf(int[] zigZag)
+    {
+        int[] natural = new int[64];
+        for (int i = 0; i < 64; i++)
+            natural[zigZag[i]] = i;
+        return natural;
+    }
+
     // Base quantisation tables in row order.
     public static readonly int[] LuminanceQuantisation = {
         16, 11, 10, 16, 24, 40, 51, 61,
@@ -134,58 +145,46 @@ public static class JpegTables
         return codes;
     }
 
-    // The scaled floating-point forward DCT of one block in place: rows, then columns.
-    public static void ForwardDct(float[] block)
+    // The scaled floating-point forward DCT of one block in place: rows, then columns. Each of
+    // the 16 passes works on eight values at at, at + step, ... at + 7 step.
+    public static void ForwardDct(float[] d)
     {
-        for (int row = 0; row < 64; row += 8)
-            Dct8(block, row, 1);
-        for (int column = 0; column < 8; column++)
-            Dct8(block, column, 8);
+        for (int pass = 0; pass < 16; pass++)
+        {
+            int at = pass < 8 ? pass * 8 : pass - 8, step = pass < 8 ? 1 : 8;
+            int i1 = at + step, i2 = i1 + step, i3 = i2 + step, i4 = i3 + step, i5 = i4 + step, i6 = i5 + step,
+                i7 = i6 + step;
+            float d0 = d[at], d1 = d[i1], d2 = d[i2], d3 = d[i3], d4 = d[i4], d5 = d[i5], d6 = d[i6], d7 = d[i7];
+            float tmp0 = d0 + d7, tmp7 = d0 - d7;
+            float tmp1 = d1 + d6, tmp6 = d1 - d6;
+            float tmp2 = d2 + d5, tmp5 = d2 - d5;
+            float tmp3 = d3 + d4, tmp4 = d3 - d4;
+
+            float tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3;
+            float tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
+            d[at] = tmp10 + tmp11;
+            d[i4] = tmp10 - tmp11;
+            float z1 = (tmp12 + tmp13) * 0.707106781f;
+            d[i2] = tmp13 + z1;
+            d[i6] = tmp13 - z1;
+
+            tmp10 = tmp4 + tmp5;
+            tmp11 = tmp5 + tmp6;
+            tmp12 = tmp6 + tmp7;
+            float z5 = (tmp10 - tmp12) * 0.382683433f;
+            float z2 = 0.541196100f * tmp10 + z5;
+            float z4 = 1.306562965f * tmp12 + z5;
+            float z3 = tmp11 * 0.707106781f;
+            float z11 = tmp7 + z3, z13 = tmp7 - z3;
+            d[i5] = z13 + z2;
+            d[i3] = z13 - z2;
+            d[i1] = z11 + z4;
+            d[i7] = z11 - z4;
+        }
     }
 
-    // One pass of eight values at at, at + step, ... at + 7 step.
-    static void Dct8(float[] d, int at, int step)
-    {
-        int i1 = at + step, i2 = i1 + step, i3 = i2 + step, i4 = i3 + step, i5 = i4 + step, i6 = i5 + step,
-            i7 = i6 + step;
-        float d0 = d[at], d1 = d[i1], d2 = d[i2], d3 = d[i3], d4 = d[i4], d5 = d[i5], d6 = d[i6], d7 = d[i7];
-        float tmp0 = d0 + d7, tmp7 = d0 - d7;
-        float tmp1 = d1 + d6, tmp6 = d1 - d6;
-        float tmp2 = d2 + d5, tmp5 = d2 - d5;
-        float tmp3 = d3 + d4, tmp4 = d3 - d4;
-
-        float tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3;
-        float tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
-        d[at] = tmp10 + tmp11;
-        d[i4] = tmp10 - tmp11;
-        float z1 = (tmp12 + tmp13) * 0.707106781f;
-        d[i2] = tmp13 + z1;
-        d[i6] = tmp13 - z1;
-
-        tmp10 = tmp4 + tmp5;
-        tmp11 = tmp5 + tmp6;
-        tmp12 = tmp6 + tmp7;
-        float z5 = (tmp10 - tmp12) * 0.382683433f;
-        float z2 = 0.541196100f * tmp10 + z5;
-        float z4 = 1.306562965f * tmp12 + z5;
-        float z3 = tmp11 * 0.707106781f;
-        float z11 = tmp7 + z3, z13 = tmp7 - z3;
-        d[i5] = z13 + z2;
-        d[i3] = z13 - z2;
-        d[i1] = z11 + z4;
-        d[i7] = z11 - z4;
-    }
-
-    // The nearest integer, halves to the even one (as Mathf.Round), for values well inside the
-    // int range: the fraction v - truncation is exact there.
-    public static int RoundHalfEven(float v)
-    {
-        int n = (int)v;
-        float fraction = v - n;
-        if (fraction > 0.5f || (fraction == 0.5f && (n & 1) != 0))
-            return n + 1;
-        if (fraction < -0.5f || (fraction == -0.5f && (n & 1) != 0))
-            return n - 1;
-        return n;
-    }
+    // 1.5 x 2^52: added to a double below 2^51 in size and taken off again, it leaves the nearest
+    // integer, halves to the even one, as Mathf.Round does (the writer's quantisation does it in
+    // line).
+    public const double RoundingShift = 6755399441055744.0;
 }

@@ -6,12 +6,17 @@ run seeds (tutorial done, level 1). korva-player --window runs on real time; eac
 names the place of its next target ("window: click X Y"), the mouse clicks there with xdotool
 (once: when the guide asks again, the click is sent again only if its finger has long not come;
 the boot screen goes on by itself): title, level list, barracks, the first mission's support
-menu, its pause menu and that menu's close button (the window's picture of each screen is kept
-as window-NAME.png). In the pause menu (the game stands still) the guide has the player capture
-the frame; the window then loses its focus (the app resigns active) and is hidden and shown
-again (it draws its last frame again), the window's own picture is taken with ImageMagick's import and held against the capture, and the focus comes back (the app
-becomes active). Then the window is closed as a person closes it (WM_DELETE_WINDOW): the app
-terminates through its terminate path, with status 0. Checked from the player's log: each screen
+menu, its pause menu and that menu's close button, and the mission's information pop-up's OK
+whenever it has opened over the game (the window's picture of each screen is kept as
+window-NAME.png). Before the title's click a click off its target goes out, which the guide
+must log as a stray finger and not take for the click. In the pause menu (the game stands still)
+the guide has the player capture the frame; the window then loses its focus (the app resigns
+active) and is hidden and shown again (it draws its last frame again), the window's own picture
+is taken with ImageMagick's import and held against the capture, and the focus comes back (the
+app becomes active) once the player has stood paused longer than the guide waits before asking
+again, which it must not do at once on resuming: a pause is no time of waiting for a click.
+Then the window is closed as a person closes it (WM_DELETE_WINDOW): the app terminates through
+its terminate path, with status 0. Checked from the player's log: each screen
 was loaded in order, the guide saw each click's finger and the pause, and the lifecycle lines.
 
 usage: run_window_game.py WORK PLAYER TESTHOST MKDATA MANAGED SOURCE
@@ -37,6 +42,11 @@ TIMEOUT = 240  # seconds for the whole play
 # the player's next look at its window), and a second one would land on the screen the first has
 # opened. A click is only sent again once this long has passed since the last one went out.
 CLICK_AGAIN = 30.0
+# Longer than the guide's wait before it asks again (5 s of play).
+PAUSE_HOLD = 6.0
+game = None
+window = None
+clicked = None  # (what the guide asked for, when the click went out) until its finger is seen
 
 
 def fail(why):
@@ -45,6 +55,13 @@ def fail(why):
         with open(log_path, errors="replace") as f:
             lines = [l for l in f.read().splitlines() if "accelerometer" not in l]
         print("\n".join(lines[-40:]))
+    if game is not None and clicked is not None:
+        # Where the asked-for click went: what the display holds and where its pointer is.
+        print("clicks went to window %s at %s" % (window, clicked))
+        for args in (["xwininfo", "-root", "-tree"], ["xdotool", "getmouselocation"],
+                     ["xdotool", "search", "--name", "^Korva$"]):
+            result = subprocess.run(args, env=env, capture_output=True, text=True)
+            print("$ %s\n%s%s" % (" ".join(args), result.stdout, result.stderr))
     sys.exit(1)
 
 
@@ -123,12 +140,30 @@ os.close(read_fd)
 display = ":" + number.decode().strip()
 env = dict(os.environ, DISPLAY=display, KORVA_HOME=home)
 env.pop("WAYLAND_DISPLAY", None)
-game = None
+# The window's events as the player's toolkit took them (not its motion), in the player's log:
+# whether a click that never came reached the player at all.
+player_env = dict(env, SDL_EVENT_LOGGING="1")
 
 
-def xdotool(*args):
-    return subprocess.run(["xdotool"] + [str(a) for a in args], env=env, capture_output=True,
-                          text=True).stdout.strip()
+def xdotool(*args, check=True):
+    result = subprocess.run(["xdotool"] + [str(a) for a in args], env=env, capture_output=True,
+                            text=True)
+    if check and result.returncode != 0:
+        fail("xdotool %s: status %d: %s" % (" ".join(str(a) for a in args), result.returncode,
+                                            result.stderr.strip()))
+    return result.stdout.strip()
+
+
+def click_at(screen, view_x, view_y):
+    """Clicks the view's pixel: the view fills the window (fitted, centred)."""
+    geometry = xdotool("getwindowgeometry", window)
+    size = [int(v) for v in geometry.split("Geometry: ")[1].split("x")]
+    scale = min(size[0] / screen[0], size[1] / screen[1])
+    x = (size[0] - screen[0] * scale) / 2 + view_x * scale
+    y = (size[1] - screen[1] * scale) / 2 + view_y * scale
+    xdotool("mousemove", "--window", window, int(x), int(y))
+    time.sleep(0.05)
+    xdotool("click", "--window", window, 1)
 
 
 def close_window(window):
@@ -168,14 +203,14 @@ def close_window(window):
 try:
     out = open(log_path, "w")
     game = subprocess.Popen([player, "--window", "--bundle", os.path.join(home, "Game.app"),
-                             "--seed", "7"], stdout=out, stderr=subprocess.STDOUT, env=env)
+                             "--seed", "7"], stdout=out, stderr=subprocess.STDOUT,
+                            env=player_env)
     start = time.time()
     seen = 0
-    window = None
     screen = None
     compared = False
+    strayed = False
     log_text = ""
-    clicked = None  # (what the guide asked for, when the click went out) until its finger is seen
 
     def wait_for(text, seconds=60):
         def logged():
@@ -199,7 +234,7 @@ try:
         if game.poll() is not None:
             fail("the player ended with status %d during the play" % game.returncode)
         if window is None:
-            found = xdotool("search", "--name", "^Korva$").split()
+            found = xdotool("search", "--name", "^Korva$", check=False).split()
             window = int(found[0]) if found else None
             if window is None:
                 # No line is taken before the window is there to picture and click.
@@ -217,22 +252,23 @@ try:
                 # What the window shows there, for a person to look at.
                 subprocess.call(["import", "-window", str(window),
                                  os.path.join(work, "window-%s.png" % words[2])], env=env)
-            elif words[1] == "touched":
+            elif words[1] in ("touched", "missed"):
+                # Missed: the click came after its target had gone (the guide asks again).
                 clicked = None
             elif words[1] == "click":
                 asked = line.split(" (")[-1].split(")")[0]
                 if clicked is not None and clicked[0] == asked and \
                         time.time() - clicked[1] < CLICK_AGAIN:
                     continue
-                # The view fills the window (fitted, centred); the guide's pixels are the view's.
-                geometry = xdotool("getwindowgeometry", window)
-                size = [int(v) for v in geometry.split("Geometry: ")[1].split("x")]
-                scale = min(size[0] / screen[0], size[1] / screen[1])
-                x = (size[0] - screen[0] * scale) / 2 + int(words[2]) * scale
-                y = (size[1] - screen[1] * scale) / 2 + int(words[3]) * scale
-                xdotool("mousemove", "--window", window, int(x), int(y))
-                time.sleep(0.05)
-                xdotool("click", "--window", window, 1)
+                if not strayed:
+                    # Empty sky on the title, far from its target: a finger, but not the click.
+                    strayed = True
+                    click_at(screen, 40, 40)
+                    wait_for("window: stray touch at ")
+                    if "window: touched" in log_text:
+                        fail("the guide took a finger off its target for the click")
+                # The guide's pixels are the view's.
+                click_at(screen, int(words[2]), int(words[3]))
                 clicked = (asked, time.time())
             elif words[1] == "captured":
                 capture = os.path.join(documents, words[2])
@@ -244,6 +280,7 @@ try:
                 wait_for("-> applicationDidResignActive()")
                 # The player has paused once the game heard of it: from here no frame is made.
                 wait_for("window: paused by the platform")
+                paused_at = time.time()
                 # Hidden and shown again while no frames are made: the window draws its last
                 # picture again, once the player has taken the exposure from its queue; on a
                 # loaded machine that may be a while, so the window is pictured until it shows
@@ -268,6 +305,7 @@ try:
                 if spread < 4:
                     fail("the pause menu's frame is flat: nothing drawn")
                 compared = True
+                time.sleep(max(0.0, paused_at + PAUSE_HOLD - time.time()))
                 xdotool("windowfocus", window)
                 wait_for("-> applicationDidBecomeActive()")
         if "window: touched pausemenu" in log_text:
@@ -305,6 +343,28 @@ try:
            "window: resumed by the platform", "window: touched pausemenu",
            "-> applicationWillTerminate()", "PlayerLoop: ", "window: quit after 6 of 6 clicks"],
           "the lifecycle")
+    # The guide asks again only after 5 s of play (its lines carry its real-time clock): the time
+    # the player stood paused is no time waited for the click.
+    paused = []
+    asked = None  # (target, when) of the click last asked for and not yet touched
+    for line in log_text.splitlines():
+        if not line.startswith("window: "):
+            continue
+        at = float(line.split(" t=")[-1])
+        if line.startswith("window: paused by the platform"):
+            paused.append([at, None])
+        elif line.startswith("window: resumed by the platform"):
+            paused[-1][1] = at
+        elif line.startswith("window: click "):
+            target = line.split(" (")[-1].split(")")[0]
+            if asked is not None and asked[0] == target:
+                played = at - asked[1] - sum(max(0.0, min(end, at) - max(start, asked[1]))
+                                             for start, end in paused if end is not None)
+                if played < 4.5:
+                    fail("the guide asked again for %s after %.1f s of play" % (target, played))
+            asked = (target, at)
+        elif line.startswith("window: touched ") or line.startswith("window: missed "):
+            asked = None
     saved = [n for n in os.listdir(documents) if n.endswith(".sav") and
              os.path.getmtime(os.path.join(documents, n)) > saves_before.get(n, 0)]
     if not saved:

@@ -21,6 +21,8 @@ one picture a line, each written as OUT_DIR/<name>.png:
                                       gear, training, unit, lock, star, check (with a caption under
                                       the glyph when given)
   pressed-icon NAME W H glyph [...]   the same icon held down
+  glyph NAME W H glyph colour         an icon's glyph alone on a transparent ground, filling the
+                                      picture whatever its shape (colour: a style name or #rrggbb)
   insignia NAME W H rank              a rank insignia, rank 0 (recruit) to 8
   banner NAME W H colour "Text"       a wide banner with its text
   backdrop NAME W H "Title"           a screen background with a title (empty: none)
@@ -477,6 +479,16 @@ def draw_kind(style, words, where):
         return draw_panel(style, w, h)
     if kind == "bar":
         return Image.new("RGBA", (w, h), colour(style, rest[0]))
+    if kind == "glyph":
+        if len(rest) != 2:
+            raise ArtError(where + ": expected glyph NAME W H glyph colour")
+        image = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+        # The glyphs keep within about 0.7 of their box's smaller side: the box is widened so that
+        # the glyph spans the picture's.
+        side = 1.4 * (min(w, h) - 4)
+        box = (w / 2 - side / 2, h / 2 - side / 2, w / 2 + side / 2, h / 2 + side / 2)
+        glyph(ImageDraw.Draw(image), style, rest[0], box, colour(style, rest[1]))
+        return image
     if kind in ("icon", "pressed-icon"):
         return draw_icon(style, w, h, rest[0], rest[1] if len(rest) > 1 else "", kind == "pressed-icon")
     if kind == "insignia":

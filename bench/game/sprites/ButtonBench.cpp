@@ -4,7 +4,8 @@
 // against the same RaycastAll plus one direct delegate call ("raycastall_and_delegate"). Record
 // handling: an idle record through a push button and 1 to 4 containers relaying it on (relay
 // depths 1 to 4: control, container, list, panel, switcher; "ours") against a direct call by
-// reference per level, the button's and each container's ("direct_by_ref"); the same records
+// reference per level, the button's and each container's ("direct_by_ref"), and a call through
+// an interface per level passing the record by value ("interface_by_value"); the same records
 // through a mesh button ("mesh_button") and a mesh state toggle ("mesh_state_toggle"). Script bytes
 // allocated per frame or record are counters.
 //
@@ -57,6 +58,9 @@ void BM_RecordMeshToggle(benchmark::State& s) {
 void BM_RecordDirect(benchmark::State& s) {
   RunLoop(s, static_cast<int>(s.range(0)), false, "DirectRecords");
 }
+void BM_RecordByValue(benchmark::State& s) {
+  RunLoop(s, static_cast<int>(s.range(0)), false, "ValueRecords");
+}
 
 void RegisterBenchmarks() {
   benchmark::RegisterBenchmark("BM_ButtonDragFrame/ours", &BM_DragOurs)->MinTime(0.2);
@@ -71,6 +75,9 @@ void RegisterBenchmarks() {
         ->Arg(depth)
         ->MinTime(0.2);
     benchmark::RegisterBenchmark("BM_ButtonRecord/direct_by_ref", &BM_RecordDirect)
+        ->Arg(depth)
+        ->MinTime(0.2);
+    benchmark::RegisterBenchmark("BM_ButtonRecord/interface_by_value", &BM_RecordByValue)
         ->Arg(depth)
         ->MinTime(0.2);
   }

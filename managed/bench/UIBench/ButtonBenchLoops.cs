@@ -3,7 +3,9 @@
 // candidate, the Update event with its two messages by name), against the same RaycastAll and a
 // direct delegate call. Record handling: a record through a push button (a mesh button, a mesh
 // state toggle) and a chain of 1 to 4 containers that relay it on, against direct calls passing
-// the record by reference as deep. Each loop answers the script bytes it allocated.
+// the record by reference as deep, and against calls through an interface passing it by value
+// as deep (what handing each container its own copy costs). Each loop answers the script bytes
+// it allocated.
 using System;
 using KorvaEngine;
 
@@ -61,6 +63,27 @@ public class DirectReceiver
     }
 }
 
+// The second reference's receiver: the record passed on by value through an interface, as a
+// control hands its container a copy of what it heard (marked relayed).
+public interface IValueReceiver
+{
+    void Receive(POINTER_INFO ptr);
+}
+
+public class ValueReceiver : IValueReceiver
+{
+    public static long heard;
+    public IValueReceiver next;
+
+    public void Receive(POINTER_INFO ptr)
+    {
+        ++heard;
+        if (next == null) return;
+        ptr.relayed = true;
+        next.Receive(ptr);
+    }
+}
+
 public static class ButtonBenchLoops
 {
     static GameObject[] objects = new GameObject[0];
@@ -69,6 +92,7 @@ public static class ButtonBenchLoops
     static Camera camera;
     static POINTER_INFO ptr;
     static DirectReceiver direct;
+    static IValueReceiver byValue;
     static Func<long> allocated;
     static Action<EZDragDropParams> update = delegate(EZDragDropParams p) { ++BenchDropTarget.heard; };
 
@@ -120,6 +144,8 @@ public static class ButtonBenchLoops
         BenchContainer first = null, last = null;
         direct = new DirectReceiver();
         DirectReceiver lastDirect = direct;
+        ValueReceiver lastByValue = new ValueReceiver();
+        byValue = lastByValue;
         for (int d = 0; d < depth; ++d)
         {
             BenchContainer c = Made("bench container " + d).AddComponent<BenchContainer>();
@@ -127,6 +153,9 @@ public static class ButtonBenchLoops
             last = c;
             lastDirect.next = new DirectReceiver();
             lastDirect = lastDirect.next;
+            ValueReceiver nextByValue = new ValueReceiver();
+            lastByValue.next = nextByValue;
+            lastByValue = nextByValue;
         }
         receiver = button;
         if (kind != 0)
@@ -215,6 +244,14 @@ public static class ButtonBenchLoops
     {
         long before = Allocated();
         for (int i = 0; i < n; ++i) direct.Receive(ref ptr);
+        return Allocated() - before;
+    }
+
+    // The second reference: a call through an interface per level, passing the record by value.
+    public static long ValueRecords(int n)
+    {
+        long before = Allocated();
+        for (int i = 0; i < n; ++i) byValue.Receive(ptr);
         return Allocated() - before;
     }
 }

@@ -1,6 +1,8 @@
 #include "MeshAuthoring.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 #include "math/Vector2f.h"
@@ -149,31 +151,62 @@ bool MakeShape(const std::string& name, Shape& shape) {
   return true;
 }
 
-}  // namespace
-
-bool IsMeshCommand(const std::vector<std::string>& tokens) {
-  return !tokens.empty() && tokens[0] == "mesh";
+// Points "x,z;x,z;..." in the xz plane; false when one is not two finite numbers.
+bool ParsePoints(const std::string& text, std::vector<Vector2f>* points) {
+  size_t at = 0;
+  while (at <= text.size()) {
+    const size_t end = std::min(text.find(';', at), text.size());
+    const std::string point = text.substr(at, end - at);
+    const size_t comma = point.find(',');
+    if (comma == std::string::npos) return false;
+    char *endX = nullptr, *endZ = nullptr;
+    const std::string xs = point.substr(0, comma), zs = point.substr(comma + 1);
+    const float x = std::strtof(xs.c_str(), &endX), z = std::strtof(zs.c_str(), &endZ);
+    if (xs.empty() || zs.empty() || *endX != '\0' || *endZ != '\0' || !std::isfinite(x) ||
+        !std::isfinite(z))
+      return false;
+    points->push_back(Vector2f(x, z));
+    at = end + 1;
+  }
+  return true;
 }
 
-bool AuthorMesh(const std::vector<std::string>& tokens, Mesh& mesh, std::string* error) {
-  if (tokens.size() != 3 && tokens.size() != 4) {
-    *error = "expected mesh \"name\" " + std::string(kMeshShapes) + " [compressed]";
-    return false;
+// A flat band of the width along the points (a road) facing up: u runs across it from 0 to 1,
+// v along it, one unit of v a width's length, so a picture repeating along v follows the band
+// round its bends. At each inner point the band's sides meet on the bisector of the bend.
+bool MakeStrip(const std::vector<Vector2f>& points, float width, Shape& shape) {
+  if (points.size() < 2) return false;
+  std::vector<Vector2f> along;        // unit direction of each piece
+  std::vector<float> distance{0.0f};  // along the band to each point
+  for (size_t i = 1; i < points.size(); ++i) {
+    const Vector2f d = points[i] - points[i - 1];
+    const float length = Magnitude(d);
+    if (!(length > 1e-4f)) return false;
+    along.push_back(d / length);
+    distance.push_back(distance.back() + length);
   }
-  if (tokens.size() == 4 && tokens[3] != "compressed") {
-    *error = "expected compressed, not " + tokens[3];
-    return false;
-  }
-  return AuthorMeshShape(tokens[1], tokens[2], tokens.size() == 4, mesh, error);
+  const float half = width * 0.5f;
+  shape.AddGrid(1, static_cast<int>(points.size()) - 1, [&](int column, int row) {
+    const size_t i = static_cast<size_t>(row);
+    // The side's direction: the pieces' normals averaged, stretched so the band keeps its
+    // width (held to three widths at the sharpest bends).
+    const Vector2f before = along[i > 0 ? i - 1 : 0], after = along[std::min(i, along.size() - 1)];
+    Vector2f side = Vector2f(-before.y, before.x) + Vector2f(-after.y, after.x);
+    const float length = Magnitude(side);
+    side = length > 1e-4f ? side / length : Vector2f(-before.y, before.x);
+    const float stretch =
+        std::min(1.0f / std::max(Dot(side, Vector2f(-after.y, after.x)), 1e-3f), 3.0f);
+    const Vector2f at = points[i] + side * (half * stretch * (column == 0 ? 1.0f : -1.0f));
+    Shape::Vertex v;
+    v.position = Vector3f(at.x, 0, at.y);
+    v.normal = Vector3f(0, 1, 0);
+    v.uv = Vector2f(static_cast<float>(column), distance[i] / width);
+    return v;
+  });
+  return true;
 }
 
-bool AuthorMeshShape(const std::string& name, const std::string& shapeName, bool compressed,
-                     Mesh& mesh, std::string* error) {
-  Shape shape;
-  if (!MakeShape(shapeName, shape)) {
-    *error = "unknown mesh shape " + shapeName;
-    return false;
-  }
+void Store(const std::string& name, const Shape& shape, bool compressed, Mesh& mesh) {
   mesh.Reset();
   mesh.SetName(name.c_str());
   const UInt32 n = static_cast<UInt32>(shape.positions.size());
@@ -183,5 +216,68 @@ bool AuthorMeshShape(const std::string& name, const std::string& shapeName, bool
   mesh.SetTriangles(shape.triangles.data(), static_cast<UInt32>(shape.triangles.size()));
   mesh.RecalculateBounds();
   mesh.SetMeshCompression(compressed ? 2 : 0);
+}
+
+}  // namespace
+
+bool IsMeshCommand(const std::vector<std::string>& tokens) {
+  return !tokens.empty() && tokens[0] == "mesh";
+}
+
+bool AuthorMesh(const std::vector<std::string>& tokens, Mesh& mesh, std::string* error) {
+  const std::string usage = "expected mesh \"name\" " + std::string(kMeshShapes) +
+                            " [compressed], plane tiles=n or strip width=w x,z;x,z;...";
+  if (tokens.size() < 3) {
+    *error = usage;
+    return false;
+  }
+  std::vector<std::string> settings(tokens.begin() + 3, tokens.end());
+  const bool compressed = !settings.empty() && settings.back() == "compressed";
+  if (compressed) settings.pop_back();
+  Shape shape;
+  if (tokens[2] == "strip") {
+    float width = 0;
+    std::vector<Vector2f> points;
+    for (const std::string& setting : settings) {
+      if (setting.rfind("width=", 0) == 0) {
+        char* end = nullptr;
+        width = std::strtof(setting.c_str() + 6, &end);
+        if (*end != '\0' || !(width > 0) || !std::isfinite(width)) width = 0;
+      } else if (!ParsePoints(setting, &points)) {
+        points.clear();
+        break;
+      }
+    }
+    if (width <= 0 || !MakeStrip(points, width, shape)) {
+      *error = "expected mesh \"name\" strip width=w x,z;x,z;... (two points or more, apart)";
+      return false;
+    }
+  } else if (tokens[2] == "plane" && settings.size() == 1 && settings[0].rfind("tiles=", 0) == 0) {
+    const int tiles = std::atoi(settings[0].c_str() + 6);
+    if (tiles < 1 || tiles > 1024 || settings[0] != "tiles=" + std::to_string(tiles)) {
+      *error = "expected plane tiles=n, n from 1 to 1024, not " + settings[0];
+      return false;
+    }
+    MakeShape("plane", shape);
+    for (Vector2f& uv : shape.uvs) uv *= static_cast<float>(tiles);
+  } else if (!settings.empty()) {
+    *error = usage;
+    return false;
+  } else if (!MakeShape(tokens[2], shape)) {
+    *error = "unknown mesh shape " + tokens[2];
+    return false;
+  }
+  Store(tokens[1], shape, compressed, mesh);
+  return true;
+}
+
+bool AuthorMeshShape(const std::string& name, const std::string& shapeName, bool compressed,
+                     Mesh& mesh, std::string* error) {
+  Shape shape;
+  if (!MakeShape(shapeName, shape)) {
+    *error = "unknown mesh shape " + shapeName;
+    return false;
+  }
+  Store(name, shape, compressed, mesh);
   return true;
 }

@@ -2,6 +2,10 @@
 //
 //     mesh "Quad" quad                   # a mesh asset in the current file of a shape,
 //     mesh "Box" cube compressed         # stored plain or compressed (level 2)
+//     mesh "Floor" plane tiles=8         # the plane with its picture repeated 8 × 8 times
+//     mesh "Road" strip width=8 0,0;40,10;90,0
+//                                        # a flat band of the width along the points (x,z),
+//                                        # u across it, v along it a unit a width's length
 //
 // The shapes are centred on the origin, with normals and uvs, as one triangle list: quad, cube
 // and triangle of unit size, sphere of diameter 1, cylinder and capsule of diameter 1 and

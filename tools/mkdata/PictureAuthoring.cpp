@@ -68,29 +68,43 @@ void Allocate(Picture& p, int width, int height) {
 }
 
 // Value noise on an integer lattice, smoothly interpolated; the same seed paints the same picture.
+// A tiling noise repeats after a whole number of cells across the picture, so a picture painted
+// from it joins seamlessly when laid side by side.
 struct Noise {
   uint32_t seed;
-  float Lattice(int x, int y) const {
+  bool tiling = false;
+  float Lattice(int x, int y, int period) const {
+    if (period > 0) {
+      x = ((x % period) + period) % period;
+      y = ((y % period) + period) % period;
+    }
     uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
                  seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
     return static_cast<float>(h & 0xffffff) / static_cast<float>(0xffffff);
   }
-  float At(float x, float y) const {
+  float At(float x, float y, int period = 0) const {
     const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
     float fx = x - x0, fy = y - y0;
     fx = fx * fx * (3 - 2 * fx);
     fy = fy * fy * (3 - 2 * fy);
-    const float a = Lattice(x0, y0), b = Lattice(x0 + 1, y0);
-    const float c = Lattice(x0, y0 + 1), d = Lattice(x0 + 1, y0 + 1);
+    const float a = Lattice(x0, y0, period), b = Lattice(x0 + 1, y0, period);
+    const float c = Lattice(x0, y0 + 1, period), d = Lattice(x0 + 1, y0 + 1, period);
     return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
+  }
+  // The noise at (u, v) of the picture with the given cell count across it (offset by whole
+  // cells); a tiling noise rounds the count to a whole number.
+  float Across(float u, float v, float cells, float offsetX = 0, float offsetY = 0) const {
+    if (!tiling) return At(u * cells + offsetX, v * cells + offsetY);
+    const int n = std::max(1, static_cast<int>(std::lround(cells)));
+    return At(u * n + offsetX, v * n + offsetY, n);
   }
   // Octaves from the given cell count across the picture, each twice as fine and half as strong.
   float Fractal(float u, float v, float cells, int octaves) const {
     float sum = 0, weight = 0, amplitude = 1;
     for (int i = 0; i < octaves; ++i) {
-      sum += amplitude * At(u * cells + 17.0f * i, v * cells + 31.0f * i);
+      sum += amplitude * Across(u, v, cells, 17.0f * i, 31.0f * i);
       weight += amplitude;
       cells *= 2;
       amplitude *= 0.5f;
@@ -112,9 +126,10 @@ float SegmentDistance(float u, float v, float a, float b, float c, float d) {
 bool PaintGround(const std::vector<std::string>& options, Picture& p, std::string* error) {
   int size = 1024;
   uint32_t seed = 1;
+  bool tiling = false;
   Colour grass{0.27f, 0.42f, 0.18f}, sand{0.62f, 0.55f, 0.38f}, road{0.45f, 0.38f, 0.28f},
       rock{0.5f, 0.5f, 0.48f}, water{0.16f, 0.3f, 0.42f}, wall{0.55f, 0.52f, 0.47f};
-  std::vector<std::vector<float>> roads, pools, walls;
+  std::vector<std::vector<float>> roads, pools, walls, patchesOfRock, marks;
   for (const std::string& option : options) {
     const size_t eq = option.find('=');
     const std::string key = option.substr(0, eq),
@@ -126,6 +141,9 @@ bool PaintGround(const std::vector<std::string>& options, Picture& p, std::strin
       ok = size >= 16 && size <= 2048 && (size & (size - 1)) == 0;
     } else if (key == "seed") {
       seed = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
+    } else if (key == "tile") {
+      ok = value == "0" || value == "1";
+      tiling = value == "1";
     } else if (key == "grass") {
       ok = ParseColour(value, &grass);
     } else if (key == "sand") {
@@ -140,6 +158,12 @@ bool PaintGround(const std::vector<std::string>& options, Picture& p, std::strin
       ok = ParseGroups(value, 3, &pools);
     } else if (key == "walls") {
       ok = ParseGroups(value, 4, &walls);
+    } else if (key == "rocks") {
+      ok = ParseGroups(value, 3, &patchesOfRock);
+    } else if (key == "marks") {
+      ok = ParseGroups(value, 6, &marks);
+      for (const auto& m : marks)
+        for (size_t i = 3; ok && i < 6; ++i) ok = m[i] >= 0 && m[i] <= 1;
     } else {
       ok = false;
     }
@@ -149,98 +173,178 @@ bool PaintGround(const std::vector<std::string>& options, Picture& p, std::strin
     }
   }
   Allocate(p, size, size);
-  const Noise patches{seed}, grain{seed + 1}, blades{seed + 2}, stones{seed + 3};
+  Noise patches{seed}, grain{seed + 1}, blades{seed + 2}, stones{seed + 3};
+  for (Noise* n : {&patches, &grain, &blades, &stones}) n->tiling = tiling;
   const float texel = 1.0f / size;
+  // Edges, shores and walls are a number of texels wide on the full-size floor; a small picture
+  // of the same layout (a map) keeps them at least a texel or so wide rather than as wide.
+  const float edge = std::max(texel, 3.0f / 1024), shore = std::max(1.5f * texel, 4.0f / 1024),
+              wallHalf = std::max(1.2f * texel, 4.0f / 1024);
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
       const float u = (x + 0.5f) * texel, v = (y + 0.5f) * texel;
       // Grass in light and dark tufts, blades as fine streaks, sand where the patches rise.
       const float tufts = patches.Fractal(u, v, 6, 4);
       Colour c = Mix(Shade(grass, 0.8f), Shade(grass, 1.15f), tufts);
-      c = Shade(c, 0.9f + 0.2f * blades.At(u * size * 0.12f, v * size * 0.12f));
+      c = Shade(c, 0.9f + 0.2f * blades.Across(u, v, size * 0.12f));
       const float dry = patches.Fractal(u + 0.37f, v + 0.11f, 3, 3);
-      c = Mix(c, Shade(sand, 0.9f + 0.2f * grain.At(u * size * 0.25f, v * size * 0.25f)),
+      c = Mix(c, Shade(sand, 0.9f + 0.2f * grain.Across(u, v, size * 0.25f)),
               (dry - 0.62f) * 12.0f);
+      // Rocks: scattered grey stones with a shadow on their lower side, under what is laid on the
+      // ground.
+      const float stone = stones.Across(u, v, size / 9.0f);
+      if (stone > 0.93f) c = Shade(rock, 0.7f + 3.0f * (stone - 0.93f) / 0.07f * 0.2f);
       // Roads: packed dirt with wheel ruts and soft edges.
       for (const auto& r : roads) {
         const float d = SegmentDistance(u, v, r[0], r[1], r[2], r[3]);
         const float half = r[4] * 0.5f;
-        if (d > half + 3 * texel) continue;
+        if (d > half + edge) continue;
         // Two wheel ruts, a little darker, half way between the middle and the edges.
         const float ruts = 1.0f - 0.12f * std::max(0.0f, 1.0f - std::fabs(d / half - 0.5f) * 5.0f);
-        Colour dirt =
-            Shade(road, (0.9f + 0.2f * grain.At(u * size * 0.1f, v * size * 0.1f)) * ruts);
-        c = Mix(dirt, c, (d - half) / (3 * texel));
+        Colour dirt = Shade(road, (0.9f + 0.2f * grain.Across(u, v, size * 0.1f)) * ruts);
+        c = Mix(dirt, c, (d - half) / edge);
+      }
+      // Rock patches: grey stones packed close inside the patch's circle.
+      for (const auto& r : patchesOfRock) {
+        const float d = std::hypot(u - r[0], v - r[1]) / r[2];
+        if (d > 1) continue;
+        const float lump = stones.Across(u, v, 1.0f / std::max(r[2] * 0.35f, 2 * texel));
+        if (lump > 0.35f + 0.4f * d) c = Shade(rock, 0.75f + 0.4f * (lump - 0.35f));
       }
       // Water: a dark pool with a lighter shore line.
       for (const auto& w : pools) {
         const float d =
-            std::hypot(u - w[0], v - w[1]) - w[2] * (0.85f + 0.3f * patches.At(u * 20, v * 20));
+            std::hypot(u - w[0], v - w[1]) - w[2] * (0.85f + 0.3f * patches.Across(u, v, 20));
         if (d < 0)
           c = Mix(Shade(water, 1.1f), Shade(water, 0.75f), -d / w[2] * 3);
-        else if (d < 4 * texel)
-          c = Mix(Shade(sand, 1.1f), c, d / (4 * texel));
+        else if (d < shore)
+          c = Mix(Shade(sand, 1.1f), c, d / shore);
       }
       // Walls: stone lines with their blocks' joints.
       for (const auto& w : walls) {
         const float d = SegmentDistance(u, v, w[0], w[1], w[2], w[3]);
-        if (d > 4 * texel) continue;
-        const bool joint = (x / 6 + y / 6) % 3 == 0 && d < 3 * texel;
+        if (d > wallHalf) continue;
+        const bool joint = (x / 6 + y / 6) % 3 == 0 && d < 0.75f * wallHalf;
         c = Shade(wall, joint ? 0.7f : 0.9f + 0.2f * grain.At(x * 0.3f, y * 0.3f));
       }
-      // Rocks: scattered grey stones with a shadow on their lower side.
-      const float stone = stones.At(u * size / 9.0f, v * size / 9.0f);
-      if (stone > 0.93f) c = Shade(rock, 0.7f + 3.0f * (stone - 0.93f) / 0.07f * 0.2f);
+      // Marks (a map's objectives): round spots of their colour in a dark ring.
+      for (const auto& m : marks) {
+        const float d = std::hypot(u - m[0], v - m[1]);
+        if (d > m[2] + texel) continue;
+        c = d > m[2] - texel ? Colour{0.08f, 0.08f, 0.08f} : Colour{m[3], m[4], m[5]};
+      }
       Put(p, x, y, c);
     }
   }
   return true;
 }
 
-// A round blot of one colour on a clear picture: its alpha is the colour's at the middle and
-// falls smoothly to 0 at a rim that noise roughens, for smoke puffs, flashes and marks on the
-// ground.
-bool PaintBlot(const std::vector<std::string>& options, Picture& p, std::string* error) {
+// The settings of the one-colour kinds: the colour r,g,b,a, then size=n, seed=n and ragged=f.
+struct OneColour {
   Colour colour;
   int size = 64;
   uint32_t seed = 1;
   float ragged = 0.3f;
+};
+
+bool ParseOneColour(const std::string& kind, const std::vector<std::string>& options,
+                    OneColour* out, std::string* error) {
+  const std::string usage =
+      "expected picture \"name\" " + kind + " r,g,b,a [size=n] [seed=n] [ragged=f]";
   bool coloured = false;
   for (const std::string& option : options) {
     const size_t eq = option.find('=');
     bool ok = true;
     if (eq == std::string::npos) {
-      ok = !coloured && ParseColour(option, &colour);
+      ok = !coloured && ParseColour(option, &out->colour);
       coloured = true;
     } else if (option.compare(0, eq, "size") == 0) {
-      size = std::atoi(option.c_str() + eq + 1);
-      ok = size >= 8 && size <= 512 && (size & (size - 1)) == 0;
+      out->size = std::atoi(option.c_str() + eq + 1);
+      ok = out->size >= 8 && out->size <= 512 && (out->size & (out->size - 1)) == 0;
     } else if (option.compare(0, eq, "seed") == 0) {
-      seed = static_cast<uint32_t>(std::strtoul(option.c_str() + eq + 1, nullptr, 10));
+      out->seed = static_cast<uint32_t>(std::strtoul(option.c_str() + eq + 1, nullptr, 10));
     } else if (option.compare(0, eq, "ragged") == 0) {
-      ragged = std::strtof(option.c_str() + eq + 1, nullptr);
-      ok = ragged >= 0 && ragged < 1;
+      out->ragged = std::strtof(option.c_str() + eq + 1, nullptr);
+      ok = out->ragged >= 0 && out->ragged < 1;
     } else {
       ok = false;
     }
     if (!ok) {
-      *error = "expected picture \"name\" blot r,g,b,a [size=n] [seed=n] [ragged=f], not " + option;
+      *error = usage + ", not " + option;
       return false;
     }
   }
-  if (!coloured) {
-    *error = "expected picture \"name\" blot r,g,b,a [size=n] [seed=n] [ragged=f]";
-    return false;
-  }
+  if (!coloured) *error = usage;
+  return coloured;
+}
+
+// A round blot of one colour on a clear picture: its alpha is the colour's at the middle and
+// falls smoothly to 0 at a rim that noise roughens, for smoke puffs, flashes and marks on the
+// ground.
+bool PaintBlot(const std::vector<std::string>& options, Picture& p, std::string* error) {
+  OneColour blot;
+  if (!ParseOneColour("blot", options, &blot, error)) return false;
+  const int size = blot.size;
   Allocate(p, size, size);
-  const Noise edge{seed};
+  const Noise edge{blot.seed};
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
       const float u = (x + 0.5f) / size * 2 - 1, v = (y + 0.5f) / size * 2 - 1;
-      const float rim = 1 - ragged * edge.Fractal(u * 0.5f + 0.5f, v * 0.5f + 0.5f, 4, 3);
+      const float rim = 1 - blot.ragged * edge.Fractal(u * 0.5f + 0.5f, v * 0.5f + 0.5f, 4, 3);
       const float t = std::clamp(1 - std::sqrt(u * u + v * v) / rim, 0.0f, 1.0f);
-      Colour c = colour;
-      c.a = colour.a * t * t * (3 - 2 * t);
+      Colour c = blot.colour;
+      c.a = blot.colour.a * t * t * (3 - 2 * t);
+      Put(p, x, y, c);
+    }
+  return true;
+}
+
+// A pond seen from above on a clear picture: water of the colour, deeper and darker towards the
+// middle with faint ripples, inside a pale shore; the rim is roughened by noise and its alpha
+// falls to 0 over a texel or two.
+bool PaintPond(const std::vector<std::string>& options, Picture& p, std::string* error) {
+  OneColour pond;
+  if (!ParseOneColour("pond", options, &pond, error)) return false;
+  const int size = pond.size;
+  Allocate(p, size, size);
+  const Noise edge{pond.seed}, ripples{pond.seed + 1};
+  const Colour shore{0.66f, 0.6f, 0.45f, 1};
+  const float soft = 3.0f / size;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float u = (x + 0.5f) / size * 2 - 1, v = (y + 0.5f) / size * 2 - 1;
+      const float rim = 1 - pond.ragged * edge.Fractal(u * 0.5f + 0.5f, v * 0.5f + 0.5f, 4, 3);
+      const float r = std::sqrt(u * u + v * v) / rim;  // 1 on the rim
+      Colour c = Mix(Shade(pond.colour, 1.15f), Shade(pond.colour, 0.7f), (1 - r) * 2.5f);
+      c = Shade(c, 0.94f + 0.12f * ripples.At(u * 6 + 40, v * 18 + 40));
+      c = Mix(c, shore, (r - 0.86f) / 0.04f);
+      c.a = pond.colour.a * std::clamp((1 - r) / soft, 0.0f, 1.0f);
+      Put(p, x, y, c);
+    }
+  return true;
+}
+
+// A stretch of dirt road that repeats along its length (v): packed earth with two darker wheel
+// ruts and grain, opaque across its middle and fading to clear at both sides (u 0 and 1).
+bool PaintRoad(const std::vector<std::string>& options, Picture& p, std::string* error) {
+  OneColour road;
+  if (!ParseOneColour("road", options, &road, error)) return false;
+  const int size = road.size;
+  Allocate(p, size, size);
+  Noise grain{road.seed}, clods{road.seed + 1}, verge{road.seed + 2};
+  for (Noise* n : {&grain, &clods, &verge}) n->tiling = true;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
+      const float across = std::fabs(u - 0.5f) * 2;  // 0 in the middle, 1 at the sides
+      const float ruts = 1.0f - 0.14f * std::max(0.0f, 1.0f - std::fabs(across - 0.45f) * 8.0f);
+      Colour c = Shade(road.colour, (0.88f + 0.24f * grain.Across(u, v, size * 0.2f)) * ruts);
+      c = Shade(c, 0.92f + 0.16f * clods.Fractal(u, v, 4, 3));
+      // The sides wander a little along the road.
+      const float side = 0.78f + 0.14f * verge.Fractal(0.5f, v, 6, 2);
+      // Clear over the outermost texels, so the band's own edge never shows.
+      const float t = std::clamp((1 - across - 2.0f / size) / (1 - side), 0.0f, 1.0f);
+      c.a = road.colour.a * t * t * (3 - 2 * t);
       Put(p, x, y, c);
     }
   return true;
@@ -254,7 +358,7 @@ bool IsPictureCommand(const std::vector<std::string>& tokens) {
 
 bool PaintPicture(const std::vector<std::string>& tokens, Picture* picture, std::string* error) {
   if (tokens.size() < 3) {
-    *error = "expected picture \"name\" solid|palette|ground|blot ...";
+    *error = "expected picture \"name\" solid|palette|ground|blot|pond|road ...";
     return false;
   }
   const std::string& kind = tokens[2];
@@ -296,6 +400,8 @@ bool PaintPicture(const std::vector<std::string>& tokens, Picture* picture, std:
   }
   if (kind == "ground") return PaintGround(options, *picture, error);
   if (kind == "blot") return PaintBlot(options, *picture, error);
+  if (kind == "pond") return PaintPond(options, *picture, error);
+  if (kind == "road") return PaintRoad(options, *picture, error);
   *error = "unknown picture kind " + kind;
   return false;
 }

@@ -1,6 +1,7 @@
 // The first mission as the player sees it once the squad is deployed: where the squad stands, how
-// fast a soldier walks, the ground's map picture against the tactical map's, how big the squad's
-// models stand on the screen and what the battle camera shows.
+// fast a soldier walks, the ground's layout against the briefing's map picture, how big the
+// squad's models stand on the screen and what the battle camera shows; then every mission's start.
+using System.Collections.Generic;
 using System.Linq;
 using KorvaEngine;
 using KorvaTestHost;
@@ -30,30 +31,40 @@ namespace GameTests.Missions
         public void DeployTheSquad()
         {
             if (!EngineHost.hasBundle) return;
+            OpenDeployed(GameLiterals.FirstMissionSceneIndex, out atDeployment, out settled, deploying =>
+            {
+                deployer = deploying.transform.position;
+                families = new[] { deploying.SoldierPrefab,         deploying.SpecialistPrefabType1,
+                                   deploying.SpecialistPrefabType2, deploying.SpecialistPrefabType3,
+                                   deploying.SpecialistPrefabType4, deploying.SpecialistPrefabType20 };
+            });
+            squad = SquadSoldier.GetSquad();
+            Assert.That(squad.Length, Is.GreaterThan(0));
+        }
+
+        // Loads the mission scene and lets its squad deploy: what the player sees the moment the squad
+        // lands (each soldier's feet and head on the screen, before the camera has had time to
+        // settle) and once the camera has settled on it; the deployer is shown to beforehand before
+        // it goes.
+        static void OpenDeployed(int sceneIndex, out Vector3[] landing, out Vector3[] later,
+                                 System.Action<SquadDeployer> beforehand = null)
+        {
             MissionScenes.SettlePendingLoads();
             PauseController.Resume();
             SceneNavigator.TutorialActive = false;
             SoldierStorage.Roster = null;
             LevelStats.Reset();
             LevelStats.DirectStart = 1;
-            Assert.IsTrue(EngineHost.LoadLevelAt(GameLiterals.FirstMissionSceneIndex));
+            LevelStats.SquadDeployed = false;  // the last mission's squad
+            Assert.IsTrue(EngineHost.LoadLevelAt(sceneIndex));
             EngineHost.StepFrames(1);
-            SquadDeployer deploying = GameObject.Find("Squad Deployer").GetComponent<SquadDeployer>();
-            deployer = deploying.transform.position;
-            families = new[] { deploying.SoldierPrefab,         deploying.SpecialistPrefabType1,
-                               deploying.SpecialistPrefabType2, deploying.SpecialistPrefabType3,
-                               deploying.SpecialistPrefabType4, deploying.SpecialistPrefabType20 };
+            if (beforehand != null) beforehand(GameObject.Find("Squad Deployer").GetComponent<SquadDeployer>());
             for (int i = 0; i < 30 * 12 && !LevelStats.SquadDeployed; i++) StepRunning(1);
-            Assert.IsTrue(LevelStats.SquadDeployed, "the squad is deployed");
+            Assert.IsTrue(LevelStats.SquadDeployed, "the squad is deployed in " + Application.loadedLevelName);
             StepRunning(1);
-            // What the player sees the moment the squad lands: each soldier's feet and head on the
-            // screen, before the camera has had time to settle.
-            atDeployment = SquadOnScreen();
-            // The camera settles on the squad.
+            landing = SquadOnScreen();
             StepRunning(30 * 3);
-            settled = SquadOnScreen();
-            squad = SquadSoldier.GetSquad();
-            Assert.That(squad.Length, Is.GreaterThan(0));
+            later = SquadOnScreen();
         }
 
         // Each soldier's feet and head (7.5 above) as screen points, in pairs.
@@ -85,64 +96,106 @@ namespace GameTests.Missions
             }
         }
 
-        // Each texel of the ground's picture lies where the tactical map puts the same point of the
-        // briefing's picture: the picture's left is the map's west and its top the map's north.
+        // The briefing's map picture shows the ground's layout where the tactical map puts it, not
+        // turned half round: the middle line of each road and the middle of each pond on the ground
+        // fall on road and water in the picture (the turned places mostly do not), and so do the
+        // targets' and the zone's marks; the briefing shows all of it; the floor is sharp at the
+        // battle camera's zoom.
         [Test]
-        public void B_TheGroundsPictureIsLaidAsTheMapsPicture()
+        public void B_TheGroundsLayoutIsTheMapsPicture()
         {
             if (!EngineHost.hasBundle) return;
-            TacticalMap map = GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<TacticalMap>();
-            if (map.MapRect.width <= 0) map.MapRect = new Rect(0, 0, 100, 100);
             GameObject ground = GameObject.Find("Ground Look");
-            Mesh mesh = ground.GetComponent<MeshFilter>().sharedMesh;
-            Vector3[] vertices = mesh.vertices;
-            Vector2[] uvs = mesh.uv;
-            int inside = 0;
-            for (int i = 0; i < vertices.Length; i++)
-            {
-                // Points on the area's edge are held inside it by the map's margin.
-                if (uvs[i].x <= 0f || uvs[i].x >= 1f || uvs[i].y <= 0f || uvs[i].y >= 1f) continue;
-                Vector3 world = ground.transform.TransformPoint(vertices[i]);
-                Vector2 onMap = map.WorldToMap(world);
-                float u = (onMap.x - map.MapRect.x) / map.MapRect.width;
-                float v = 1f - (onMap.y - map.MapRect.y) / map.MapRect.height;
-                Assert.AreEqual(u, uvs[i].x, 1e-3f, "u at " + world);
-                Assert.AreEqual(v, uvs[i].y, 1e-3f, "v at " + world);
-                inside++;
-            }
-            Assert.That(inside, Is.GreaterThan(0));
-
-            // The briefing's picture is the ground's layout drawn smaller: block by block it matches
-            // the ground's picture far better than the same picture turned half round would.
-            Texture2D painted = (Texture2D)ground.renderer.sharedMaterial.mainTexture;
-            Texture2D briefing = (Texture2D)Resources.Load(GameLiterals.MapImagePrefix + 1, typeof(Texture));
-            Assert.IsNotNull(briefing, "the briefing's map picture");
-            Assert.That(painted.width / ground.renderer.bounds.size.x, Is.AtLeast(2.5f), "texels a unit on the ground");
-            Color[] big = painted.GetPixels(), small = briefing.GetPixels();
-            const int Blocks = 32;
-            float same = 0, turned = 0;
-            for (int by = 0; by < Blocks; by++)
-                for (int bx = 0; bx < Blocks; bx++)
-                {
-                    Color g = BlockMean(big, painted.width, bx, by, Blocks),
-                          m = BlockMean(small, briefing.width, bx, by, Blocks);
-                    Color t = BlockMean(small, briefing.width, Blocks - 1 - bx, Blocks - 1 - by, Blocks);
-                    same += Mathf.Abs(g.r - m.r) + Mathf.Abs(g.g - m.g) + Mathf.Abs(g.b - m.b);
-                    turned += Mathf.Abs(g.r - t.r) + Mathf.Abs(g.g - t.g) + Mathf.Abs(g.b - t.b);
-                }
-            Assert.That(same * 3, Is.LessThan(turned), "the briefing's picture matches the ground's");
+            Texture floor = ground.renderer.sharedMaterial.mainTexture;
+            float repeats = ground.GetComponent<MeshFilter>().sharedMesh.uv.Max(uv => uv.x);
+            Assert.That(floor.width * repeats / ground.renderer.bounds.size.x, Is.AtLeast(8f),
+                        "texels a unit on the ground");
+            LayoutIsOnTheMap(1);
+            // The briefing shows the whole picture, not a corner of it.
+            Vector2[] shown = GameObject.Find("Briefing Map").GetComponent<MeshFilter>().sharedMesh.uv;
+            Assert.That(new[] { shown.Min(uv => uv.x), shown.Min(uv => uv.y) }, Has.All.EqualTo(0f).Within(0.01f));
+            Assert.That(new[] { shown.Max(uv => uv.x), shown.Max(uv => uv.y) }, Has.All.EqualTo(1f).Within(0.01f));
         }
 
-        // The mean colour of block (bx, by) of a square picture cut into blocks × blocks.
-        static Color BlockMean(Color[] texels, int size, int bx, int by, int blocks)
+        // The map point of a world position as a texel of the level's map picture, or of the position
+        // turned half round about the map's middle.
+        static Color OnMap(TacticalMap map, Texture2D picture, Color[] texels, Vector3 world, bool turned)
         {
-            int side = size / blocks;
-            Color sum = new Color(0, 0, 0, 0);
-            for (int y = by * side; y < (by + 1) * side; y++)
-                for (int x = bx * side; x < (bx + 1) * side; x++)
-                    sum += texels[y * size + x];
-            float n = side * side;
-            return new Color(sum.r / n, sum.g / n, sum.b / n, sum.a / n);
+            Vector2 onMap = map.WorldToMap(world);
+            float u = (onMap.x - map.MapRect.x) / map.MapRect.width;
+            float v = 1f - (onMap.y - map.MapRect.y) / map.MapRect.height;
+            if (turned)
+            {
+                u = 1f - u;
+                v = 1f - v;
+            }
+            int x = Mathf.Clamp((int)(u * picture.width), 0, picture.width - 1);
+            int y = Mathf.Clamp((int)(v * picture.height), 0, picture.height - 1);
+            return texels[y * picture.width + x];
+        }
+
+        static bool Road(Color c) { return c.r > 0.65f && c.r > c.b + 0.2f; }
+        static bool Water(Color c) { return c.b > c.r + 0.1f && c.b > c.g; }
+        static bool Zone(Color c) { return c.g > 0.8f && c.r < 0.5f; }
+        static bool Target(Color c) { return c.r > 0.7f && c.b < 0.3f && c.g < 0.7f; }
+
+        // The share of the points whose texel passes, as laid and turned half round.
+        static void Share(string what, List<Vector3> points, System.Func<Color, bool> passes, TacticalMap map,
+                          Texture2D picture, Color[] texels, float least, float turnedAtMost)
+        {
+            if (points.Count == 0) return;
+            float laid = points.Count(p => passes(OnMap(map, picture, texels, p, false))) / (float)points.Count;
+            float turned = points.Count(p => passes(OnMap(map, picture, texels, p, true))) / (float)points.Count;
+            string missed = string.Join(" ", points.Where(p => !passes(OnMap(map, picture, texels, p, false)))
+                                                   .Select(p => Mathf.Round(p.x) + "," + Mathf.Round(p.z)).ToArray());
+            Assert.That(laid, Is.AtLeast(least),
+                        what + " on the map of " + Application.loadedLevelName + ", not at " + missed);
+            Assert.That(turned, Is.AtMost(turnedAtMost), what + " turned half round, " + Application.loadedLevelName);
+        }
+
+        // The loaded mission's roads, ponds, targets and zone against its map picture (level's).
+        static void LayoutIsOnTheMap(int level)
+        {
+            TacticalMap map = GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<TacticalMap>();
+            if (map.MapRect.width <= 0) map.MapRect = new Rect(0, 0, 100, 100);
+            Texture2D picture = (Texture2D)Resources.Load(GameLiterals.MapImagePrefix + level, typeof(Texture));
+            Assert.IsNotNull(picture, "the briefing's map picture of level " + level);
+            Color[] texels = picture.GetPixels();
+            Bounds area = GameObject.Find("Ground").collider.bounds;
+            var roads = new List<Vector3>();
+            var ponds = new List<Vector3>();
+            foreach (MeshFilter sheet in Object.FindObjectsOfType(typeof(MeshFilter)).Cast<MeshFilter>())
+            {
+                if (sheet.name.StartsWith("Road "))
+                {
+                    // The strip's vertices come in pairs across it: their middles, and half way between.
+                    Vector3[] sides =
+                        sheet.sharedMesh.vertices.Select(p => sheet.transform.TransformPoint(p)).ToArray();
+                    for (int i = 0; i + 3 < sides.Length; i += 2)
+                        for (int step = 0; step < 4; step++)
+                        {
+                            Vector3 a = (sides[i] + sides[i + 1]) / 2, b = (sides[i + 2] + sides[i + 3]) / 2;
+                            roads.Add(Vector3.Lerp(a, b, step / 4f));
+                        }
+                }
+                else if (sheet.name.StartsWith("Pond "))
+                {
+                    ponds.Add(sheet.transform.position);
+                }
+            }
+            // Points just inside the edge are held there by the tactical map's margin.
+            roads = roads.Where(p => p.x > area.min.x + 10 && p.x < area.max.x - 10 && p.z > area.min.z + 10 &&
+                                     p.z < area.max.z - 10).ToList();
+            Assert.That(roads.Count, Is.GreaterThan(10), "road on " + Application.loadedLevelName);
+            Share("road", roads, Road, map, picture, texels, 0.9f, 0.5f);
+            Share("ponds", ponds, Water, map, picture, texels, 1f, 0.5f);
+            var targets = GameObject.FindGameObjectsWithTag(GameLiterals.ObjectiveTag)
+                              .Select(t => t.transform.position).ToList();
+            Share("targets", targets, Target, map, picture, texels, 1f, 0.5f);
+            MissionController mission =
+                GameObject.FindWithTag(GameLiterals.FlowControllerTag).GetComponent<MissionController>();
+            if (mission.Objectives.Contains(ObjectiveType.ReachExtraction))
+                Share("zone", new List<Vector3> { mission.transform.position }, Zone, map, picture, texels, 1f, 0f);
         }
 
         // A soldier walking a path over open ground goes at its normal pace: 15 units a second of
@@ -210,6 +263,12 @@ namespace GameTests.Missions
         public void E_TheCameraShowsTheSquadOverGround()
         {
             if (!EngineHost.hasBundle) return;
+            CameraShowsTheSquadOverGround(atDeployment, settled);
+        }
+
+        static void CameraShowsTheSquadOverGround(Vector3[] atDeployment, Vector3[] settled)
+        {
+            string level = " in " + Application.loadedLevelName;
             Camera view = Camera.main;
             string[] sheets = { "Ground Look", "Field NW", "Field N", "Field NE", "Field W", "Field E", "Field SW",
                                 "Field S", "Field SE", "Field North", "Field South", "Field West", "Field East" };
@@ -218,18 +277,17 @@ namespace GameTests.Missions
                                                new Vector2(Screen.width - 1, Screen.height - 1) })
             {
                 Ray ray = view.ScreenPointToRay(new Vector3(corner.x, corner.y, 0));
-                Assert.That(ray.direction.y, Is.LessThan(0f), "corner " + corner + " looks down");
+                Assert.That(ray.direction.y, Is.LessThan(0f), "corner " + corner + " looks down" + level);
                 Vector3 hit = ray.origin + ray.direction * (-ray.origin.y / ray.direction.y);
                 Assert.IsTrue(sheets.Any(name => OnSheet(GameObject.Find(name), hit)),
-                              "corner " + corner + " on ground at " + hit);
+                              "corner " + corner + " on ground at " + hit + level);
             }
-            // Every soldier on the screen once the camera has settled (before the walk above took
-            // the leader away), and already at the moment of deployment: no glide in from afar with
-            // the soldiers as specks.
+            // Every soldier on the screen once the camera has settled, and already at the moment of
+            // deployment: no glide in from afar with the soldiers as specks.
             foreach (Vector3[] shot in new[] { settled, atDeployment })
             {
                 Assert.That(shot.Length, Is.GreaterThan(0));
-                string when = shot == settled ? " once settled" : " at deployment";
+                string when = (shot == settled ? " once settled" : " at deployment") + level;
                 for (int i = 0; i < shot.Length; i += 2)
                 {
                     Vector3 feet = shot[i], head = shot[i + 1];
@@ -260,6 +318,32 @@ namespace GameTests.Missions
             Assert.That(strips.Select(strip => strip.color.a), Has.All.GreaterThan(0f), "seen after the hit");
             StepRunning(30);
             Assert.That(strips.Select(strip => strip.color.a), Has.All.EqualTo(0f), "clear again");
+        }
+
+        // Every mission of the campaign at its start: the camera shows the deployed squad over
+        // ground with no sky, the ground's layout is its map picture's, and no two missions share
+        // a layout. KORVA_BATTLEFIELD_FRAMES names a folder for each mission's settled frame.
+        [Test]
+        public void G_EveryMissionOpensOnItsOwnGround()
+        {
+            if (!EngineHost.hasBundle) return;
+            string frames = System.Environment.GetEnvironmentVariable("KORVA_BATTLEFIELD_FRAMES");
+            var layouts = new HashSet<string>();
+            for (int level = 1; level <= SceneNavigator.LevelCount; level++)
+            {
+                Vector3[] landing, later;
+                OpenDeployed(GameLiterals.FirstMissionSceneIndex + level - 1, out landing, out later);
+                CameraShowsTheSquadOverGround(landing, later);
+                LayoutIsOnTheMap(level);
+                Mesh road = GameObject.Find("Road 1").GetComponent<MeshFilter>().sharedMesh;
+                string layout = string.Join(";", road.vertices.Select(p => Mathf.Round(p.x) + "," + Mathf.Round(p.z))
+                                                     .ToArray()) + " ponds " +
+                                Object.FindObjectsOfType(typeof(MeshFilter)).Cast<MeshFilter>()
+                                    .Count(sheet => sheet.name.StartsWith("Pond "));
+                Assert.IsTrue(layouts.Add(layout), Application.loadedLevelName + " has another mission's layout");
+                if (!string.IsNullOrEmpty(frames))
+                    EngineHost.CaptureFrame(System.IO.Path.Combine(frames, "mission" + level.ToString("D2") + ".png"));
+            }
         }
 
         static bool OnSheet(GameObject sheet, Vector3 point)

@@ -1,0 +1,80 @@
+// korva-mkdata's battlefield floor pictures: the ground picture that tiles, a map's marks and rock
+// patches, the road and pond pictures laid over the floor.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "PictureAuthoring.h"
+
+namespace {
+
+Picture Paint(const std::vector<std::string>& tokens) {
+  Picture picture;
+  std::string error;
+  EXPECT_TRUE(PaintPicture(tokens, &picture, &error)) << error;
+  return picture;
+}
+
+const uint8_t* Texel(const Picture& p, int x, int y) {
+  return &p.rgba[(static_cast<size_t>(y) * p.width + x) * 4];
+}
+
+// The largest colour step between neighbouring texels along a row pair (x0, x1) over all rows.
+int Step(const Picture& p, int x0, int x1) {
+  int most = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int c = 0; c < 3; ++c)
+      most = std::max(most, std::abs(Texel(p, x0, y)[c] - Texel(p, x1, y)[c]));
+  return most;
+}
+
+TEST(GroundAuthoringTest, ATilingFloorJoinsItsOwnEdgesAsSmoothlyAsItsInside) {
+  const Picture tiled = Paint({"picture", "Floor", "ground", "size=64", "seed=4", "tile=1"});
+  const Picture plain = Paint({"picture", "Floor", "ground", "size=64", "seed=4"});
+  // Across the seam (last column to the first) no worse than a step inside the picture.
+  int inside = 0;
+  for (int x = 1; x < 64; ++x) inside = std::max(inside, Step(tiled, x - 1, x));
+  EXPECT_LE(Step(tiled, 63, 0), inside);
+  EXPECT_GT(Step(plain, 63, 0), Step(tiled, 63, 0));
+}
+
+TEST(GroundAuthoringTest, RoadsAndPondsAreClearBeyondTheirEdges) {
+  const Picture road = Paint({"picture", "Dirt", "road", "0.45,0.38,0.28,1", "size=64", "seed=3"});
+  for (int y = 0; y < 64; y += 9) {
+    EXPECT_EQ(Texel(road, 0, y)[3], 0) << "the side, row " << y;
+    EXPECT_EQ(Texel(road, 32, y)[3], 255) << "the middle, row " << y;
+  }
+  const Picture pond = Paint({"picture", "Pool", "pond", "0.16,0.3,0.42,1", "size=64", "seed=2"});
+  EXPECT_EQ(Texel(pond, 0, 0)[3], 0);
+  EXPECT_EQ(Texel(pond, 32, 32)[3], 255);
+  EXPECT_GT(Texel(pond, 32, 32)[2], Texel(pond, 32, 32)[0]);  // water is blue in the middle
+}
+
+TEST(GroundAuthoringTest, AMapsMarksAndRocksLieWhereTheyAreGiven) {
+  const Picture map = Paint({"picture", "Map", "ground", "size=64", "seed=1",
+                             "marks=0.25,0.75,0.06,1,0,0", "rocks=0.75,0.25,0.1"});
+  const uint8_t* mark = Texel(map, 16, 48);  // u 0.25, v 0.75 (row 0 at the bottom)
+  EXPECT_EQ(mark[0], 255);
+  EXPECT_EQ(mark[1], 0);
+  const uint8_t* turned = Texel(map, 48, 16);
+  EXPECT_LT(turned[0], 200);
+}
+
+TEST(GroundAuthoringTest, BadSettingsAreRefused) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"picture", "A", "ground", "tile=2"},
+      {"picture", "A", "ground", "marks=0.5,0.5,0.1,1,0"},
+      {"picture", "A", "ground", "marks=0.5,0.5,0.1,2,0,0"},
+      {"picture", "A", "ground", "rocks=0.5,0.5"},
+      {"picture", "A", "road", "size=64"},
+      {"picture", "A", "pond", "0.1,0.2,0.3,1", "size=3"},
+  };
+  for (const auto& tokens : cases) {
+    Picture picture;
+    std::string error;
+    EXPECT_FALSE(PaintPicture(tokens, &picture, &error)) << tokens.back();
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+}  // namespace

@@ -49,6 +49,7 @@ check 'animclip "Spin" wrap=sometimes' 'expected wrap=default|once|loop|pingpong
 check 'animclip "Spin" like=Nope' 'unknown animation clip Nope'
 check 'picture "Puff" blot' 'expected picture "name" blot r,g,b,a [size=n] [seed=n] [ragged=f]'
 check 'picture "Puff" blot 1,1,1,1 size=100' 'expected picture "name" blot r,g,b,a [size=n] [seed=n] [ragged=f], not size=100'
+check 'picture "Mark" ring 1,1,1,1 gaps=40' 'expected picture "name" ring r,g,b,a [size=n] [band=f] [gaps=n], not gaps=40'
 check 'wobble "Holder"' 'cannot read "wobble "Holder""'
 # An existing output folder keeps what it had when a later line fails.
 mkdir -p "$work/kept/Data" && echo old > "$work/kept/Data/mainData"

@@ -323,6 +323,26 @@ class DataAuthoring {
     return nullptr;
   }
 
+  // "Parent/Child/...": a child by its name under the latest object of the first name, for the
+  // objects whose name repeats under many parents (each unit's "HealthBar"); the child of a name
+  // made last when several share it. Null when a step is missing.
+  Transform* FindChildPath(const AuthoredFile& file, const std::string& path) const {
+    size_t slash = path.find('/');
+    if (slash == std::string::npos) return nullptr;
+    Transform* at = FindTransform(file, path.substr(0, slash));
+    while (at != nullptr && slash != std::string::npos) {
+      const size_t next = path.find('/', slash + 1);
+      const std::string step =
+          path.substr(slash + 1, next == std::string::npos ? next : next - slash - 1);
+      Transform* found = nullptr;
+      for (int i = 0; i < at->GetChildrenCount(); ++i)
+        if (step == at->GetChild(i).GetGameObject().GetName()) found = &at->GetChild(i);
+      at = found;
+      slash = next;
+    }
+    return at;
+  }
+
   int LevelCount() const { return m_LevelCount; }
 
   void AddMesh(const std::string& name, Mesh* mesh) {
@@ -1961,6 +1981,7 @@ class DataAuthoring {
     if (classID == Korva::GameObject::kClassID ||
         Object::IsDerivedFromClassID(classID, Korva::Component::kClassID)) {
       Transform* transform = FindTransform(file, name);
+      if (transform == nullptr) transform = FindChildPath(file, name);
       if (transform == nullptr) return nullptr;
       Korva::GameObject& gameObject = transform->GetGameObject();
       if (classID == Korva::GameObject::kClassID) return &gameObject;

@@ -35,7 +35,8 @@
 //                                        # with stored field values as ScriptAuthoring.h reads
 //                                        # them; a reference names a scene object, a component
 //                                        # of the field's class on one, or an asset (texture,
-//                                        # material, mesh, shader, ...), also of a later line
+//                                        # material, mesh, shader, ...), also of a later line;
+//                                        # "Unit/HealthBar" names a child by its parent
 //     script "Finder" PathFinder graphStore.savedData=@level.graphs
 //                                        # a byte-array field holding a file's bytes (read
 //                                        # beside the description)
@@ -50,8 +51,9 @@
 //                                        # depth and what it clears
 //     camera "Eye" mask=0x100            # the layers it draws (default all)
 //     camera "Eye" enabled=false         # a camera that starts switched off
-//     picture "Look" palette c;c;...     # a Texture2D painted by the tool: solid, palette or
-//                                        # ground (PictureAuthoring.h)
+//     picture "Look" palette c;c;...     # a Texture2D painted by the tool: solid, palette,
+//                                        # ground, blot, pond, road or ring
+//                                        # (PictureAuthoring.h)
 //     unitmodel "Soldier" soldier "Look" height=6.5   # a skinned low-polygon unit model with
 //                                        # its bones under the object (UnitModelAuthoring.h)
 //     camera "Eye" fov=40 near=0.5 far=200  # a perspective camera's field of view (degrees)

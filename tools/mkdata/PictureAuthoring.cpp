@@ -350,6 +350,65 @@ bool PaintRoad(const std::vector<std::string>& options, Picture& p, std::string*
   return true;
 }
 
+// A ring of one colour on a clear picture, as wide as the picture, its band a share of the
+// radius, with soft edges a texel and a half wide, and as many even gaps as asked, so that a
+// spinning ring shows its turn: the marker under a unit the squad is set on.
+bool PaintRing(const std::vector<std::string>& options, Picture& p, std::string* error) {
+  static const char* kUsage = "expected picture \"name\" ring r,g,b,a [size=n] [band=f] [gaps=n]";
+  Colour colour;
+  int size = 64, gaps = 0;
+  float band = 0.2f;
+  bool coloured = false;
+  for (const std::string& option : options) {
+    const size_t eq = option.find('=');
+    bool ok = true;
+    if (eq == std::string::npos) {
+      ok = !coloured && ParseColour(option, &colour);
+      coloured = true;
+    } else if (option.compare(0, eq, "size") == 0) {
+      size = std::atoi(option.c_str() + eq + 1);
+      ok = size >= 8 && size <= 512 && (size & (size - 1)) == 0;
+    } else if (option.compare(0, eq, "band") == 0) {
+      band = std::strtof(option.c_str() + eq + 1, nullptr);
+      ok = band > 0 && band <= 1;
+    } else if (option.compare(0, eq, "gaps") == 0) {
+      gaps = std::atoi(option.c_str() + eq + 1);
+      ok = gaps >= 0 && gaps <= 16;
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      *error = std::string(kUsage) + ", not " + option;
+      return false;
+    }
+  }
+  if (!coloured) {
+    *error = kUsage;
+    return false;
+  }
+  Allocate(p, size, size);
+  const float soft = 3.0f / size;  // a texel and a half, in the -1..1 units of the picture
+  const float pi = 3.14159265f;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float u = (x + 0.5f) / size * 2 - 1, v = (y + 0.5f) / size * 2 - 1;
+      const float r = std::sqrt(u * u + v * v), outer = 1 - soft, inner = outer - band;
+      float t = std::clamp(std::min((outer - r) / soft, (r - inner) / soft) + 0.5f, 0.0f, 1.0f);
+      if (gaps > 0) {
+        // Each gap takes a fifth of its share of the turn, its edges as soft as the band's.
+        const float turn = (std::atan2(v, u) + pi) / (2 * pi) * gaps;
+        const float from =
+            std::fabs(turn - std::floor(turn) - 0.5f) * 2;  // 0 mid-share, 1 at a gap
+        const float edge = soft * gaps / (2 * pi * std::max(r, soft));
+        t *= std::clamp((0.8f - from) / std::max(edge, 1e-4f) + 0.5f, 0.0f, 1.0f);
+      }
+      Colour c = colour;
+      c.a = colour.a * t;
+      Put(p, x, y, c);
+    }
+  return true;
+}
+
 }  // namespace
 
 bool IsPictureCommand(const std::vector<std::string>& tokens) {
@@ -358,7 +417,7 @@ bool IsPictureCommand(const std::vector<std::string>& tokens) {
 
 bool PaintPicture(const std::vector<std::string>& tokens, Picture* picture, std::string* error) {
   if (tokens.size() < 3) {
-    *error = "expected picture \"name\" solid|palette|ground|blot|pond|road ...";
+    *error = "expected picture \"name\" solid|palette|ground|blot|pond|road|ring ...";
     return false;
   }
   const std::string& kind = tokens[2];
@@ -402,6 +461,7 @@ bool PaintPicture(const std::vector<std::string>& tokens, Picture* picture, std:
   if (kind == "blot") return PaintBlot(options, *picture, error);
   if (kind == "pond") return PaintPond(options, *picture, error);
   if (kind == "road") return PaintRoad(options, *picture, error);
+  if (kind == "ring") return PaintRing(options, *picture, error);
   *error = "unknown picture kind " + kind;
   return false;
 }

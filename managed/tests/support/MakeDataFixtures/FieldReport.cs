@@ -49,6 +49,12 @@ namespace MakeDataFixtures
 
         static string Name(Object o) { return o == null ? "null" : o.name; }
 
+        // A transform's name, its parent's when it has one, and its class.
+        static string TransformName(Transform t)
+        {
+            return t.name + (t.parent != null ? " under " + t.parent.name : "") + "/" + t.GetType().Name;
+        }
+
         void Start()
         {
             StringBuilder b = new StringBuilder("FieldReport " + name + ":");
@@ -61,7 +67,7 @@ namespace MakeDataFixtures
                            tint32.r, tint32.g, tint32.b, tint32.a);
             b.AppendFormat(" area={0},{1},{2},{3} layers={4}", area.x, area.y, area.width, area.height, layers.value);
             b.AppendFormat(" other={0} otherTransform={1} peer={2}", Name(other),
-                           otherTransform == null ? "null" : otherTransform.name + "/" + otherTransform.GetType().Name,
+                           otherTransform == null ? "null" : TransformName(otherTransform),
                            Name(peer));
             b.AppendFormat(" skin={0} picture={1} shape={2}", Name(skin), Name(picture), Name(shape));
             b.Append(" numbers=" + string.Join(";", System.Array.ConvertAll(numbers ?? new int[0], x => x.ToString())));

@@ -105,14 +105,6 @@ void MonoBehaviour::InitializeClass() {
 
 // --- Script and instance ------------------------------------------------------------------------
 
-MonoObject* MonoBehaviour::GetInstance() const {
-  // The remembered address is set only while a pinned strong handle holds the wrapper (weak
-  // phases of the unused-asset collector clear it), so it is the object's current address.
-  MonoObject* instance = static_cast<MonoObject*>(GetCachedScriptingObject());
-  if (instance == nullptr || GetWrapperNativeObject(instance) == nullptr) return nullptr;
-  return instance;
-}
-
 std::string MonoBehaviour::GetScriptClassName() const {
   MonoScript* script = GetScript();
   return script != nullptr ? script->GetScriptClassName() : std::string();

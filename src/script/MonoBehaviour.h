@@ -74,8 +74,12 @@ class MonoBehaviour : public Behaviour {
   SInt32 GetScriptInstanceID() const { return m_Script.GetInstanceID(); }
   void RebuildMonoInstance(MonoObject* instance = nullptr);
   void ReleaseMonoInstance();
-  // The managed instance while it is alive (its native pointer set), else null.
-  MonoObject* GetInstance() const;
+  // The managed instance while it is alive (its native pointer set), else null. A behaviour's
+  // wrapper has its native pointer set exactly while it is attached: attaching writes the
+  // pointer first, and detaching, the unused-asset collector's weak phase and its restoring
+  // change the two together. So the attachment answers alone, and the update lists never read
+  // the wrapper's memory, which over thousands of behaviours is their costliest load.
+  MonoObject* GetInstance() const { return static_cast<MonoObject*>(GetCachedScriptingObject()); }
   bool IsInstanceAlive() const { return GetInstance() != nullptr; }
   int GetScriptType() const { return m_ScriptType; }
   MonoClass* GetClass() const { return m_Class; }

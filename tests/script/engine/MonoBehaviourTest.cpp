@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "LogCapture.h"
 #include "ScriptEngineTestRuntime.h"
@@ -122,6 +123,54 @@ TEST_F(MonoBehaviourTest, ScriptBehaviourIsItsOwnWrapperAndDetachesOnDestroy) {
   EXPECT_EQ(GetWrapperNativeObject(kept), nullptr);
   EXPECT_FALSE(CompareBaseObjects(kept, nullptr) == false);  // a destroyed object equals null
   mono_gchandle_free(handle);
+}
+
+// A behaviour answers its instance from the attachment alone: through every step that attaches,
+// weakens, restores, releases, rebuilds or destroys, the answer is what the wrapper's own native
+// pointer says, and an update list calls the behaviour exactly while it is alive.
+TEST_F(MonoBehaviourTest, TheInstanceIsAliveExactlyWhileItsWrapperPointsBack) {
+  Korva::GameObject* gameObject = nullptr;
+  MonoBehaviour* behaviour = AddScript("Lifecycle", &gameObject);
+  Frame();                     // Start has run
+  std::vector<uint32_t> kept;  // every wrapper the behaviour had, held past its detaching
+  auto keep = [&](MonoObject* wrapper) {
+    if (wrapper != nullptr) kept.push_back(mono_gchandle_new(wrapper, 0));
+  };
+  auto updates = [&] {
+    Trace();
+    GetBehaviourManager().Update();
+    return Trace();
+  };
+  auto check = [&](const char* step, bool alive) {
+    SCOPED_TRACE(step);
+    MonoObject* instance = behaviour->GetInstance();
+    EXPECT_EQ(instance != nullptr, alive);
+    if (instance != nullptr) EXPECT_EQ(GetWrapperNativeObject(instance), behaviour);
+    for (uint32_t handle : kept) {
+      MonoObject* wrapper = mono_gchandle_get_target(handle);
+      if (wrapper != nullptr && wrapper != instance)
+        EXPECT_EQ(GetWrapperNativeObject(wrapper), nullptr);  // a detached one is dead
+    }
+    EXPECT_EQ(updates(), alive ? "Update" : "");
+  };
+  keep(behaviour->GetInstance());
+  check("attached", true);
+  Object::SetScriptReferenceWeak(behaviour);
+  check("weak phase", false);
+  EXPECT_TRUE(Object::RestoreStrongScriptReference(behaviour));
+  check("restored", true);
+  behaviour->ReleaseMonoInstance();
+  check("released", false);
+  behaviour->RebuildMonoInstance();
+  keep(behaviour->GetInstance());
+  check("rebuilt", true);
+  const MonoObject* last = behaviour->GetInstance();
+  Destroy(gameObject);
+  for (uint32_t handle : kept) {
+    MonoObject* wrapper = mono_gchandle_get_target(handle);
+    if (wrapper == last) EXPECT_EQ(GetWrapperNativeObject(wrapper), nullptr);
+    mono_gchandle_free(handle);
+  }
 }
 
 TEST_F(MonoBehaviourTest, ExceptionInACallbackIsLoggedAndTheFrameGoesOn) {

@@ -206,11 +206,16 @@ def glyph(draw, style, kind, box, fill):
         for dx in (-s * 0.2, s * 0.12):
             draw.polygon([(cx + dx - s * 0.15, cy - s * 0.3), (cx + dx + s * 0.2, cy),
                           (cx + dx - s * 0.15, cy + s * 0.3)], fill=fill)
-    elif kind in ("coin", "point"):
+    elif kind == "coin":  # a disc with a sunk ring inside its rim (a "$" at HUD size reads as a 5)
+        r = s * 0.38
+        draw.ellipse((cx - r, cy - r, cx + r, cy + r), fill=fill)
+        ring = r * 0.68
+        draw.ellipse((cx - ring, cy - ring, cx + ring, cy + ring), outline=shade(fill, 0.55), width=max(2, int(r / 5)))
+    elif kind == "point":
         r = s * 0.38
         draw.ellipse((cx - r, cy - r, cx + r, cy + r), fill=fill)
         f = font(style, int(s * 0.5))
-        draw.text((cx, cy), "$" if kind == "coin" else "P", font=f, fill=(40, 40, 40, 255), anchor="mm")
+        draw.text((cx, cy), "P", font=f, fill=(40, 40, 40, 255), anchor="mm")
     elif kind == "airstrike":
         draw.polygon([(cx, cy - s * 0.4), (cx + s * 0.08, cy - s * 0.05), (cx + s * 0.4, cy + s * 0.1),
                       (cx + s * 0.08, cy + s * 0.08), (cx + s * 0.05, cy + s * 0.3), (cx + s * 0.16, cy + s * 0.4),

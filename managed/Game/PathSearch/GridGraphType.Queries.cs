@@ -140,6 +140,140 @@ public partial class GridGraphType
         z1 = Mathf.RoundToInt(hi.z - 0.5f);
     }
 
+    // --- Connected areas ---
+
+    int[] m_FillCells;  // the cells of a flood in the order they were reached, reused
+
+    // One flood of the area from the cell at index, whose area is set already: every walkable
+    // cell its connections reach that does not have the area gets it and is taken in turn, as
+    // the nodes' AssignArea steps do; the nodes that extra links reach go on others. Returns
+    // the cells taken after the first. The cells are taken first reached, first taken: the
+    // front stays a narrow band of rows, which the cache holds (a stack wanders over the grid).
+    public int FloodCells(int index, int area, Stack<PathNode> others)
+    {
+        GridGraphNode[] all = cells;
+        int[] steps = directionIndexSteps;
+        // The eight directions written out, their index steps in locals.
+        int s0 = steps[0], s1 = steps[1], s2 = steps[2], s3 = steps[3], s4 = steps[4], s5 = steps[5],
+            s6 = steps[6], s7 = steps[7];
+        int[] open = m_FillCells;
+        if (open == null || open.Length < all.Length)
+            m_FillCells = open = new int[all.Length];
+        uint stored = ((uint)area & 0xFFu) << 24;
+        int head = 0, top = 0;
+        open[top++] = index;
+        while (head < top)
+        {
+            int at = open[head++];
+            GridGraphNode cell = all[at];
+            PathNode[] links = cell.links;
+            if (links != null)
+                for (int i = 0; i < links.Length; i++)
+                {
+                    PathNode n = links[i];
+                    uint f = n.flags;
+                    if ((f & PathNode.WalkableFlag) == 0 || (f & PathNode.AreaBits) == stored)
+                        continue;
+                    n.flags = (f & ~PathNode.AreaBits) | stored;
+                    GridGraphNode other = n as GridGraphNode;
+                    if (other != null && other.Grid == this)
+                        open[top++] = other.GetCellIndex();
+                    else
+                        others.Push(n);
+                }
+            uint bits = cell.flags;
+            if ((bits & 1u) != 0)
+            {
+                int m = at + s0;
+                GridGraphNode n = all[m];
+                uint f = n.flags;
+                if ((f & PathNode.WalkableFlag) != 0 && (f & PathNode.AreaBits) != stored)
+                {
+                    n.flags = (f & ~PathNode.AreaBits) | stored;
+                    open[top++] = m;
+                }
+            }
+            if ((bits & 2u) != 0)
+            {
+                int m = at + s1;
+                GridGraphNode n = all[m];
+                uint f = n.flags;
+                if ((f & PathNode.WalkableFlag) != 0 && (f & PathNode.AreaBits) != stored)
+                {
+                    n.flags = (f & ~PathNode.AreaBits) | stored;
+                    open[top++] = m;
+                }
+            }
+            if ((bits & 4u) != 0)
+            {
+                int m = at + s2;
+                GridGraphNode n = all[m];
+                uint f = n.flags;
+                if ((f & PathNode.WalkableFlag) != 0 && (f & PathNode.AreaBits) != stored)
+                {
+                    n.flags = (f & ~PathNode.AreaBits) | stored;
+                    open[top++] = m;
+                }
+            }
+            if ((bits & 8u) != 0)
+            {
+                int m = at + s3;
+                GridGraphNode n = all[m];
+                uint f = n.flags;
+                if ((f & PathNode.WalkableFlag) != 0 && (f & PathNode.AreaBits) != stored)
+                {
+                    n.flags = (f & ~PathNode.AreaBits) | stored;
+                    open[top++] = m;
+                }
+            }
+            if ((bits & 16u) != 0)
+            {
+                int m = at + s4;
+                GridGraphNode n = all[m];
+                uint f = n.flags;
+                if ((f & PathNode.WalkableFlag) != 0 && (f & PathNode.AreaBits) != stored)
+                {
+                    n.flags = (f & ~PathNode.AreaBits) | stored;
+                    open[top++] = m;
+                }
+            }
+            if ((bits & 32u) != 0)
+            {
+                int m = at + s5;
+                GridGraphNode n = all[m];
+                uint f = n.flags;
+                if ((f & PathNode.WalkableFlag) != 0 && (f & PathNode.AreaBits) != stored)
+                {
+                    n.flags = (f & ~PathNode.AreaBits) | stored;
+                    open[top++] = m;
+                }
+            }
+            if ((bits & 64u) != 0)
+            {
+                int m = at + s6;
+                GridGraphNode n = all[m];
+                uint f = n.flags;
+                if ((f & PathNode.WalkableFlag) != 0 && (f & PathNode.AreaBits) != stored)
+                {
+                    n.flags = (f & ~PathNode.AreaBits) | stored;
+                    open[top++] = m;
+                }
+            }
+            if ((bits & 128u) != 0)
+            {
+                int m = at + s7;
+                GridGraphNode n = all[m];
+                uint f = n.flags;
+                if ((f & PathNode.WalkableFlag) != 0 && (f & PathNode.AreaBits) != stored)
+                {
+                    n.flags = (f & ~PathNode.AreaBits) | stored;
+                    open[top++] = m;
+                }
+            }
+        }
+        return top - 1;
+    }
+
     // --- Line tests ---
 
     public bool TestLine(Vector3 from, Vector3 to)

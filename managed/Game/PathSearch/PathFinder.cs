@@ -370,7 +370,7 @@ public partial class PathFinder : MonoBehaviour
             PathNode[] nodes = all[i] != null ? all[i].nodeArray : null;
             if (nodes != null)
                 for (int j = 0; j < nodes.Length; j++)
-                    nodes[j].area = 0;
+                    nodes[j].flags &= ~PathNode.AreaBits;
         }
         int smallRegions = 0;
         for (int i = 0; i < all.Length; i++)
@@ -385,7 +385,7 @@ public partial class PathFinder : MonoBehaviour
             for (int j = 0; j < nodes.Length; j++)
             {
                 PathNode seed = nodes[j];
-                if (!seed.walkable || seed.area != 0)
+                if ((seed.flags & (PathNode.WalkableFlag | PathNode.AreaBits)) != PathNode.WalkableFlag)
                     continue;
                 int previous = area;
                 area = NextArea(area);
@@ -422,7 +422,15 @@ public partial class PathFinder : MonoBehaviour
         while (stack.Count > 0)
         {
             count++;
-            stack.Pop().AssignArea(stack, area);
+            PathNode node = stack.Pop();
+            // A grid cell floods its whole grid on the cells' indices; what its links reach in
+            // other graphs comes back on the stack. The area a flood leaves and the count do not
+            // depend on the order in which the reached nodes are taken.
+            GridGraphNode cell = node as GridGraphNode;
+            if (cell != null)
+                count += cell.Grid.FloodCells(cell.GetCellIndex(), area, stack);
+            else
+                node.AssignArea(stack, area);
         }
         return counting ? count : 0;
     }

@@ -42,6 +42,8 @@ public class PathNode
     protected const int kWalkableBit = 23;
     // The walkable bit of flags, for loops that read it without the property.
     public const uint WalkableFlag = 1u << kWalkableBit;
+    // The area's bits of flags.
+    public const uint AreaBits = 0xFFu << kAreaShift;
     protected const int kAreaShift = 24;
 
     public int searchId

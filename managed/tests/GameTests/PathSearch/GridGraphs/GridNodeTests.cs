@@ -247,6 +247,109 @@ namespace GridGraphTests
             Assert.AreEqual(grid.cells[3].area, island.cells[0].area, "over the extra link");
         }
 
+        // The numbering as it was first written, node by node through AssignArea: the model the
+        // cell-index flood of the grids must answer as. Returns the area count; tooMany when it
+        // ran out of numbers.
+        static int ModelAreas(PathFinder finder, out bool tooMany)
+        {
+            tooMany = false;
+            foreach (NavGraph graph in finder.graphs)
+                foreach (PathNode node in graph.nodeArray)
+                    node.area = 0;
+            Stack<PathNode> stack = new Stack<PathNode>();
+            Func<PathNode, int, int> flood = (seed, value) =>
+            {
+                stack.Clear();
+                stack.Push(seed);
+                seed.area = value;
+                int count = 1;
+                while (stack.Count > 0)
+                {
+                    count++;
+                    stack.Pop().AssignArea(stack, value);
+                }
+                return count;
+            };
+            int area = 0;
+            foreach (NavGraph graph in finder.graphs)
+                foreach (PathNode seed in graph.nodeArray)
+                {
+                    if (!seed.walkable || seed.area != 0)
+                        continue;
+                    int previous = area;
+                    area = area + 1 == 254 ? 255 : area + 1;
+                    if (area > 255)
+                    {
+                        tooMany = true;
+                        area = previous;
+                        break;
+                    }
+                    if (flood(seed, area) < finder.smallAreaLimit)
+                    {
+                        flood(seed, 254);
+                        area = previous;
+                    }
+                }
+            return area;
+        }
+
+        // Seeded grids with blocked cells, one-way extra links inside and between the grids and
+        // through free nodes of no graph (their areas are not cleared first), small-region limits
+        // and, in the last case, more regions than there are numbers.
+        [TestCase(1, 0.2, 0)]
+        [TestCase(2, 0.35, 6)]
+        [TestCase(3, 0.3, 40)]
+        [TestCase(4, 0.7, 0)]
+        public void AreasAnswerAsTheNodeByNodeFlood(int seed, double blockedShare, int smallLimit)
+        {
+            System.Random random = new System.Random(seed);
+            List<GridGraphType> grids = new List<GridGraphType>();
+            for (int g = 0; g < 3; g++)
+            {
+                int w = 5 + random.Next(40), d = 5 + random.Next(40);
+                List<int> blocked = new List<int>();
+                for (int i = 0; i < w * d; i++)
+                    if (random.NextDouble() < blockedShare)
+                        blocked.Add(i);
+                grids.Add(Open(w, d, blocked.ToArray()));
+            }
+            List<PathNode> free = new List<PathNode>();
+            for (int i = 0; i < 20; i++)
+                free.Add(new PathNode { walkable = random.Next(4) != 0, area = random.Next(256) });
+            Func<PathNode> anyCell = () =>
+            {
+                GridGraphType grid = grids[random.Next(grids.Count)];
+                return grid.cells[random.Next(grid.cells.Length)];
+            };
+            for (int i = 0; i < 60; i++)
+            {
+                PathNode from = i % 3 == 0 ? free[random.Next(free.Count)] : anyCell();
+                PathNode to = i % 3 == 1 ? free[random.Next(free.Count)] : anyCell();
+                from.AddLink(to, 100);
+            }
+            finder.smallAreaLimit = smallLimit;
+            List<PathNode> all = new List<PathNode>(free);
+            foreach (GridGraphType grid in grids)
+                all.AddRange(grid.cells);
+            uint[] before = new uint[free.Count];
+            for (int i = 0; i < free.Count; i++)
+                before[i] = free[i].flags;
+
+            bool tooMany;
+            int expectedCount = ModelAreas(finder, out tooMany);
+            int[] expected = all.ConvertAll(n => n.area).ToArray();
+            for (int i = 0; i < free.Count; i++)
+                free[i].flags = before[i];
+            using (PathSearchTests.LogCapture log = new PathSearchTests.LogCapture())
+            {
+                finder.NumberAreas();
+                Assert.AreEqual(tooMany, log.messages.Contains(GameLiterals.AreasTooMany));
+            }
+            Assert.AreEqual(expectedCount, finder.areaCount);
+            CollectionAssert.AreEqual(expected, all.ConvertAll(n => n.area).ToArray());
+            Assert.AreEqual(seed == 4, tooMany, "the last case runs out of numbers");
+        }
+
         // 200 seeded pairs on a 64 x 64 grid with a quarter of its cells blocked, against
         // networkx's Dijkstra on the link bits: exactly without an estimate.
         [TestCase(true)]

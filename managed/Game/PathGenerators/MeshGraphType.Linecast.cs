@@ -30,11 +30,10 @@ public partial class MeshGraphType : ILineTestable
         return LinecastOnMesh(this, from, to, hint, false, 0f, out hit);
     }
 
-    // How far along the walk direction a corner lies, by the direction to it rescaled to the
-    // walk direction's length; 0 for the corner the walk stands on.
-    static long Side(Int3 corner, Int3 current, Int3 dirI)
+    // Int3.LengthSquared of an offset.
+    static float LengthSquared(int x, int y, int z)
     {
-        return corner == current ? 0 : Int3.Dot((corner - current).ScaleToLength(kLinecastDirectionLength), dirI);
+        return (float)((double)x * x + (double)y * y + (double)z * z);
     }
 
     static int Pick(int i, int v0, int v1, int v2)
@@ -103,17 +102,36 @@ public partial class MeshGraphType : ILineTestable
             hit.edgePoint = startWorld;
             return true;
         }
-        int c0, c1, c2;
-        long s0, s1, s2;
+        // The walk runs once per crossed triangle and a path's smoothing asks for many walks, so
+        // the step is written out on plain numbers: every value is formed by the same float,
+        // double and integer operations, in the same order, as the vector and integer-position
+        // helpers it stands for (ContainsPoint, ScaleToLength, Cross, SegmentIntersectionFactor,
+        // Clamp01, the Int3 arithmetic, ProjectionFactor), so the walk and its answers are the same.
+        int endX = end.x, endY = end.y, endZ = end.z;
+        int dix = dirI.x, diy = dirI.y, diz = dirI.z;
+        float startX = startWorld.x, startY = startWorld.y, startZ = startWorld.z;
+        float endWorldX = endWorld.x, endWorldZ = endWorld.z;
+        float dirX = dir.x, dirZ = dir.z;
+        // ProjectionFactor's direction and length, the same for every step.
+        float lineLength = dir.magnitude;
+        Vector3 unit = dir / lineLength;
+        int curX = current.x, curY = current.y, curZ = current.z;
         while (true)
         {
             step++;
-            if (current == end)
+            if (curX == endX && curY == endY && curZ == endZ)
                 break;
-            if (ContainsPoint(node, endWorld, verts))
+            int c0 = node.Vertex0, c1 = node.Vertex1, c2 = node.Vertex2;
+            Int3 v0 = verts[c0], v1 = verts[c1], v2 = verts[c2];
+            float x0 = Int3.ToWorld(v0.x), z0 = Int3.ToWorld(v0.z), x1 = Int3.ToWorld(v1.x), z1 = Int3.ToWorld(v1.z);
+            float x2 = Int3.ToWorld(v2.x), z2 = Int3.ToWorld(v2.z);
+            if ((x1 - x0) * (endWorldZ - z0) - (endWorldX - x0) * (z1 - z0) <= float.Epsilon &&
+                (x2 - x1) * (endWorldZ - z1) - (endWorldX - x1) * (z2 - z1) <= float.Epsilon &&
+                (x0 - x2) * (endWorldZ - z2) - (endWorldX - x2) * (z0 - z2) <= float.Epsilon)
                 break;
             if (step > kLinecastStepLimit)
             {
+                current = new Int3(curX, curY, curZ);
                 if (draw)
                 {
                     Debug.DrawLine(startWorld, startWorld + dirN * kLinecastGiveUpLineLength, Color.cyan);
@@ -125,18 +143,57 @@ public partial class MeshGraphType : ILineTestable
                 return true;
             }
 
-            c0 = node.Vertex0;
-            c1 = node.Vertex1;
-            c2 = node.Vertex2;
-            s0 = Side(verts[c0], current, dirI);
-            s1 = Side(verts[c1], current, dirI);
-            s2 = Side(verts[c2], current, dirI);
+            // How far along the walk direction each corner lies: the direction to it rescaled to
+            // the walk direction's length (Int3.ScaleToLength), dotted with it; 0 for the corner
+            // the walk stands on.
+            long s0 = 0;
+            if (v0.x != curX || v0.y != curY || v0.z != curZ)
+            {
+                int dx = unchecked(v0.x - curX), dy = unchecked(v0.y - curY), dz = unchecked(v0.z - curZ);
+                float length = (float)System.Math.Sqrt((double)dx * dx + (double)dy * dy + (double)dz * dz);
+                if (length != 0f)
+                {
+                    double l = length;
+                    dx = Int3.RoundHalfEven((double)(float)unchecked(dx * kLinecastDirectionLength) / l);
+                    dy = Int3.RoundHalfEven((double)(float)unchecked(dy * kLinecastDirectionLength) / l);
+                    dz = Int3.RoundHalfEven((double)(float)unchecked(dz * kLinecastDirectionLength) / l);
+                }
+                s0 = unchecked(dx * dix + dy * diy + dz * diz);
+            }
+            long s1 = 0;
+            if (v1.x != curX || v1.y != curY || v1.z != curZ)
+            {
+                int dx = unchecked(v1.x - curX), dy = unchecked(v1.y - curY), dz = unchecked(v1.z - curZ);
+                float length = (float)System.Math.Sqrt((double)dx * dx + (double)dy * dy + (double)dz * dz);
+                if (length != 0f)
+                {
+                    double l = length;
+                    dx = Int3.RoundHalfEven((double)(float)unchecked(dx * kLinecastDirectionLength) / l);
+                    dy = Int3.RoundHalfEven((double)(float)unchecked(dy * kLinecastDirectionLength) / l);
+                    dz = Int3.RoundHalfEven((double)(float)unchecked(dz * kLinecastDirectionLength) / l);
+                }
+                s1 = unchecked(dx * dix + dy * diy + dz * diz);
+            }
+            long s2 = 0;
+            if (v2.x != curX || v2.y != curY || v2.z != curZ)
+            {
+                int dx = unchecked(v2.x - curX), dy = unchecked(v2.y - curY), dz = unchecked(v2.z - curZ);
+                float length = (float)System.Math.Sqrt((double)dx * dx + (double)dy * dy + (double)dz * dz);
+                if (length != 0f)
+                {
+                    double l = length;
+                    dx = Int3.RoundHalfEven((double)(float)unchecked(dx * kLinecastDirectionLength) / l);
+                    dy = Int3.RoundHalfEven((double)(float)unchecked(dy * kLinecastDirectionLength) / l);
+                    dz = Int3.RoundHalfEven((double)(float)unchecked(dz * kLinecastDirectionLength) / l);
+                }
+                s2 = unchecked(dx * dix + dy * diy + dz * diz);
+            }
             int best = 0;
             if (s0 < s1)
                 best = 1;
             if ((best == 0 ? s0 : s1) < s2)
                 best = 2;
-            int a = Pick(best, c0, c1, c2);
+            int a = best == 0 ? c0 : best == 1 ? c1 : c2;
             if (step == kLinecastFirstReportedStep || step == kLinecastFirstReportedStep + 1)
                 Debug.Log(GameLiterals.LinecastStepStart + step.ToString(CultureInfo.InvariantCulture) +
                           GameLiterals.LinecastStepAt + node.position.ToString() + GameLiterals.LinecastStepSides +
@@ -146,7 +203,9 @@ public partial class MeshGraphType : ILineTestable
 
             // The second corner of the crossed edge lies on the other side of the line; the corners
             // run clockwise, so the side of the first tells which neighbour it is.
-            long o = Cross(current, current + dirI, verts[a]);
+            Int3 va = verts[a];
+            long o = ((long)unchecked(curX + dix) - curX) * ((long)va.z - curZ) -
+                     ((long)va.x - curX) * ((long)unchecked(curZ + diz) - curZ);
             int second;
             if (o < 0)
                 second = best == 0 ? 2 : best - 1;
@@ -157,15 +216,18 @@ public partial class MeshGraphType : ILineTestable
                 int first = best == 0 ? 1 : 0, other = 3 - best - first;
                 second = Pick(other, s0, s1, s2) > Pick(first, s0, s1, s2) ? other : first;
             }
-            int b = Pick(second, c0, c1, c2);
+            int b = second == 0 ? c0 : second == 1 ? c1 : c2;
             bool ok = true;
             // The crossing is taken on the line from the start, not from the rounded position
             // reached: the position is rounded to the integer grid at every step, and a line
             // pivoting on each rounded position would drift from the tested line.
-            Vector3 aWorld = Int3.ToVector3(verts[a]), bWorld = Int3.ToVector3(verts[b]);
+            Int3 vb = verts[b];
+            float ax = Int3.ToWorld(va.x), az = Int3.ToWorld(va.z);
+            float bx = Int3.ToWorld(vb.x), bz = Int3.ToWorld(vb.z);
             Vector3 point;
             if (thick)
             {
+                Vector3 aWorld = Int3.ToVector3(va), bWorld = Int3.ToVector3(vb);
                 float t = PathPolygon.SegmentIntersectionFactor(aWorld, bWorld, startWorld, endWorld);
                 if (t < 0f || t > 1f)
                 {
@@ -189,18 +251,26 @@ public partial class MeshGraphType : ILineTestable
             }
             else
             {
-                float t = PathPolygon.SegmentIntersectionFactor(aWorld, bWorld, startWorld, endWorld);
+                // SegmentIntersectionFactor(a, b, start, end), then Clamp01.
+                float ex = bx - ax, ez = bz - az;
+                float den = dirZ * ex - dirX * ez;
+                float t = den == 0f ? -1f : (dirX * (az - startZ) - dirZ * (ax - startX)) / den;
                 if (t == -1f)
                     ok = false;
-                t = PathGeometry.Clamp01(t);
-                point = Int3.ToVector3(verts[a] + (verts[b] - verts[a]) * t);
+                t = t > 1f ? 1f : t < 0f ? 0f : t;
+                // a + (b - a) * t on the integer positions.
+                int px = unchecked(va.x + Int3.RoundHalfEven((double)(float)unchecked(vb.x - va.x) * t));
+                int py = unchecked(va.y + Int3.RoundHalfEven((double)(float)unchecked(vb.y - va.y) * t));
+                int pz = unchecked(va.z + Int3.RoundHalfEven((double)(float)unchecked(vb.z - va.z) * t));
+                point = new Vector3(Int3.ToWorld(px), Int3.ToWorld(py), Int3.ToWorld(pz));
                 if (!ok)
                 {
-                    if ((verts[a] - current).LengthSquared < (end - current).LengthSquared)
+                    if (LengthSquared(unchecked(va.x - curX), unchecked(va.y - curY), unchecked(va.z - curZ)) <
+                        LengthSquared(unchecked(endX - curX), unchecked(endY - curY), unchecked(endZ - curZ)))
                     {
-                        point = aWorld;
+                        point = Int3.ToVector3(va);
                         b = Pick(3 - best - second, c0, c1, c2);
-                        bWorld = Int3.ToVector3(verts[b]);
+                        vb = verts[b];
                         ok = true;
                     }
                     else
@@ -209,12 +279,15 @@ public partial class MeshGraphType : ILineTestable
                         break;
                     }
                 }
-                if (PathGeometry.ProjectionFactor(startWorld, endWorld, point) > 1f)
+                // ProjectionFactor(start, end, point) > 1.
+                if (((point.x - startX) * unit.x + (point.y - startY) * unit.y + (point.z - startZ) * unit.z) /
+                        lineLength >
+                    1f)
                     ok = false;
             }
 
             if (draw)
-                Debug.DrawLine(aWorld + up * step, bWorld + up * step, Color.magenta);
+                Debug.DrawLine(Int3.ToVector3(va) + up * step, Int3.ToVector3(vb) + up * step, Color.magenta);
             MeshGraphNode next = null;
             bool backStep = false;
             PathNode[] links = node.links;
@@ -241,12 +314,13 @@ public partial class MeshGraphType : ILineTestable
                 }
             if (backStep)
                 break;
-            if (next == null || !ok || !next.walkable)
+            if (next == null || !ok || (next.flags & PathNode.WalkableFlag) == 0)
             {
+                Vector3 aWorld = Int3.ToVector3(va);
                 if (draw)
                     Debug.DrawLine(startWorld, point, Color.red);
                 hit.edgePoint = aWorld;
-                hit.edgeVector = bWorld - aWorld;
+                hit.edgeVector = Int3.ToVector3(vb) - aWorld;
                 hit.point = point;
                 hit.node = node;
                 return true;
@@ -256,7 +330,9 @@ public partial class MeshGraphType : ILineTestable
                                Int3.ToVector3(next.position) + up * (step + 1), Color.green);
             previous = node;
             node = next;
-            current = Int3.FromVector3(point);
+            curX = Int3.RoundHalfEven((double)point.x * Int3.Precision);
+            curY = Int3.RoundHalfEven((double)point.y * Int3.Precision);
+            curZ = Int3.RoundHalfEven((double)point.z * Int3.Precision);
         }
         if (draw)
             Debug.DrawLine(startWorld, endWorld, Color.green);

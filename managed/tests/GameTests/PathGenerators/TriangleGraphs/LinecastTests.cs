@@ -212,6 +212,104 @@ namespace TriangleGraphTests
             Assert.IsFalse(graph.TestLine(start, V(99.5f, 0.5f), NodeAt(graph, start), out hit));
         }
 
+        // --- Against the first form of the walk ---
+
+        // The debug lines drawn since the last clearing, as text.
+        static List<string> DrawnLines()
+        {
+            List<string> lines = new List<string>();
+            for (int i = 0; i < EngineHost.DebugLineCount(); i++)
+            {
+                Vector3 from, to;
+                Color color;
+                float duration;
+                bool depth;
+                EngineHost.DebugLine(i, out from, out to, out color, out duration, out depth);
+                lines.Add(Text3(from) + " " + Text3(to) + " " + color);
+            }
+            return lines;
+        }
+
+        delegate bool Linecaster(out GraphHitInfo hit);
+
+        static string Text3(Vector3 p) { return F(p.x) + " " + F(p.y) + " " + F(p.z); }
+
+        // What one walk answers: the result, every field of the hit, the messages and the lines
+        // drawn.
+        static string Walk(PathNode[] nodes, Linecaster walk)
+        {
+            EngineHost.ClearDebugLines();
+            GraphHitInfo hit;
+            StringBuilder text = new StringBuilder();
+            using (LogCapture log = new LogCapture())
+            {
+                text.Append(walk(out hit)).Append('\n');
+                foreach (string message in log.messages)
+                    text.Append(message).Append('\n');
+            }
+            text.Append(Array.IndexOf(nodes, hit.node)).Append(' ').Append(hit.flag).Append('\n');
+            foreach (Vector3 p in new[] { hit.origin, hit.point, hit.edgePoint, hit.edgeVector })
+                text.Append(Text3(p)).Append('\n');
+            foreach (string line in DrawnLines())
+                text.Append(line).Append('\n');
+            return text.ToString();
+        }
+
+        // Seeded floors (flat and hilly, at the origin and far from it, with holes and unwalkable
+        // triangles) and lines from inside their triangles, from corners and from wrong hints, short
+        // and long, thin and thick: the walk answers as its first form in every field of the hit,
+        // and logs and draws the same.
+        [TestCase(1, 0f, 0f)]
+        [TestCase(2, 0.4f, 0f)]
+        [TestCase(3, 0f, 3000f)]
+        [TestCase(4, 1.5f, -2500f)]
+        public void SeededWalksAnswerAsTheFirstForm(int seed, float hills, float away)
+        {
+            System.Random random = new System.Random(seed);
+            MeshGraphType graph = JitteredFloor(24, 1330 + seed);
+            if (hills != 0f || away != 0f)
+            {
+                Vector3[] v = graph.SourceMesh.vertices;
+                for (int i = 0; i < v.Length; i++)
+                    v[i] = new Vector3(v[i].x + away, (float)random.NextDouble() * hills, v[i].z - away * 0.5f);
+                bool[] walkable = Array.ConvertAll(graph.nodeArray, n => n.walkable);
+                graph = Build(v, graph.SourceMesh.triangles);
+                for (int i = 0; i < walkable.Length; i++)
+                    graph.nodeArray[i].walkable = walkable[i];
+            }
+            PathNode[] nodes = graph.nodeArray;
+            int blocked = 0;
+            const int count = 1500;
+            for (int s = 0; s < count; s++)
+            {
+                MeshGraphNode node = (MeshGraphNode)nodes[random.Next(nodes.Length)];
+                Vector3 a = Corner(graph, node, 0), b = Corner(graph, node, 1), c = Corner(graph, node, 2);
+                float u = (float)random.NextDouble(), w = (float)random.NextDouble();
+                if (u + w > 1f)
+                {
+                    u = 1f - u;
+                    w = 1f - w;
+                }
+                Vector3 start = s % 7 == 0 ? a : a + (b - a) * u + (c - a) * w;
+                double angle = random.NextDouble() * 2 * Math.PI;
+                float length = s % 5 == 0 ? 10f + (float)random.NextDouble() * 25f
+                                          : 0.2f + (float)random.NextDouble() * 6f;
+                Vector3 end = start + new Vector3((float)Math.Cos(angle), (float)random.NextDouble() - 0.5f,
+                                                  (float)Math.Sin(angle)) * length;
+                PathNode hint = s % 11 == 0 ? nodes[random.Next(nodes.Length)] : node;
+                bool thick = s % 4 == 0;
+                float thickness = thick ? 0.02f + (float)random.NextDouble() * 0.3f : 0f;
+                string expected = Walk(nodes, (out GraphHitInfo hit) =>
+                                           LinecastModel.Linecast(graph, start, end, hint, thick, thickness, out hit));
+                string got = Walk(nodes, (out GraphHitInfo hit) =>
+                                      MeshGraphType.LinecastOnMesh(graph, start, end, hint, thick, thickness, out hit));
+                Assert.AreEqual(expected, got, "walk " + s);
+                blocked += got.StartsWith("True", StringComparison.Ordinal) ? 1 : 0;
+            }
+            Assert.Greater(blocked, count / 5, "blocked walks are compared, not only clear ones");
+            Assert.Less(blocked, count * 4 / 5);
+        }
+
         // --- Against shapely ---
 
         // side x side unit cells with jittered inner corners; about 8 % of the cells are holes and

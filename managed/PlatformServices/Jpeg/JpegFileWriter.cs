@@ -12,7 +12,7 @@ public class JpegFileWriter
     readonly int height;
     // The bits not yet written, most significant first, in the low pendingBits bits; whole
     // bytes gather in scanBytes and go to the sink a run at a time.
-    uint bitBuffer;
+    ulong bitBuffer;
     int pendingBits;
     readonly byte[] scanBytes = new byte[1 << 16];
     int scanCount;
@@ -177,9 +177,7 @@ public class JpegFileWriter
         int value = Quantised(block[0], divisors[0]);
         int difference = value - previousDc;
         int category = categories[32767 + difference];
-        WriteCode(dc[category]);
-        if (category > 0)
-            WriteBits(magnitudes[32767 + difference], category);
+        WriteCoded(dc[category], magnitudes[32767 + difference], category);
         // The AC coefficients in zig-zag order: each non-zero one with the zeros before it (a
         // 16-zero code for every full 16 of them first); zeros up to the end are one end-of-block.
         int[] natural = JpegTables.NaturalOrder;
@@ -201,8 +199,7 @@ public class JpegFileWriter
                 run -= 16;
             }
             category = categories[32767 + coefficient];
-            WriteCode(ac[(run << 4) | category]);
-            WriteBits(magnitudes[32767 + coefficient], category);
+            WriteCoded(ac[(run << 4) | category], magnitudes[32767 + coefficient], category);
             run = 0;
         }
         if (run > 0)
@@ -222,11 +219,17 @@ public class JpegFileWriter
         WriteBits(code.Value, code.Length);
     }
 
-    // Most significant bit first (count is at most 16); a completed 0xFF byte is followed by a
+    // A code followed by `count` magnitude bits (none for count 0), as one run of bits.
+    void WriteCoded(HuffmanCode code, int magnitude, int count)
+    {
+        WriteBits((code.Value << count) | (magnitude & ((1 << count) - 1)), code.Length + count);
+    }
+
+    // Most significant bit first (count is at most 31); a completed 0xFF byte is followed by a
     // 0x00 byte.
     void WriteBits(int bits, int count)
     {
-        bitBuffer = (bitBuffer << count) | ((uint)bits & ((1u << count) - 1));
+        bitBuffer = (bitBuffer << count) | ((ulong)(uint)bits & ((1UL << count) - 1));
         pendingBits += count;
         while (pendingBits >= 8)
         {

@@ -19,7 +19,7 @@
 //    mesh of the same triangles;
 //  - line tests over a 10k-triangle floor (1,000 short and 1,000 long lines) against Detour's
 //    raycast on the same triangles, and reading the floor's saved node block (with its box tree)
-//    against a plain read of the same bytes;
+//    against a plain read of the same bytes and against the same read and box tree in C++;
 //  - the funnel over 1,000 seeded corridors of that floor against Detour's findStraightPath on
 //    the same corridors, and the turn arcs, curve smoothing and route variation over them;
 //  - the mesh clamp's moves on that floor against Detour's moveAlongSurface, and the graph
@@ -623,6 +623,167 @@ void BM_MeshNodeBlockPlainRead(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * bytes);
 }
 
+// The same block read and the same box tree built in C++: the corner indices and the integer
+// vertices parsed and checked as the graph checks them, each triangle's ground rectangle in
+// world units, the root's rectangle merged in node order, and the median splits along the
+// longer side of the centres' extent with ties by node index (std::nth_element), the entries
+// in one array. The set-up checks that the tree is the graph's, entry by entry in preorder.
+struct TreeEntry {
+  int node;  // -1 for an inner entry
+  int child1, child2;
+  float x, y, width, height;
+};
+
+struct BlockTree {
+  std::vector<int> corners;
+  std::vector<int> vertices;  // x, y, z per vertex
+  std::vector<TreeEntry> entries;
+  std::vector<float> centreX, centreZ;
+  std::vector<int> ids;
+  int root = -1;
+};
+
+float ToWorld(int c) {
+  return static_cast<float>(static_cast<double>(static_cast<float>(c)) *
+                            static_cast<double>(0.01f));
+}
+
+void Merge(const TreeEntry& r, const TreeEntry& s, TreeEntry& into) {
+  const float left = r.x < s.x ? r.x : s.x, top = r.y < s.y ? r.y : s.y;
+  const float rr = r.x + r.width, sr = s.x + s.width, rb = r.y + r.height, sb = s.y + s.height;
+  const float right = rr > sr ? rr : sr, bottom = rb > sb ? rb : sb;
+  into.x = left;
+  into.y = top;
+  into.width = right - left;
+  into.height = bottom - top;
+}
+
+int SplitTree(BlockTree& t, int from, int to) {
+  if (to - from == 1) return t.ids[from];
+  float minX = INFINITY, maxX = -INFINITY, minZ = INFINITY, maxZ = -INFINITY;
+  for (int i = from; i < to; ++i) {
+    const float x = t.centreX[t.ids[i]], z = t.centreZ[t.ids[i]];
+    if (x < minX) minX = x;
+    if (x > maxX) maxX = x;
+    if (z < minZ) minZ = z;
+    if (z > maxZ) maxZ = z;
+  }
+  const std::vector<float>& keys = maxX - minX >= maxZ - minZ ? t.centreX : t.centreZ;
+  const int middle = from + (to - from) / 2;
+  std::nth_element(
+      t.ids.begin() + from, t.ids.begin() + middle, t.ids.begin() + to,
+      [&keys](int a, int b) { return keys[a] < keys[b] || (keys[a] == keys[b] && a < b); });
+  const int inner = static_cast<int>(t.entries.size());
+  t.entries.push_back(TreeEntry{-1, -1, -1, 0, 0, 0, 0});
+  const int first = SplitTree(t, from, middle), second = SplitTree(t, middle, to);
+  TreeEntry& e = t.entries[inner];
+  e.child1 = first;
+  e.child2 = second;
+  Merge(t.entries[first], t.entries[second], e);
+  return inner;
+}
+
+// False when the block is damaged (counts beyond its bytes, corners outside the vertices).
+bool ReadBlockTree(const std::vector<uint8_t>& block, int nodes, BlockTree& t) {
+  size_t at = 0;
+  auto readInt = [&block, &at]() {
+    int32_t v;
+    std::memcpy(&v, block.data() + at, 4);
+    at += 4;
+    return v;
+  };
+  if (static_cast<int64_t>(nodes) * 12 + 4 > static_cast<int64_t>(block.size())) return false;
+  t.corners.resize(static_cast<size_t>(nodes) * 3);
+  for (int& c : t.corners) c = readInt();
+  const int n = readInt();
+  if (n < 0 || static_cast<int64_t>(n) * 12 > static_cast<int64_t>(block.size() - at)) return false;
+  for (int c : t.corners)
+    if (c < 0 || c >= n) return false;
+  t.vertices.resize(static_cast<size_t>(n) * 3);
+  for (int& v : t.vertices) v = readInt();
+  t.entries.clear();
+  t.entries.reserve(2 * static_cast<size_t>(nodes));
+  t.centreX.resize(nodes);
+  t.centreZ.resize(nodes);
+  t.ids.resize(nodes);
+  for (int i = 0; i < nodes; ++i) {
+    float x[3], z[3];
+    for (int k = 0; k < 3; ++k) {
+      const int v = t.corners[3 * i + k];
+      x[k] = ToWorld(t.vertices[3 * v]);
+      z[k] = ToWorld(t.vertices[3 * v + 2]);
+    }
+    const float lowX = x[1] < x[2] ? x[1] : x[2], highX = x[1] > x[2] ? x[1] : x[2];
+    const float lowZ = z[1] < z[2] ? z[1] : z[2], highZ = z[1] > z[2] ? z[1] : z[2];
+    const float minX = x[0] < lowX ? x[0] : lowX, maxX = x[0] > highX ? x[0] : highX;
+    const float minZ = z[0] < lowZ ? z[0] : lowZ, maxZ = z[0] > highZ ? z[0] : highZ;
+    t.entries.push_back(TreeEntry{i, -1, -1, minX, minZ, maxX - minX, maxZ - minZ});
+    t.centreX[i] = minX + (maxX - minX) * 0.5f;
+    t.centreZ[i] = minZ + (maxZ - minZ) * 0.5f;
+    t.ids[i] = i;
+  }
+  if (nodes == 0) {
+    t.root = -1;
+    return true;
+  }
+  TreeEntry whole = t.entries[0];
+  for (int i = 1; i < nodes; ++i) Merge(whole, t.entries[i], whole);
+  t.root = SplitTree(t, 0, nodes);
+  TreeEntry& root = t.entries[t.root];
+  root.x = whole.x;
+  root.y = whole.y;
+  root.width = whole.width;
+  root.height = whole.height;
+  return true;
+}
+
+int32_t Bits(float f) {
+  int32_t b;
+  std::memcpy(&b, &f, 4);
+  return b;
+}
+
+void BM_MeshNodeBlockCpp(benchmark::State& state) {
+  const int nodes = static_cast<int>(Call("SetupMeshFloor", static_cast<int>(state.range(0))));
+  const int64_t bytes = Call("SetupMeshNodeBlock", 0);
+  std::vector<uint8_t> block(bytes);
+  for (int64_t i = 0; i < bytes; ++i)
+    block[i] = static_cast<uint8_t>(Call("MeshNodeBlockByte", static_cast<int>(i)));
+  BlockTree tree;
+  if (!ReadBlockTree(block, nodes, tree)) {
+    state.SkipWithError("the reference could not read the block");
+    return;
+  }
+  // The graph's own load of the block, then its tree against the reference's, in preorder.
+  Call("MeshNodeBlockLoad", 0);
+  const int values = static_cast<int>(Call("SetupMeshTreeDump", 0));
+  std::vector<int> open = {tree.root};
+  int at = 0;
+  while (!open.empty()) {
+    const TreeEntry& e = tree.entries[open.back()];
+    open.pop_back();
+    const int32_t want[5] = {e.node, Bits(e.x), Bits(e.y), Bits(e.width), Bits(e.height)};
+    for (int k = 0; k < 5; ++k, ++at)
+      if (at >= values || Call("MeshTreeDumpValue", at) != want[k]) {
+        state.SkipWithError("the reference's box tree differs from the graph's");
+        return;
+      }
+    if (e.node < 0) {
+      open.push_back(e.child2);
+      open.push_back(e.child1);
+    }
+  }
+  if (at != values) {
+    state.SkipWithError("the reference's box tree differs from the graph's");
+    return;
+  }
+  for (auto _ : state) {
+    ReadBlockTree(block, nodes, tree);
+    benchmark::DoNotOptimize(tree.entries.data());
+  }
+  state.SetBytesProcessed(state.iterations() * bytes);
+}
+
 // --- Movement clamps and the graph matrix ---
 
 void BM_MeshClampOurs(benchmark::State& state) {
@@ -788,6 +949,7 @@ void RegisterBenchmarks() {
   for (const auto& load :
        {std::make_pair("BM_MeshNodeBlockLoad/ours", &BM_MeshNodeBlockLoadOurs),
         std::make_pair("BM_MeshNodeBlockLoad/plain_read", &BM_MeshNodeBlockPlainRead),
+        std::make_pair("BM_MeshNodeBlockLoad/cpp_read_and_box_tree", &BM_MeshNodeBlockCpp),
         std::make_pair("BM_MeshNodeBlockLoad/box_tree_only", &BM_MeshBoxTreeOurs)})
     benchmark::RegisterBenchmark(load.first, load.second)
         ->Arg(10000)

@@ -596,6 +596,40 @@ namespace KorvaGridGraphBench
             return s_PlainInts.Length;
         }
 
+        // The block's bytes, for the native reference to read as the graph does.
+        public static long MeshNodeBlockByte(int i) { return s_NodeBlock[i]; }
+
+        static int[] s_TreeDump;
+
+        // The floor's box tree in preorder, five values per entry: the leaf's node index (-1 for
+        // an inner entry) and the bits of its rectangle's x, y, width and height; the values.
+        public static long SetupMeshTreeDump(int unused)
+        {
+            Dictionary<PathNode, int> index = new Dictionary<PathNode, int>();
+            for (int i = 0; i < s_Mesh.nodeArray.Length; i++)
+                index[s_Mesh.nodeArray[i]] = i;
+            List<int> dump = new List<int>();
+            Stack<NodeBoxTreeEntry> open = new Stack<NodeBoxTreeEntry>();
+            if (s_Mesh.boxTree.root != null)
+                open.Push(s_Mesh.boxTree.root);
+            while (open.Count > 0)
+            {
+                NodeBoxTreeEntry entry = open.Pop();
+                dump.Add(entry.IsLeaf ? index[entry.node] : -1);
+                foreach (float f in new[] { entry.rect.x, entry.rect.y, entry.rect.width, entry.rect.height })
+                    dump.Add(BitConverter.ToInt32(BitConverter.GetBytes(f), 0));
+                if (!entry.IsLeaf)
+                {
+                    open.Push(entry.child2);
+                    open.Push(entry.child1);
+                }
+            }
+            s_TreeDump = dump.ToArray();
+            return s_TreeDump.Length;
+        }
+
+        public static long MeshTreeDumpValue(int i) { return s_TreeDump[i]; }
+
         // --- Path modifiers over the mesh floor ---
 
         static PathNode[][] s_Corridors;

@@ -22,12 +22,18 @@ public class NodeBoxTreeEntry
         this.node = node;
         if (node == null)
             return;
+        // The corners' world coordinates and their bounds written out (a tree is made of every
+        // node of a graph at each load): the same floats as Int3.ToVector3, Mathf.Min and Max.
         Int3[] v = tree.graph.Vertices;
-        Vector3 a = Int3.ToVector3(v[node.Vertex0]), b = Int3.ToVector3(v[node.Vertex1]),
-                c = Int3.ToVector3(v[node.Vertex2]);
-        float minX = Mathf.Min(a.x, Mathf.Min(b.x, c.x)), maxX = Mathf.Max(a.x, Mathf.Max(b.x, c.x));
-        float minZ = Mathf.Min(a.z, Mathf.Min(b.z, c.z)), maxZ = Mathf.Max(a.z, Mathf.Max(b.z, c.z));
-        rect = Rect.FromMinMax(minX, minZ, maxX, maxZ);
+        Int3 p = v[node.Vertex0], q = v[node.Vertex1], r = v[node.Vertex2];
+        float ax = Int3.ToWorld(p.x), bx = Int3.ToWorld(q.x), cx = Int3.ToWorld(r.x);
+        float az = Int3.ToWorld(p.z), bz = Int3.ToWorld(q.z), cz = Int3.ToWorld(r.z);
+        float low = bx < cx ? bx : cx, high = bx > cx ? bx : cx;
+        float minX = ax < low ? ax : low, maxX = ax > high ? ax : high;
+        low = bz < cz ? bz : cz;
+        high = bz > cz ? bz : cz;
+        float minZ = az < low ? az : low, maxZ = az > high ? az : high;
+        rect = new Rect(minX, minZ, maxX - minX, maxZ - minZ);
     }
 
     public bool IsLeaf
@@ -135,9 +141,18 @@ public class NodeBoxTree
         int middle = from + (to - from) / 2;
         SelectMedian(keys, ids, from, to, middle);
         NodeBoxTreeEntry inner = new NodeBoxTreeEntry(this, null);
-        inner.child1 = Split(leaves, centreX, centreZ, ids, from, middle);
-        inner.child2 = Split(leaves, centreX, centreZ, ids, middle, to);
-        inner.rect = MergeRects(inner.child1.rect, inner.child2.rect);
+        NodeBoxTreeEntry first = Split(leaves, centreX, centreZ, ids, from, middle);
+        NodeBoxTreeEntry second = Split(leaves, centreX, centreZ, ids, middle, to);
+        inner.child1 = first;
+        inner.child2 = second;
+        // MergeRects written out.
+        Rect r = first.rect, t = second.rect;
+        float rx = r.x, ry = r.y, tx = t.x, ty = t.y;
+        float right = r.x + r.width, bottom = r.y + r.height, tRight = t.x + t.width, tBottom = t.y + t.height;
+        float left = rx < tx ? rx : tx, top = ry < ty ? ry : ty;
+        right = right > tRight ? right : tRight;
+        bottom = bottom > tBottom ? bottom : tBottom;
+        inner.rect = new Rect(left, top, right - left, bottom - top);
         return inner;
     }
 
@@ -153,10 +168,23 @@ public class NodeBoxTree
             int i = lo, j = hi;
             while (i <= j)
             {
-                while (Before(keys, ids[i], pivot, pivotKey))
+                // Before (key, id) in both directions, written out.
+                while (true)
+                {
+                    int a = ids[i];
+                    float key = keys[a];
+                    if (!(key < pivotKey || (key == pivotKey && a < pivot)))
+                        break;
                     i++;
-                while (Before(keys, pivot, ids[j], pivotKey, keys[ids[j]]))
+                }
+                while (true)
+                {
+                    int b = ids[j];
+                    float key = keys[b];
+                    if (!(pivotKey < key || (pivotKey == key && pivot < b)))
+                        break;
                     j--;
+                }
                 if (i <= j)
                 {
                     int t = ids[i];
@@ -173,17 +201,6 @@ public class NodeBoxTree
             else
                 return;
         }
-    }
-
-    static bool Before(float[] keys, int a, int pivot, float pivotKey)
-    {
-        float key = keys[a];
-        return key < pivotKey || (key == pivotKey && a < pivot);
-    }
-
-    static bool Before(float[] keys, int pivot, int b, float pivotKey, float key)
-    {
-        return pivotKey < key || (pivotKey == key && pivot < b);
     }
 
     public static Rect MergeRects(Rect r, Rect s)

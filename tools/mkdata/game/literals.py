@@ -526,6 +526,17 @@ def polyline_distance(x, z, points):
     return best
 
 
+def rounded(points, passes=2):
+    """The polyline with its bends rounded off (each pass cuts every corner at a quarter of its
+    pieces), its ends kept."""
+    for _ in range(passes):
+        cut = [points[0]]
+        for (ax, az), (bx, bz) in zip(points, points[1:]):
+            cut += [(0.75 * ax + 0.25 * bx, 0.75 * az + 0.25 * bz), (0.25 * ax + 0.75 * bx, 0.25 * az + 0.75 * bz)]
+        points = cut[:1] + cut[2:-1] + [points[-1]]
+    return [(round(x, 1), round(z, 1)) for x, z in points]
+
+
 def ground_layout(level, objectives, counts):
     """A mission's layout: {"region", "roads": [(width, [(x, z)...])], "ponds": [(x, z, r)],
     "rocks": [(x, z, r)], "walls": [(x0, z0, x1, z1)], "marks": [(x, z, r, colour)]}, the same for
@@ -558,13 +569,14 @@ def ground_layout(level, objectives, counts):
         end = [(260, -120 - rng.randint(0, 40)), (300 + rng.randint(-30, 60), -MAP_SIZE - BEYOND)]
     else:
         end = [(250, -20 - rng.randint(0, 10)), (280 + rng.randint(-30, 60), BEYOND)]
-    roads = [(ROAD_WIDTH, start + middle + end)]
+    roads = [(ROAD_WIDTH, rounded(start + middle + end))]
     # A narrower track off the road, to the far north or south of the map.
-    fork = middle[1] if level % 2 else middle[2]
+    near = middle[1] if level % 2 else middle[2]
+    fork = min(roads[0][1], key=lambda p: (p[0] - near[0]) ** 2 + (p[1] - near[1]) ** 2)
     north = rng.random() < 0.5
     far = (rng.randint(120, 340), BEYOND if north else -MAP_SIZE - BEYOND)
     bend = ((fork[0] + far[0]) / 2 + rng.randint(-30, 30), (fork[1] + far[1]) / 2)
-    roads.append((TRACK_WIDTH, [fork, bend, far]))
+    roads.append((TRACK_WIDTH, rounded([fork, bend, far])))
     # Sandbag walls: a low line in front of the post where enemies hold it, a ring round the
     # deploy spot facing the waves, a line before the targets and the buildings.
     walls = []

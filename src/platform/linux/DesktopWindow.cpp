@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -13,6 +15,21 @@ void SetSdlContextAttributes(int api) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, api == 1 ? 1 : api);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, api == 1 ? 1 : 0);
+}
+
+// The video drivers that put a window on a screen a person sees and clicks. When no window
+// system answers, SDL goes on to drivers that show nothing ("offscreen", "dummy"), on which the
+// player would play on unseen and untouchable.
+bool IsWindowSystemDriver(const char* driver) {
+  if (driver == nullptr) return false;
+  for (const char* name : {"x11", "wayland", "kmsdrm"})
+    if (std::strcmp(driver, name) == 0) return true;
+  return false;
+}
+
+std::string EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::string("\"") + value + "\"" : std::string("not set");
 }
 
 bool SdlModifierHeld() { return (SDL_GetModState() & (KMOD_CTRL | KMOD_SHIFT)) != 0; }
@@ -72,6 +89,14 @@ bool DesktopWindow::Open(const std::string& title, int width, int height, int ap
   if (!m_VideoStarted) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       *error = std::string("no display: ") + SDL_GetError();
+      return false;
+    }
+    if (const char* driver = SDL_GetCurrentVideoDriver(); !IsWindowSystemDriver(driver)) {
+      *error = std::string("no display: no window system answered (DISPLAY ") +
+               EnvironmentValue("DISPLAY") + ", WAYLAND_DISPLAY " +
+               EnvironmentValue("WAYLAND_DISPLAY") + "), only SDL's \"" +
+               (driver != nullptr ? driver : "") + "\" video driver, which shows no window";
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
       return false;
     }
     m_VideoStarted = true;

@@ -55,9 +55,9 @@ def fail(why):
         with open(log_path, errors="replace") as f:
             lines = [l for l in f.read().splitlines() if "accelerometer" not in l]
         print("\n".join(lines[-40:]))
-    if game is not None and clicked is not None:
+    if game is not None and (clicked is not None or window is None):
         # Where the asked-for click went: what the display holds and where its pointer is.
-        print("clicks went to window %s at %s" % (window, clicked))
+        print("display %s; clicks went to window %s at %s" % (display, window, clicked))
         for args in (["xwininfo", "-root", "-tree"], ["xdotool", "getmouselocation"],
                      ["xdotool", "search", "--name", "^Korva$"]):
             result = subprocess.run(args, env=env, capture_output=True, text=True)
@@ -124,11 +124,14 @@ os.symlink(os.path.join(work, "Game.app"), os.path.join(home, "Game.app"))
 documents = os.path.join(home, "Documents")
 saves_before = {n: os.path.getmtime(os.path.join(documents, n)) for n in os.listdir(documents)}
 
-# A display of our own: Xvfb picks a free number and writes it to the pipe.
+# A display of our own: Xvfb picks a free number and writes it to the pipe. It never resets: by
+# default an X server starts over each time its last client leaves, and a client that connects
+# meanwhile is turned away, as the player was now and then while the test looked for its window
+# (then it played on with no window at all).
 read_fd, write_fd = os.pipe()
 xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x800x24",
-                         "-nolisten", "tcp"], pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
-                        stderr=subprocess.DEVNULL)
+                         "-nolisten", "tcp", "-noreset"], pass_fds=(write_fd,),
+                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 os.close(write_fd)
 number = b""
 while not number.endswith(b"\n"):
@@ -152,6 +155,18 @@ def xdotool(*args, check=True):
         fail("xdotool %s: status %d: %s" % (" ".join(str(a) for a in args), result.returncode,
                                             result.stderr.strip()))
     return result.stdout.strip()
+
+
+def picture(path):
+    """The window's picture. ImageMagick's import grabs the display and waits for a person's click
+    when the window is gone, so it is given a bound (it lets go when it is ended)."""
+    try:
+        result = subprocess.run(["import", "-window", str(window), path], env=env,
+                                capture_output=True, text=True, timeout=60)
+    except subprocess.TimeoutExpired:
+        fail("import did not picture window %s in 60 s" % window)
+    if result.returncode != 0:
+        fail("import: status %d: %s" % (result.returncode, result.stderr.strip()))
 
 
 def click_at(screen, view_x, view_y):
@@ -237,6 +252,8 @@ try:
             found = xdotool("search", "--name", "^Korva$", check=False).split()
             window = int(found[0]) if found else None
             if window is None:
+                if time.time() - start > 120:
+                    fail("no window named Korva on the display in 120 s")
                 # No line is taken before the window is there to picture and click.
                 time.sleep(0.05)
                 continue
@@ -250,8 +267,7 @@ try:
             if words[1] == "reached":
                 screen = [int(v) for v in line.split(" at ")[-1].split()[0].split("x")]
                 # What the window shows there, for a person to look at.
-                subprocess.call(["import", "-window", str(window),
-                                 os.path.join(work, "window-%s.png" % words[2])], env=env)
+                picture(os.path.join(work, "window-%s.png" % words[2]))
             elif words[1] in ("touched", "missed"):
                 # Missed: the click came after its target had gone (the guide asks again).
                 clicked = None
@@ -291,7 +307,7 @@ try:
                 deadline = time.time() + 60
                 while True:
                     time.sleep(0.5)
-                    subprocess.check_call(["import", "-window", str(window), shot], env=env)
+                    picture(shot)
                     mean, off, spread = against_capture(shot, capture)
                     if (mean <= 2.0 and off <= 0.005) or time.time() > deadline:
                         break

@@ -17,15 +17,16 @@ struct DesktopRig {
   std::vector<AppEvent> appEvents;
   std::vector<std::pair<int, bool>> keys;
   double clock = 0.0;
+  int windowWidth = 480, windowHeight = 320;
 
   DesktopRig() {
     tracker.contentScale = [] { return 2.0f; };
     tracker.screenHeight = [] { return 640.0f; };
     tracker.Start();
-    input.geometry = [] {
+    input.geometry = [this] {
       DesktopInput::Geometry geometry;
-      geometry.windowWidth = 480;
-      geometry.windowHeight = 320;
+      geometry.windowWidth = windowWidth;
+      geometry.windowHeight = windowHeight;
       geometry.viewPixelWidth = 960;
       geometry.viewPixelHeight = 640;
       geometry.contentScale = 2.0f;
@@ -189,6 +190,28 @@ TEST(DesktopInput, ALetterboxedViewMapsTheWindowOntoItsPoints) {
   FitWindowToArea(960, 640, 1280, 800, &width, &height);
   EXPECT_EQ(width, 960) << "a frame that fits is shown pixel for pixel";
   EXPECT_EQ(height, 640);
+}
+
+TEST(DesktopInput, APressOnALetterboxBarIsNoFingerButADragMayLeaveTheView) {
+  LogCapture log;
+  DesktopRig rig;
+  rig.windowHeight = 480;  // bars of 80 above and below the view
+  for (int button : {DesktopEvent::kButtonLeft, DesktopEvent::kButtonRight}) {
+    rig.Down(240, 40, button);
+    EXPECT_EQ(rig.Frame(), "") << "button " << button << " on the top bar";
+    rig.Up(240, 40, button);
+    rig.Down(470, 470, button);
+    EXPECT_EQ(rig.Frame(), "") << "button " << button << " on the bottom bar";
+    rig.Up(470, 470, button);
+    EXPECT_EQ(rig.Frame(), "");
+  }
+  rig.Down(240, 80);  // the view's first row
+  EXPECT_EQ(rig.Frame(), "B");
+  rig.Move(240, 470);
+  EXPECT_EQ(rig.Frame(), "M");
+  EXPECT_EQ(rig.Seen(0).position.y, 0.0f) << "dragged onto the bar: on the view's bottom edge";
+  rig.Up(240, 470);
+  EXPECT_EQ(rig.Frame(), "E");
 }
 
 TEST(DesktopInput, KeysTypeIntoAnOpenFieldAndEscapeIsBack) {

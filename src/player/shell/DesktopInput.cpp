@@ -31,6 +31,12 @@ Vector2f DesktopInput::ToViewPoints(const Geometry& geometry, float x, float y) 
                   std::clamp(py, 0.0f, static_cast<float>(geometry.viewPixelHeight)) / scale);
 }
 
+bool DesktopInput::IsOnView(const Geometry& geometry, float x, float y) {
+  const DesktopFit fit = DesktopFit::Of(geometry.windowWidth, geometry.windowHeight,
+                                        geometry.viewPixelWidth, geometry.viewPixelHeight);
+  return x >= fit.x && x < fit.x + fit.width && y >= fit.y && y < fit.y + fit.height;
+}
+
 Vector2f DesktopInput::PointAt(float x, float y) const {
   return ToViewPoints(geometry ? geometry() : Geometry(), x, y);
 }
@@ -174,6 +180,11 @@ void DesktopInput::Key(int key, bool down) {
 void DesktopInput::Handle(const DesktopEvent& event, double timestamp) {
   switch (event.type) {
     case DesktopEvent::kMouseDown:
+      // A press on a bar is no finger on the glass (a finger already down may be dragged off the
+      // view, and then stays on its edge).
+      if (m_Fingers[0] == nullptr &&
+          !IsOnView(geometry ? geometry() : Geometry(), event.x, event.y))
+        break;
       if (event.button == DesktopEvent::kButtonLeft) {
         m_LeftHeld = true;
         Press(event.x, event.y, event.modifier, timestamp);

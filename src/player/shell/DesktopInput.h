@@ -1,5 +1,6 @@
 // The desktop window's input as the device's: the left mouse button is finger 0 (began, moved,
-// ended; a finger held still is stationary); the right button, or the left one with Ctrl or Shift,
+// ended; a finger held still is stationary), put down only on the view, never on the bars that
+// letterbox it; the right button, or the left one with Ctrl or Shift,
 // puts a second finger down mirrored about the window's centre, so that moving the mouse pinches;
 // typed text goes to the on-screen keyboard while a script has it open; Escape is the back key;
 // the window's focus and its closing are the application's resign, become-active and terminate;
@@ -36,6 +37,8 @@ class DesktopInput {
 
   // The view's point (origin top left) under a window position.
   static Vector2f ToViewPoints(const Geometry& geometry, float x, float y);
+  // Whether a window position lies on the view, not on a bar beside or above it.
+  static bool IsOnView(const Geometry& geometry, float x, float y);
 
   bool HasFinger(int finger) const { return m_Fingers[finger] != nullptr; }
 

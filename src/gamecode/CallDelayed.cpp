@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "baseclasses/InstanceIDMap.h"
 #include "core/Logging.h"
 #include "core/MemoryManager.h"
 #include "input/TimeManager.h"
@@ -85,6 +86,12 @@ void DelayedCallManager::Update(int modeMask) {
   // A pass that starts inside another one (from a callback) walks every call again.
   m_InPass = true;
   m_PassTail = m_CallObjects.end();
+  // Consecutive calls mostly belong to one object (a behaviour's coroutines): its lookup is
+  // kept while no object has left the live map since, when the id still names that object.
+  const InstanceIDMap& live = Object::GetLiveObjectMap();
+  SInt32 foundID = 0;
+  Object* found = nullptr;
+  size_t foundMark = 0;
   Container::iterator it = m_CallObjects.begin();
   while (it != m_CallObjects.end() && it != m_PassTail && it->first <= now) {
     m_NextIterator = std::next(it);
@@ -94,7 +101,13 @@ void DelayedCallManager::Update(int modeMask) {
       it = m_NextIterator;
       continue;
     }
-    Object* object = Object::LookupInstanceID(call.object);
+    Object* object = found;
+    if (call.object != foundID || found == nullptr || live.EraseCount() != foundMark) {
+      object = Object::LookupInstanceID(call.object);
+      foundID = call.object;
+      found = object;
+      foundMark = live.EraseCount();
+    }
     if (object == nullptr) {
       Remove(it);
       it = m_NextIterator;

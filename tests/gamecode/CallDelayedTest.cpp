@@ -175,6 +175,78 @@ TEST_F(CallDelayedTest, CallOfAGoneObjectIsDroppedWhenDueWithItsCleanup) {
   EXPECT_EQ(Pass(DCM::AfterUpdate), (Log{"cleanup doomed", "kept", "cleanup kept"}));
 }
 
+// Calls in runs of one object each, whose callbacks destroy objects (their own, one whose calls
+// come next, or one made for the pass) and make new ones: a pass drops exactly the calls of the
+// objects gone by the time each is reached, as looking every object up afresh does.
+struct DestroyingScript {
+  std::vector<Korva::GameObject*> objects;  // null once destroyed
+  std::vector<std::unique_ptr<Tag>> tags;
+  std::vector<int> owners;  // the object index of each call, by tag number
+  std::mt19937 random;
+  static DestroyingScript* current;
+
+  void React(const std::string& name) {
+    g_DelayedLog.push_back(name);
+    const unsigned roll = static_cast<unsigned>(random());
+    if (roll % 4 != 0) return;
+    const int self = owners[static_cast<size_t>(std::stoi(name.substr(1)))];
+    int victim = self;                                                                 // itself
+    if ((roll >> 2) % 3 == 1) victim = (self + 1) % static_cast<int>(objects.size());  // the next
+    if ((roll >> 2) % 3 == 2) victim = static_cast<int>((roll >> 4) % objects.size());
+    if (objects[static_cast<size_t>(victim)] != nullptr) {
+      DestroyObjectNow(objects[static_cast<size_t>(victim)]);
+      objects[static_cast<size_t>(victim)] = nullptr;
+    }
+    // A new object takes the freed memory now and then; its calls were never added.
+    if ((roll >> 8) % 2) DestroyObjectNow(NewObject<Korva::GameObject>());
+  }
+  static void Ran(Object*, void* userData) { current->React(static_cast<Tag*>(userData)->name); }
+};
+DestroyingScript* DestroyingScript::current = nullptr;
+
+TEST_F(CallDelayedTest, CallsOfObjectsDestroyedDuringThePassAreDroppedWhenReached) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    DestroyingScript script;
+    DestroyingScript::current = &script;
+    script.random.seed(seed);
+    for (int i = 0; i < 6; ++i) script.objects.push_back(NewObject<Korva::GameObject>());
+    std::vector<int> alive(script.objects.size(), 1);
+    for (int i = 0; i < 240; ++i) {
+      // Runs of about eight calls share an object; the last object's calls come first.
+      const int object = (i / 8 + static_cast<int>(seed)) % static_cast<int>(alive.size());
+      script.owners.push_back(object);
+      script.tags.push_back(std::make_unique<Tag>(Tag{"c" + std::to_string(i)}));
+      CallDelayed(&DestroyingScript::Ran, script.objects[static_cast<size_t>(object)], 0.0f,
+                  script.tags.back().get(), 0.0f, &CleanupDelayed, DCM::AfterUpdate);
+    }
+    // The expected log: the same walk with every object looked up when its call is reached.
+    std::mt19937 replay(seed);
+    Log expected;
+    for (size_t i = 0; i < script.owners.size(); ++i) {
+      const std::string name = "c" + std::to_string(i);
+      const int self = script.owners[i];
+      if (!alive[static_cast<size_t>(self)]) {
+        expected.push_back("cleanup " + name);
+        continue;
+      }
+      expected.push_back(name);
+      const unsigned roll = static_cast<unsigned>(replay());
+      if (roll % 4 == 0) {
+        int victim = self;
+        if ((roll >> 2) % 3 == 1) victim = (self + 1) % static_cast<int>(alive.size());
+        if ((roll >> 2) % 3 == 2) victim = static_cast<int>((roll >> 4) % alive.size());
+        alive[static_cast<size_t>(victim)] = 0;
+      }
+      expected.push_back("cleanup " + name);
+    }
+    EXPECT_EQ(Pass(DCM::AfterUpdate), expected);
+    EXPECT_EQ(manager->GetCallCount(), 0u);
+    for (Korva::GameObject* object : script.objects)
+      if (object != nullptr) DestroyObjectNow(object);
+  }
+}
+
 TEST_F(CallDelayedTest, PositiveRepeatRateCatchesUpWithinOnePass) {
   Call("repeat", 0.1f, DCM::AfterUpdate, 0.1f);
   time->AdvanceTo(0.35);

@@ -141,7 +141,8 @@ def draw_button(style, w, h, family, label, marks=None, locked_glyph=False, sign
         if sign is not None:
             glyph(draw, style, sign, (w / 2 - h * 0.36, top + h * 0.14, w / 2 + h * 0.36, top + h * 0.86), ink)
         elif locked_glyph and state == 3:
-            glyph(draw, style, "lock", (w * 0.3, top + h * 0.12, w * 0.7, top + h * 0.62), rim)
+            # In the top right corner: the level list draws the tile's number over its middle.
+            glyph(draw, style, "lock", (w * 0.62, top + h * 0.04, w * 0.98, top + h * 0.40), colour(style, "lock"))
         elif label:
             centred_text(draw, style, text_box, label, ink, number(style, "label-size"))
     return image

@@ -126,7 +126,7 @@ float SegmentDistance(float u, float v, float a, float b, float c, float d) {
 bool PaintGround(const std::vector<std::string>& options, Picture& p, std::string* error) {
   int size = 1024;
   uint32_t seed = 1;
-  bool tiling = false;
+  bool tiling = false, scattered = true;
   Colour grass{0.27f, 0.42f, 0.18f}, sand{0.62f, 0.55f, 0.38f}, road{0.45f, 0.38f, 0.28f},
       rock{0.5f, 0.5f, 0.48f}, water{0.16f, 0.3f, 0.42f}, wall{0.55f, 0.52f, 0.47f};
   std::vector<std::vector<float>> roads, pools, walls, patchesOfRock, marks;
@@ -144,6 +144,9 @@ bool PaintGround(const std::vector<std::string>& options, Picture& p, std::strin
     } else if (key == "tile") {
       ok = value == "0" || value == "1";
       tiling = value == "1";
+    } else if (key == "stones") {
+      ok = value == "0" || value == "1";
+      scattered = value == "1";
     } else if (key == "grass") {
       ok = ParseColour(value, &grass);
     } else if (key == "sand") {
@@ -193,7 +196,7 @@ bool PaintGround(const std::vector<std::string>& options, Picture& p, std::strin
       // Rocks: scattered grey stones with a shadow on their lower side, under what is laid on the
       // ground.
       const float stone = stones.Across(u, v, size / 9.0f);
-      if (stone > 0.93f) c = Shade(rock, 0.7f + 3.0f * (stone - 0.93f) / 0.07f * 0.2f);
+      if (scattered && stone > 0.93f) c = Shade(rock, 0.7f + 3.0f * (stone - 0.93f) / 0.07f * 0.2f);
       // Roads: packed dirt with wheel ruts and soft edges.
       for (const auto& r : roads) {
         const float d = SegmentDistance(u, v, r[0], r[1], r[2], r[3]);

@@ -28,7 +28,8 @@
       @END_WITHOUT_EXTRACTION@, @FINISH_DELAY@, @WAVE_DELAYS@, @WAVE_SPAWNERS@, @WAVE_OBJECTS@
       (its spawners' lines), @MISSION_CONTENT@ (the enemies, targets and props of its content
       column) and its ground's layout (ground_layout) as @GROUND_LOOKS@ (the floor's looks),
-      @MISSION_GROUND@ (roads, ponds, rocks and walls) and @BRIEFING_MAP@ (the map's picture); with --grid FILE (a mission grid's baked settings, bake-grid.sh) the
+      @MISSION_GROUND@ (roads, ponds, rocks and walls) and @BRIEFING_MAP@ (the map's picture);
+      with --grid FILE (a mission grid's baked settings, bake-grid.sh) the
       file as OUT_DIR/mission-grid.settings and @GRID_DATA@ the path finder's field naming it
 """
 import math
@@ -685,8 +686,10 @@ def ground_lines(level, layout):
             a = rng.uniform(0, 6.2832)
             size = max(1.2, (r * 0.45) * (1 - d / r) + rng.uniform(0.5, 1.5))
             boulder = "%s Boulder %d" % (name, k + 1)
-            lines += ['object "%s" %.2f %.2f %.2f parent "%s"' % (boulder, d * math.cos(a), size * 0.25, d * math.sin(a), name),
-                      'rotate "%s" %d %d %d' % (boulder, rng.randint(-15, 15), rng.randint(0, 359), rng.randint(-15, 15)),
+            lines += ['object "%s" %.2f %.2f %.2f parent "%s"' % (boulder, d * math.cos(a), size * 0.25,
+                                                                 d * math.sin(a), name),
+                      'rotate "%s" %d %d %d' % (boulder, rng.randint(-15, 15), rng.randint(0, 359),
+                                                rng.randint(-15, 15)),
                       'scale "%s" %.2f %.2f %.2f' % (boulder, size * rng.uniform(1, 1.5), size * rng.uniform(0.55, 0.8),
                                                     size * rng.uniform(0.9, 1.3)),
                       'meshrenderer "%s" "Mission Boulder" "Mission Rock Look"' % boulder]
@@ -694,7 +697,8 @@ def ground_lines(level, layout):
         name = "Sandbag Wall %d" % (i + 1)
         length = math.hypot(x1 - x0, z1 - z0)
         turn = -math.degrees(math.atan2(z1 - z0, x1 - x0))
-        lines += ['object "%s" %.2f 0.6 %.2f' % (name, (x0 + x1) / 2, (z0 + z1) / 2), 'rotate "%s" 0 %.1f 0' % (name, turn),
+        lines += ['object "%s" %.2f 0.6 %.2f' % (name, (x0 + x1) / 2, (z0 + z1) / 2),
+                  'rotate "%s" 0 %.1f 0' % (name, turn),
                   'scale "%s" %.2f 1.2 1.5' % (name, length),
                   'meshrenderer "%s" "Mission Block" "Mission Sandbag Look"' % name]
         # The top row of bags, a little apart.
@@ -709,7 +713,7 @@ def ground_lines(level, layout):
 
 def briefing_map_line(level, layout, size=256):
     """The picture line of a mission's briefing map: the layout painted small in a map's plain
-    colours (grass without its sand patches, the roads light), its marks on it."""
+    colours (grass without its sand patches and stones, the roads light), its marks on it."""
     def uv(x, z):
         return "%.4f,%.4f" % on_map(x, z)
     roads = ";".join("%s,%s,%.4f" % (uv(*a), uv(*b), width / MAP_SIZE)
@@ -719,8 +723,8 @@ def briefing_map_line(level, layout, size=256):
     walls = ";".join("%s,%s" % (uv(x0, z0), uv(x1, z1)) for x0, z0, x1, z1 in layout["walls"])
     marks = ";".join("%s,%.4f,%s" % (uv(x, z), r / MAP_SIZE, colour) for x, z, r, colour in layout["marks"])
     grass = {"MissionGrassFloor": "0.27,0.42,0.18", "MissionDryFloor": "0.42,0.42,0.22"}[layout["region"][0]]
-    line = 'picture "BriefingMap%d" ground size=%d seed=%d grass=%s sand=%s road=0.85,0.74,0.52 roads=%s' % (
-        level, size, level, grass, grass, roads)
+    line = ('picture "BriefingMap%d" ground size=%d seed=%d stones=0 grass=%s sand=%s road=0.85,0.74,0.52 roads=%s'
+            % (level, size, level, grass, grass, roads))
     for key, value in (("water", water), ("rocks", rocks), ("walls", walls), ("marks", marks)):
         if value:
             line += " %s=%s" % (key, value)

@@ -36,6 +36,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <queue>
 #include <string>
 #include <unordered_map>
@@ -125,6 +126,17 @@ Grid ReadGrid(int side, int blocked) {
   return g;
 }
 
+// The grid of (side, blocked) as the searches' references read it: the same generated grid
+// every time, so it is read once and kept for every round and both references (a read asks
+// for each cell's links from the scripts, a million calls at 1,024).
+const Grid& KeptGrid(int side, int blocked) {
+  static std::map<std::pair<int, int>, Grid> kept;
+  auto found = kept.find({side, blocked});
+  if (found == kept.end())
+    found = kept.emplace(std::make_pair(side, blocked), ReadGrid(side, blocked)).first;
+  return found->second;
+}
+
 // The Euclidean estimate as the nodes compute it, on cell centres 100 units apart.
 int Estimate(int side, int a, int b) {
   const double dx = (a % side - b % side) * 100.0, dz = (a / side - b / side) * 100.0;
@@ -148,7 +160,7 @@ void BM_SearchOurs(benchmark::State& state) {
 // A* over the link bits with search stamps and lazy duplicates in a binary heap.
 void BM_SearchCpp(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0)), blocked = static_cast<int>(state.range(1));
-  Grid grid = ReadGrid(side, blocked);
+  const Grid& grid = KeptGrid(side, blocked);
   const size_t n = grid.links.size();
   std::vector<int> g(n), h(n);
   std::vector<uint32_t> stamp(n, 0);
@@ -197,7 +209,7 @@ void BM_SearchCpp(benchmark::State& state) {
 // Boost Graph's A* on the graph of the same link bits; only what a search touched is reset.
 void BM_SearchBoost(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0)), blocked = static_cast<int>(state.range(1));
-  Grid grid = ReadGrid(side, blocked);
+  const Grid& grid = KeptGrid(side, blocked);
   std::vector<std::pair<size_t, size_t>> edges;
   std::vector<EdgeCost> costs;
   for (size_t u = 0; u < grid.links.size(); ++u)

@@ -171,6 +171,40 @@ TEST(AppHostTest, LaunchesThenDeliversEventsAndSignalsUntilTerminate) {
   EXPECT_EQ(AppHost::Current(), nullptr);
 }
 
+// A profile's numbers are whole numbers and make a screen a surface can be made for: "480x" was
+// read as 480, and a screen under one pixel or past a surface's size played on broken or failed
+// later as an unnamed graphics fault.
+TEST(DeviceModelTest, ProfileNumbersAndScreenSizesOutsideWhatASurfaceTakesAreRefused) {
+  struct Case {
+    const char* text;
+    const char* error;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {"screen_width 480\nscreen_height 320\nscale 2\n", nullptr},
+      {"screen_width 8192\nscreen_height 8192\nscale 2\n", nullptr},
+      {"screen_width 480x\n", "bad value \"480x\""},
+      {"screen_width inf\n", "bad value \"inf\""},
+      {"scale nan\n", "bad value \"nan\""},
+      {"scale\n", "bad value \"\""},
+      {"screen_width -3\n", "must be positive"},
+      {"screen_width 0.01\nscreen_height 0.01\n", "is 0 x 0 pixels"},
+      {"scale 0.0001\n", "each side must be 1 to 16384"},
+      {"screen_width 1000000\n", "a screen of 1e+06 x 480 points at scale 2 is 2e+06 x 960"},
+      {"screen_width 8193\nscreen_height 100\nscale 2\n", "is 16386 x 200 pixels"},
+  };
+  const std::string path = ::testing::TempDir() + "/odd.profile";
+  for (const Case& c : cases) {
+    FILE* file = std::fopen(path.c_str(), "w");
+    std::fputs(c.text, file);
+    std::fclose(file);
+    DeviceProfile profile;
+    std::string error;
+    const bool loaded = profile.LoadFromFile(path, &error);
+    EXPECT_EQ(loaded, c.error == nullptr) << c.text << error;
+    if (c.error != nullptr) EXPECT_NE(error.find(c.error), std::string::npos) << c.text << error;
+  }
+}
+
 TEST(DeviceModelTest, ProfileFilesAreCheckedAndOrientationChangesNotify) {
   const std::string path = ::testing::TempDir() + "/profile.txt";
   FILE* file = std::fopen(path.c_str(), "w");

@@ -1,8 +1,28 @@
 #include "platform/linux/DeviceModel.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <sstream>
+
+namespace {
+
+// The largest screen side, in pixels, that a surface is made for (OpenGL ES renderbuffers go
+// no further on the drivers the player runs on).
+constexpr double kMaxScreenPixels = 16384;
+
+// A finite number and nothing else ("480x", "inf" and "nan" are none).
+bool ParseNumber(const std::string& text, float* out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(value) || std::fabs(value) > 1e9) return false;
+  *out = static_cast<float>(value);
+  return true;
+}
+
+}  // namespace
 
 bool DeviceProfile::LoadFromFile(const std::string& path, std::string* error) {
   std::ifstream in(path);
@@ -19,14 +39,19 @@ bool DeviceProfile::LoadFromFile(const std::string& path, std::string* error) {
     std::string key, value;
     words >> key >> value;
     const std::string where = path + ":" + std::to_string(number) + ": ";
+    float* field = key == "screen_width"    ? &screenWidthPoints
+                   : key == "screen_height" ? &screenHeightPoints
+                   : key == "scale"         ? &screenScale
+                                            : nullptr;
+    if (field != nullptr) {
+      if (!ParseNumber(value, field)) {
+        *error = where + "bad value \"" + value + "\"";
+        return false;
+      }
+      continue;
+    }
     try {
-      if (key == "screen_width")
-        screenWidthPoints = std::stof(value);
-      else if (key == "screen_height")
-        screenHeightPoints = std::stof(value);
-      else if (key == "scale")
-        screenScale = std::stof(value);
-      else if (key == "tablet")
+      if (key == "tablet")
         isTablet = value == "1" || value == "true";
       else if (key == "machine")
         machine = value;
@@ -48,6 +73,18 @@ bool DeviceProfile::LoadFromFile(const std::string& path, std::string* error) {
   }
   if (!(screenWidthPoints > 0) || !(screenHeightPoints > 0) || !(screenScale > 0)) {
     *error = path + ": screen size and scale must be positive";
+    return false;
+  }
+  // The surface is made in pixels: a screen must have at least one and not more than a surface
+  // can hold.
+  const double width = std::lround(double(screenWidthPoints) * screenScale);
+  const double height = std::lround(double(screenHeightPoints) * screenScale);
+  if (width < 1 || height < 1 || width > kMaxScreenPixels || height > kMaxScreenPixels) {
+    std::ostringstream why;
+    why << path << ": a screen of " << screenWidthPoints << " x " << screenHeightPoints
+        << " points at scale " << screenScale << " is " << width << " x " << height
+        << " pixels; each side must be 1 to " << kMaxScreenPixels;
+    *error = why.str();
     return false;
   }
   return true;

@@ -1,6 +1,7 @@
 // The mission's game camera: it follows one focus (normally the first squad soldier) from behind
 // and above, smooths the height and the looked-at point, keeps itself inside a rectangle of the
-// ground, looks for the squad while it has nothing to follow, and shakes on explosions.
+// ground, looks for the squad while it has nothing to follow, and shakes on explosions. On a screen
+// wider than high it can come closer, so that a soldier stands as tall there as on a tall screen.
 using System.Collections;
 using KorvaEngine;
 
@@ -27,6 +28,9 @@ public class BattleCamera : MonoBehaviour
     public Vector3 focusPoint;
     [SerializeField] Vector3 offsetOfShake;
     public bool hasSquadTarget;
+    // The field of view is the screen's height: held sideways, a phone shows the same angle over
+    // two thirds of the pixels, so the distance behind and above is scaled by this on such a screen.
+    public float wideScreenCloseness = 1.0f;
 
     public Vector3 shakeOffset
     {
@@ -88,9 +92,10 @@ public class BattleCamera : MonoBehaviour
         Transform self = Self();
         Vector3 goal = focus.position + focus.forward * lookAhead;
         focusPoint = Vector3.Lerp(focusPoint, goal, followDamping * Time.deltaTime);
-        float height = Mathf.Lerp(self.position.y, goal.y + heightOffset, heightDamping * Time.deltaTime);
+        float closeness = Screen.width > Screen.height ? wideScreenCloseness : 1.0f;
+        float height = Mathf.Lerp(self.position.y, goal.y + heightOffset * closeness, heightDamping * Time.deltaTime);
         self.position = focusPoint;
-        self.position -= new Vector3(0, 0, 1) * distanceBack;
+        self.position -= new Vector3(0, 0, 1) * (distanceBack * closeness);
         Vector3 placed = self.position;
         self.position = new Vector3(placed.x, height, placed.z) + offsetOfShake;
         self.LookAt(focusPoint + offsetOfShake);

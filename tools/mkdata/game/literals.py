@@ -319,7 +319,8 @@ CONTENT = ("riflemen", "second", "targets", "marked", "structures", "third", "wa
 
 def rifleman(name, x, z, tag, prefab=False):
     """A rifleman: it holds its post until it sees the squad (or is shot at), then closes in and
-    fires; a tap on the zone over its head sets the squad on it. A prefab one is a wave's."""
+    fires; a tap on the zone over its head sets the squad on it and rings it. A prefab one is a
+    wave's."""
     kind = "prefab" if prefab else "object"
     return [
         '%s "%s" %d 0 %d' % (kind, name, x, z),
@@ -329,6 +330,7 @@ def rifleman(name, x, z, tag, prefab=False):
         'collider "%s" box size=1.6,2.4,1.6 center=0,1.2,0' % name,
         'rigidbody "%s" kinematic gravity=false' % name,
         'script "%s" UnitHealth Current=100 Maximum=100' % name,
+        'script "%s" TargetMarker marker="Target Ring"' % name,
         'script "%s" PathRequester' % name,
         'script "%s" EnemyHeavyUnit aiActive=true attackMode=0 canCharge=true rewardKind=5 bulletPrefab="Enemy Bullet" '
         'shotSounds=[RifleShot] attackSounds=[EnemyRifleShot] deathSounds=[SoldierDeath] '
@@ -376,8 +378,9 @@ BUILDING_PARTS = {
 
 
 def structure(name, x, z, tag, script, look, extra=""):
-    """A building the squad shoots down: its parts on the tap layer with its health and an enemy
-    health bar, tagged for the objective that counts it, leaving rubble once destroyed."""
+    """A building the squad shoots down: its parts on the tap layer with its health, an enemy
+    health bar and a wide ring when the squad is set on it, tagged for the objective that counts
+    it, leaving rubble once destroyed."""
     lines = [
         'object "%s" %d 0 %d' % (name, x, z),
         'set "%s" tag=%s layer=TargetLayerA' % (name, tag),
@@ -385,6 +388,7 @@ def structure(name, x, z, tag, script, look, extra=""):
         'rigidbody "%s" kinematic gravity=false' % name,
         'script "%s" UnitHealth Current=150 Maximum=150' % name,
         'script "%s" %s%s wreckPrefab="Mission Rubble"' % (name, script, extra),
+        'script "%s" TargetMarker marker="Target Ring" widthFactor=1.6' % name,
     ]
     for part, at, size, turn, part_look in BUILDING_PARTS[look]:
         child = "%s %s" % (name, part)

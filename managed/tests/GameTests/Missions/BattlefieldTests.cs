@@ -220,9 +220,9 @@ namespace GameTests.Missions
         }
 
         // Every unit family of the mission (each object, placed or a template, whose skinned model
-        // sits on a child of it): standing at least 24 points high on the phone's 480-point height
-        // where the camera shows the deployed squad (12 for the low creatures), with the clips the
-        // unit code plays by name, and a health bar where it has a health.
+        // sits on a child of it): standing at least 24 points high on the phone, held upright or
+        // sideways, where the camera shows the deployed squad (12 for the low creatures), with the
+        // clips the unit code plays by name, and a health bar where it has a health.
         [Test]
         public void D_EveryUnitFamilyStandsOutOnTheScreen()
         {
@@ -240,7 +240,7 @@ namespace GameTests.Missions
                 Vector3 at = squad[0].transform.position;
                 Vector3 feet = Camera.main.WorldToScreenPoint(at),
                         head = Camera.main.WorldToScreenPoint(at + new Vector3(0, tall, 0));
-                Assert.That((head - feet).magnitude * 480f / Screen.height, Is.AtLeast(creature ? 12f : 24f),
+                Assert.That(Points(head - feet), Is.AtLeast(creature ? 12f : 24f),
                             unit.name);
                 string[] played = creature ? new[] { "idle", "run", "walk", "bite", "death" }
                                            : new[] { "idle", "run", "walk", "walkaim", "aim", "fire", "hit", "death",
@@ -294,7 +294,7 @@ namespace GameTests.Missions
                     Assert.That(new[] { feet.x / Screen.width, feet.y / Screen.height, head.y / Screen.height },
                                 Has.All.InRange(0f, 1f), "soldier " + i / 2 + " on the screen" + when);
                     Assert.That(feet.z, Is.GreaterThan(0f), "soldier " + i / 2 + " before the camera" + when);
-                    Assert.That((head - feet).magnitude * 480f / Screen.height, Is.AtLeast(24f),
+                    Assert.That(Points(head - feet), Is.AtLeast(24f),
                                 "soldier " + i / 2 + "'s height" + when);
                 }
             }
@@ -344,6 +344,13 @@ namespace GameTests.Missions
                 if (!string.IsNullOrEmpty(frames))
                     EngineHost.CaptureFrame(System.IO.Path.Combine(frames, "mission" + level.ToString("D2") + ".png"));
             }
+        }
+
+        // A length on the screen in the points of a phone's 320-point short side: on the portrait
+        // phone the same as its 480-point height, on the landscape one its 320-point height.
+        static float Points(Vector3 length)
+        {
+            return length.magnitude * 320f / Mathf.Min(Screen.width, Screen.height);
         }
 
         static bool OnSheet(GameObject sheet, Vector3 point)

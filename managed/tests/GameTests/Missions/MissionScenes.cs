@@ -44,6 +44,39 @@ namespace GameTests.Missions
             Assert.IsFalse(Application.isLoadingLevel, "a background load is still running");
         }
 
+        // Pop-ups and the briefing pause the game; a battle's tests run on game time.
+        public static void StepRunning(int frames)
+        {
+            for (int i = 0; i < frames; i++)
+            {
+                PauseController.Resume();
+                EngineHost.StepFrames(1);
+            }
+        }
+
+        // The first mission started directly (no roster: the default squad), its first frame run;
+        // its squad deployer, which goes once it has deployed the squad.
+        public static SquadDeployer StartTheFirstMission()
+        {
+            SettlePendingLoads();
+            PauseController.Resume();
+            SceneNavigator.TutorialActive = false;
+            SoldierStorage.Roster = null;
+            LevelStats.Reset();
+            LevelStats.DirectStart = 1;
+            Assert.IsTrue(EngineHost.LoadLevelAt(GameLiterals.FirstMissionSceneIndex));
+            EngineHost.StepFrames(1);
+            return GameObject.Find("Squad Deployer").GetComponent<SquadDeployer>();
+        }
+
+        // The running mission's game time until its squad has deployed, and one frame more.
+        public static void WaitForTheSquad()
+        {
+            for (int i = 0; i < 30 * 12 && !LevelStats.SquadDeployed; i++) StepRunning(1);
+            Assert.IsTrue(LevelStats.SquadDeployed, "the squad is deployed");
+            StepRunning(1);
+        }
+
         // The first mission of the campaign, running, with two living squad members and the prices, its
         // first frames run and the game not paused.
         public static void OpenRunningMission(int frames)

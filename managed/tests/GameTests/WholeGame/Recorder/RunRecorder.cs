@@ -187,6 +187,8 @@ namespace GameRunRecorder
             return mission != null ? TowardPoint(mission.transform.position) : null;
         }
 
+        // How far the squad walks toward an enemy that no tap reaches on screen.
+        const float EnemyWalkLength = 15f;
         // Set when the enemy step found no enemy on screen and walks toward one instead.
         static bool enemyWalk;
 
@@ -312,7 +314,10 @@ namespace GameRunRecorder
                 Vector3 centre = SquadSoldier.SquadCentre();
                 living.Sort((a, b) => Vector3.Distance(a.transform.position, centre)
                                           .CompareTo(Vector3.Distance(b.transform.position, centre)));
-                GameObject ground = TowardPoint(living[0].transform.position);
+                // A short walk, until the enemy comes on screen: a squad walked as far as the
+                // screen shows would meet the post at close range.
+                Vector3 toward = living[0].transform.position - centre;
+                GameObject ground = TowardPoint(centre + toward * Mathf.Min(1f, EnemyWalkLength / toward.magnitude));
                 enemyWalk = ground != null;
                 return ground;
             }

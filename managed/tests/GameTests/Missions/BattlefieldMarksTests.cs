@@ -1,0 +1,194 @@
+// What the first mission draws over its units once the squad is deployed, each found where it
+// belongs by the frame with it against the same frame without it (the clock standing still between
+// the two): a soldier's rank badge over his head while his health bar is hidden, the red border of
+// a hit, the ring under the enemy a tap set the squad on, and the open extraction zone's disc and
+// rim. The frames stay in the temporary folder, named by the screen, the language and what they
+// show.
+using System.Linq;
+using KorvaEngine;
+using KorvaTestHost;
+using NUnit.Framework;
+
+namespace GameTests.Missions
+{
+    [TestFixture]
+    public class BattlefieldMarksTests
+    {
+        GameObject[] squad;
+        Camera view;
+        BattleCamera follow;
+
+        [TestFixtureSetUp]
+        public void DeployTheSquad()
+        {
+            if (!EngineHost.hasBundle) return;
+            // No information pop-up opens to dim the battle: each counts as seen in the campaign.
+            for (int i = 0; i < PopupRegistry.Shown.Length; i++) PopupRegistry.MarkShown(i);
+            MissionScenes.StartTheFirstMission();
+            MissionScenes.WaitForTheSquad();
+            squad = SquadSoldier.GetSquad();
+            Assert.That(squad.Length, Is.GreaterThan(0));
+            view = Camera.main;
+            follow = view.GetComponent<BattleCamera>();
+        }
+
+        [TestFixtureTearDown]
+        public void ResetState()
+        {
+            EngineHost.SetTimeScale(1);
+            PauseController.Resume();
+            PopupRegistry.Reset();
+            LevelStats.Reset();
+        }
+
+        // Untouched since the deployment, the soldiers' bars are hidden and their badges fade in.
+        [Test]
+        public void A_ASoldiersRankBadgeShowsOverHimWhileHisBarIsHidden()
+        {
+            if (!EngineHost.hasBundle) return;
+            GuiTextureOverlay overlay = squad.Select(member => member.GetComponentInChildren<GuiTextureOverlay>())
+                                            .FirstOrDefault(found => found != null);
+            Assert.IsNotNull(overlay, "a soldier's badge");
+            follow.SetFocus(overlay.anchor.parent);
+            MissionScenes.StepRunning(30 * 3);
+            Assert.IsFalse(overlay.healthBar.IsShowing(), "the bar is hidden");
+            GUITexture badge = overlay.badge.guiTexture;
+            Assert.IsNotNull(badge.texture, "the badge's insignia");
+            Assert.That(badge.color.a, Is.EqualTo(overlay.maxAlpha).Within(1e-4f), "the badge faded in");
+            Vector3 head = view.WorldToScreenPoint(overlay.anchor.position);
+            Rect where = AroundGui(badge);
+            Assert.IsTrue(where.Contains(new Vector2(head.x, head.y)), "the badge at " + where + " over " + head);
+            AssertDrawn("the rank badge", where, on => badge.enabled = on);
+        }
+
+        // A hit: the four strips along the screen's border, seen while the flash runs.
+        [Test]
+        public void B_AHitSoldierFlashesTheScreensBorder()
+        {
+            if (!EngineHost.hasBundle) return;
+            DamageFlashOverlay flash =
+                GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<DamageFlashOverlay>();
+            SquadSoldier soldier = squad[0].GetComponent<SquadSoldier>();
+            soldier.TakeDamage(1, null, false, soldier.transform.position, 0, 0, false, 0);
+            MissionScenes.StepRunning(3);
+            foreach (GUITexture strip in flash.Edges.Select(edge => edge.guiTexture))
+                AssertDrawn("a strip of the damage flash", AroundGui(strip), on => strip.enabled = on);
+        }
+
+        // The camera turns to the enemy post and a tap on an enemy sets the squad on it: its ring
+        // lies on the ground under it.
+        [Test]
+        public void C_ATappedEnemyIsRingedOnTheGround()
+        {
+            if (!EngineHost.hasBundle) return;
+            UnitBase enemy = GameObject.FindGameObjectsWithTag(GameLiterals.EnemySoldierTag)
+                                 .Select(unit => unit.GetComponent<UnitBase>())
+                                 .First(unit => unit != null && !unit.dead);
+            follow.SetFocus(enemy.transform);
+            MissionScenes.StepRunning(30 * 4);
+            Transform zone = enemy.transform.Cast<Transform>().First(
+                child => child.gameObject.CompareTag(GameLiterals.UnitHitZoneTag));
+            Vector3 tap = view.WorldToScreenPoint(zone.collider.bounds.center);
+            EngineHost.Touch(0, TouchPhase.Began, new Vector2(tap.x, tap.y), 1);
+            MissionScenes.StepRunning(2);
+            EngineHost.Touch(0, TouchPhase.Ended, new Vector2(tap.x, tap.y), 1);
+            MissionScenes.StepRunning(15);
+            GameObject marked =
+                GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<SquadController>().markedTarget;
+            Assert.AreEqual(enemy.gameObject, marked, "the tap set the squad on the enemy");
+            Renderer ring = enemy.GetComponent<TargetMarker>().marker.renderer;
+            Assert.IsTrue(ring.enabled, "the enemy's ring shows");
+            Vector3 feet = enemy.transform.position;
+            Assert.That(ring.bounds.center.y - feet.y, Is.InRange(0f, 0.5f), "the ring on the ground");
+            Assert.That(new Vector2(ring.bounds.center.x - feet.x, ring.bounds.center.z - feet.z).magnitude,
+                        Is.LessThan(0.5f), "the ring under the enemy");
+            AssertDrawn("the target ring", Around(view, ring.bounds), on => ring.enabled = on);
+        }
+
+        // The zone opens and the camera looks at it: its disc and rim lie over the ground.
+        [Test]
+        public void D_TheOpenZoneShowsItsDisc()
+        {
+            if (!EngineHost.hasBundle) return;
+            MissionController mission =
+                GameObject.FindWithTag(GameLiterals.FlowControllerTag).GetComponent<MissionController>();
+            mission.ForceExtraction();
+            follow.SetFocus(mission.ExtractionMarker);
+            MissionScenes.StepRunning(30 * 4);
+            Renderer[] sheets = mission.ExtractionMarker.GetComponentsInChildren<Renderer>()
+                                    .Where(sheet => sheet.name == "Zone Disc" || sheet.name == "Zone Rim")
+                                    .ToArray();
+            Assert.AreEqual(2, sheets.Length, "the zone's disc and rim");
+            AssertDrawn("the zone's disc", Around(view, sheets[0].bounds), on =>
+            {
+                foreach (Renderer sheet in sheets) sheet.enabled = on;
+            });
+        }
+
+        // The screen rectangle of a GUI texture: its place on the screen and its pixel inset.
+        static Rect AroundGui(GUITexture picture)
+        {
+            Vector3 at = picture.transform.position;
+            Rect inset = picture.pixelInset;
+            return new Rect(at.x * Screen.width + inset.x, at.y * Screen.height + inset.y, inset.width, inset.height);
+        }
+
+        // The screen rectangle of a box as the camera shows it.
+        static Rect Around(Camera camera, Bounds box)
+        {
+            float x0 = float.MaxValue, y0 = float.MaxValue, x1 = float.MinValue, y1 = float.MinValue;
+            for (int i = 0; i < 8; i++)
+            {
+                Vector3 corner = new Vector3((i & 1) != 0 ? box.max.x : box.min.x, (i & 2) != 0 ? box.max.y : box.min.y,
+                                             (i & 4) != 0 ? box.max.z : box.min.z);
+                Vector3 p = camera.WorldToScreenPoint(corner);
+                x0 = Mathf.Min(x0, p.x);
+                y0 = Mathf.Min(y0, p.y);
+                x1 = Mathf.Max(x1, p.x);
+                y1 = Mathf.Max(y1, p.y);
+            }
+            return Rect.FromMinMax(x0, y0, x1, y1);
+        }
+
+        // The frame with the thing shown and the frame without it, the clock standing still: the
+        // rectangle lies on the screen and at least a tenth of its pixels (clipped to the screen)
+        // differ (a ring's middle is open).
+        static void AssertDrawn(string what, Rect where, System.Action<bool> show)
+        {
+            int x0 = Mathf.Max(0, Mathf.FloorToInt(where.xMin)), y0 = Mathf.Max(0, Mathf.FloorToInt(where.yMin));
+            int x1 = Mathf.Min(Screen.width, Mathf.CeilToInt(where.xMax)),
+                y1 = Mathf.Min(Screen.height, Mathf.CeilToInt(where.yMax));
+            Assert.That(x1 - x0 >= 2 && y1 - y0 >= 2, what + " on the screen at " + where);
+            // Named by the screen and the language too: the runs of those go side by side.
+            string name = System.IO.Path.Combine(
+                System.IO.Path.GetTempPath(),
+                "battlefield-" + Screen.width + "-" + Application.systemLanguage + "-" + what.Replace(' ', '-'));
+            string with = name + "-with.png", without = name + "-without.png";
+            EngineHost.SetTimeScale(0);
+            try
+            {
+                EngineHost.StepFrames(2);
+                Assert.IsTrue(EngineHost.CaptureFrame(with));
+                show(false);
+                EngineHost.StepFrames(2);
+                Assert.IsTrue(EngineHost.CaptureFrame(without));
+            }
+            finally
+            {
+                show(true);
+                EngineHost.SetTimeScale(1);
+            }
+            // At most twelve by twelve pixels spread over the rectangle (each read opens the files).
+            int differ = 0, seen = 0;
+            int stepX = Mathf.Max(1, (x1 - x0) / 12), stepY = Mathf.Max(1, (y1 - y0) / 12);
+            for (int y = y0; y < y1; y += stepY)
+                for (int x = x0; x < x1; x += stepX)
+                {
+                    Color32 a = EngineHost.PixelOfPng(with, x, y), b = EngineHost.PixelOfPng(without, x, y);
+                    if (Mathf.Abs(a.r - b.r) + Mathf.Abs(a.g - b.g) + Mathf.Abs(a.b - b.b) > 12) differ++;
+                    seen++;
+                }
+            Assert.That(differ * 10, Is.AtLeast(seen), what + ": pixels that differ without it in " + where);
+        }
+    }
+}

@@ -117,19 +117,27 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
         for (int i = 0; i < placed.Length; i++)
             placed[i] = Int3.FromVector3(matrix.MultiplyPoint(meshVertices[i]));
 
+        // Each mesh vertex's merged index is found once, so the corners are renumbered without a
+        // lookup of their own.
         Dictionary<Int3, int> merged = new Dictionary<Int3, int>(placed.Length, s_Int3Comparer);
         int[] kept = new int[placed.Length];
+        int[] mergedIndex = new int[placed.Length];
         int count = 0;
         for (int k = 0; k < placed.Length; k++)
         {
-            if (merged.ContainsKey(placed[k]))
+            int index;
+            if (merged.TryGetValue(placed[k], out index))
+            {
+                mergedIndex[k] = index;
                 continue;
+            }
             kept[count] = k;
             merged.Add(placed[k], count);
+            mergedIndex[k] = count;
             count++;
         }
         for (int t = 0; t < tris.Length; t++)
-            tris[t] = merged[placed[tris[t]]];
+            tris[t] = mergedIndex[tris[t]];
         verts = new Int3[count];
         positions = new Vector3[count];
         for (int m = 0; m < count; m++)
@@ -198,23 +206,37 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
                     list.Add(n);
             }
         int duplicates = 0;
-        List<int> others = new List<int>();
+        int[] others = new int[16];
         List<PathNode> links = new List<PathNode>();
         List<int> costs = new List<int>();
         for (int n = 0; n < nodeCount; n++)
         {
             int i = 3 * n;
-            others.Clear();
+            // The triangles at the three corners, in ascending order (an insertion sort: there
+            // are a handful).
+            int found = 0;
             for (int b = 0; b < 3; b++)
-                foreach (int m in touching[tris[i + b]])
-                    if (m != n)
-                        others.Add(m);
-            others.Sort();
+            {
+                List<int> list = touching[tris[i + b]];
+                for (int k = 0; k < list.Count; k++)
+                {
+                    int m = list[k];
+                    if (m == n)
+                        continue;
+                    if (found == others.Length)
+                        System.Array.Resize(ref others, 2 * found);
+                    int at = found++;
+                    for (; at > 0 && others[at - 1] > m; at--)
+                        others[at] = others[at - 1];
+                    others[at] = m;
+                }
+            }
             links.Clear();
             costs.Clear();
             int previous = -1;
-            foreach (int m in others)
+            for (int o = 0; o < found; o++)
             {
+                int m = others[o];
                 if (m == previous)
                     continue;
                 previous = m;

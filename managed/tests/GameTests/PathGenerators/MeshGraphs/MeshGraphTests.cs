@@ -191,6 +191,71 @@ namespace MeshGraphTests
             }
         }
 
+        // Seeded triangle soups over a small lattice (so that corners meet and repeat, with
+        // duplicated and degenerate triangles among them), against every pair of triangles: each
+        // mesh vertex takes the index of its position's first vertex among the first ones, and a
+        // triangle links, in triangle order, every other with which it shares two corner indices
+        // of the nine pairs, at the rounded distance of their centres; more than two shared are a
+        // duplicate, counted once per ordered pair.
+        [TestCase(1)]
+        [TestCase(2)]
+        [TestCase(3)]
+        public void BuildsMergeAndLinkAsEveryPairOfTrianglesSays(int seed)
+        {
+            System.Random random = new System.Random(seed);
+            Vector3[] v = new Vector3[120];
+            for (int i = 0; i < v.Length; i++)
+                v[i] = V(random.Next(6), random.Next(2) * 0.5f, random.Next(6));
+            int[] t = new int[3 * 250];
+            for (int i = 0; i < t.Length; i++)
+                t[i] = random.Next(v.Length);
+            MeshGraphType graph;
+            using (LogCapture log = new LogCapture())
+            {
+                graph = Build(v, t);
+                int[] expectedCorners = new int[t.Length];
+                List<Int3> firsts = new List<Int3>();
+                for (int k = 0; k < v.Length; k++)
+                    if (!firsts.Contains(Int3.FromVector3(v[k])))
+                        firsts.Add(Int3.FromVector3(v[k]));
+                for (int i = 0; i < t.Length; i++)
+                    expectedCorners[i] = firsts.IndexOf(Int3.FromVector3(v[t[i]]));
+                CollectionAssert.AreEqual(expectedCorners, graph.triangles, "renumbered corners");
+                Assert.AreEqual(firsts.ToArray(), graph.vertices);
+                int duplicates = 0;
+                PathNode[] nodes = graph.nodeArray;
+                for (int n = 0; n < nodes.Length; n++)
+                {
+                    List<PathNode> links = new List<PathNode>();
+                    List<int> costs = new List<int>();
+                    for (int m = 0; m < nodes.Length; m++)
+                    {
+                        if (m == n)
+                            continue;
+                        int shared = 0;
+                        for (int a = 0; a < 3; a++)
+                            for (int b = 0; b < 3; b++)
+                                if (graph.triangles[3 * m + a] == graph.triangles[3 * n + b])
+                                    shared++;
+                        if (shared > 2)
+                            duplicates++;
+                        else if (shared == 2)
+                        {
+                            links.Add(nodes[m]);
+                            costs.Add(Mathf.RoundToInt((nodes[n].position - nodes[m].position).Length));
+                        }
+                    }
+                    CollectionAssert.AreEqual(links, nodes[n].links, "links of node " + n);
+                    CollectionAssert.AreEqual(costs, nodes[n].linkCosts, "costs of node " + n);
+                }
+                Assert.Greater(duplicates, 0, "the soup has duplicates");
+                string counted = GameLiterals.MeshDuplicateTrianglesStart +
+                                 duplicates.ToString(CultureInfo.InvariantCulture) +
+                                 GameLiterals.MeshDuplicateTrianglesEnd;
+                Assert.Contains(counted, log.messages);
+            }
+        }
+
         [Test]
         public void PlacementAppliesOnBuildAndMovingTheGraphAndBackRestoresEveryVertex()
         {

@@ -343,9 +343,9 @@ def rifleman(name, x, z, tag, prefab=False):
         '%s "Gun" 0 1.2 1.2 parent "%s"' % (kind, name),
         'audiosource "Gun" RifleShot playonawake=false volume=0.6 mindistance=110',
         '%s "MuzzleFlash" 0.45 3.87 1.98 parent "Gun"' % kind,
-        'component "MuzzleFlash" EllipsoidParticleEmitter emit=false size=0.9,1.7 energy=0.04,0.08 emission=90,120 '
+        'component "MuzzleFlash" EllipsoidParticleEmitter emit=false size=2.4,3.6 energy=0.05,0.09 emission=120,150 '
         'velocity=0,0,4 random=0.6,0.6,0.6 ellipsoid=0.15,0.15,0.15',
-        'component "MuzzleFlash" ParticleRenderer material=MissionFire',
+        'component "MuzzleFlash" ParticleRenderer material=MissionMuzzle',
         '%s "%s Zone" 0 4 0 parent "%s"' % (kind, name, name),
         'collider "%s Zone" box size=3,3,3' % name,
         'set "%s Zone" tag=UnitHitZone layer=TargetLayerA' % name,

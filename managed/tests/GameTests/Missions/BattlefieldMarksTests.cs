@@ -56,7 +56,7 @@ namespace GameTests.Missions
             Assert.IsNotNull(badge.texture, "the badge's insignia");
             Assert.That(badge.color.a, Is.EqualTo(overlay.maxAlpha).Within(1e-4f), "the badge faded in");
             Vector3 head = view.WorldToScreenPoint(overlay.anchor.position);
-            Rect where = AroundGui(badge);
+            Rect where = FrameDifference.AroundGui(badge);
             Assert.IsTrue(where.Contains(new Vector2(head.x, head.y)), "the badge at " + where + " over " + head);
             AssertDrawn("the rank badge", where, on => badge.enabled = on);
         }
@@ -72,7 +72,7 @@ namespace GameTests.Missions
             soldier.TakeDamage(1, null, false, soldier.transform.position, 0, 0, false, 0);
             MissionScenes.StepRunning(3);
             foreach (GUITexture strip in flash.Edges.Select(edge => edge.guiTexture))
-                AssertDrawn("a strip of the damage flash", AroundGui(strip), on => strip.enabled = on);
+                AssertDrawn("a strip of the damage flash", FrameDifference.AroundGui(strip), on => strip.enabled = on);
         }
 
         // The camera turns to the enemy post and a tap on an enemy sets the squad on it: its ring
@@ -102,7 +102,7 @@ namespace GameTests.Missions
             Assert.That(ring.bounds.center.y - feet.y, Is.InRange(0f, 0.5f), "the ring on the ground");
             Assert.That(new Vector2(ring.bounds.center.x - feet.x, ring.bounds.center.z - feet.z).magnitude,
                         Is.LessThan(0.5f), "the ring under the enemy");
-            AssertDrawn("the target ring", Around(view, ring.bounds), on => ring.enabled = on);
+            AssertDrawn("the target ring", FrameDifference.Around(view, ring.bounds), on => ring.enabled = on);
         }
 
         // The zone opens and the camera looks at it: its disc and rim lie over the ground.
@@ -119,76 +119,23 @@ namespace GameTests.Missions
                                     .Where(sheet => sheet.name == "Zone Disc" || sheet.name == "Zone Rim")
                                     .ToArray();
             Assert.AreEqual(2, sheets.Length, "the zone's disc and rim");
-            AssertDrawn("the zone's disc", Around(view, sheets[0].bounds), on =>
+            AssertDrawn("the zone's disc", FrameDifference.Around(view, sheets[0].bounds), on =>
             {
                 foreach (Renderer sheet in sheets) sheet.enabled = on;
             });
         }
 
-        // The screen rectangle of a GUI texture: its place on the screen and its pixel inset.
-        static Rect AroundGui(GUITexture picture)
-        {
-            Vector3 at = picture.transform.position;
-            Rect inset = picture.pixelInset;
-            return new Rect(at.x * Screen.width + inset.x, at.y * Screen.height + inset.y, inset.width, inset.height);
-        }
-
-        // The screen rectangle of a box as the camera shows it.
-        static Rect Around(Camera camera, Bounds box)
-        {
-            float x0 = float.MaxValue, y0 = float.MaxValue, x1 = float.MinValue, y1 = float.MinValue;
-            for (int i = 0; i < 8; i++)
-            {
-                Vector3 corner = new Vector3((i & 1) != 0 ? box.max.x : box.min.x, (i & 2) != 0 ? box.max.y : box.min.y,
-                                             (i & 4) != 0 ? box.max.z : box.min.z);
-                Vector3 p = camera.WorldToScreenPoint(corner);
-                x0 = Mathf.Min(x0, p.x);
-                y0 = Mathf.Min(y0, p.y);
-                x1 = Mathf.Max(x1, p.x);
-                y1 = Mathf.Max(y1, p.y);
-            }
-            return Rect.FromMinMax(x0, y0, x1, y1);
-        }
-
-        // The frame with the thing shown and the frame without it, the clock standing still: the
-        // rectangle lies on the screen and at least a tenth of its pixels (clipped to the screen)
-        // differ (a ring's middle is open).
+        // The frame with the thing shown against the frame without it: the rectangle lies on the
+        // screen and at least a tenth of its pixels differ (a ring's middle is open).
         static void AssertDrawn(string what, Rect where, System.Action<bool> show)
         {
-            int x0 = Mathf.Max(0, Mathf.FloorToInt(where.xMin)), y0 = Mathf.Max(0, Mathf.FloorToInt(where.yMin));
-            int x1 = Mathf.Min(Screen.width, Mathf.CeilToInt(where.xMax)),
-                y1 = Mathf.Min(Screen.height, Mathf.CeilToInt(where.yMax));
-            Assert.That(x1 - x0 >= 2 && y1 - y0 >= 2, what + " on the screen at " + where);
             // Named by the screen and the language too: the runs of those go side by side.
             string name = System.IO.Path.Combine(
                 System.IO.Path.GetTempPath(),
                 "battlefield-" + Screen.width + "-" + Application.systemLanguage + "-" + what.Replace(' ', '-'));
-            string with = name + "-with.png", without = name + "-without.png";
-            EngineHost.SetTimeScale(0);
-            try
-            {
-                EngineHost.StepFrames(2);
-                Assert.IsTrue(EngineHost.CaptureFrame(with));
-                show(false);
-                EngineHost.StepFrames(2);
-                Assert.IsTrue(EngineHost.CaptureFrame(without));
-            }
-            finally
-            {
-                show(true);
-                EngineHost.SetTimeScale(1);
-            }
-            // At most twelve by twelve pixels spread over the rectangle (each read opens the files).
-            int differ = 0, seen = 0;
-            int stepX = Mathf.Max(1, (x1 - x0) / 12), stepY = Mathf.Max(1, (y1 - y0) / 12);
-            for (int y = y0; y < y1; y += stepY)
-                for (int x = x0; x < x1; x += stepX)
-                {
-                    Color32 a = EngineHost.PixelOfPng(with, x, y), b = EngineHost.PixelOfPng(without, x, y);
-                    if (Mathf.Abs(a.r - b.r) + Mathf.Abs(a.g - b.g) + Mathf.Abs(a.b - b.b) > 12) differ++;
-                    seen++;
-                }
-            Assert.That(differ * 10, Is.AtLeast(seen), what + ": pixels that differ without it in " + where);
+            int[] count = FrameDifference.Count(name, where, show);
+            Assert.That(count[1], Is.GreaterThan(0), what + " on the screen at " + where);
+            Assert.That(count[0] * 10, Is.AtLeast(count[1]), what + ": pixels that differ without it in " + where);
         }
     }
 }

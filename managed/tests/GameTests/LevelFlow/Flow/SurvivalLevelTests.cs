@@ -224,12 +224,44 @@ namespace GameTests.Flow
             Assert.IsFalse(flow.flowRunning);
 
             float roundStart = Time.time;
+            AssertTextDrawn("Round 1");
+            // A hit soldier's flash: the four red strips along the screen's border.
+            DamageFlashOverlay flash = hud.GetComponent<DamageFlashOverlay>();
+            Assert.IsNotNull(flash, "the level's damage flash");
+            flash.Flash();
+            EngineHost.StepFrames(3);
+            foreach (GUITexture strip in flash.Edges.Select(edge => edge.guiTexture))
+            {
+                string name = System.IO.Path.Combine(System.IO.Path.GetTempPath(), "survival-flash");
+                int[] count = FrameDifference.Count(name, FrameDifference.AroundGui(strip), on => strip.enabled = on);
+                Assert.That(count[0] * 2, Is.AtLeast(count[1]), "a strip of the damage flash drawn");
+            }
             StepUntil(() => flow.flowRunning, 4.6f, "the round's flow");
             Assert.That(Time.time - roundStart, Is.InRange(4.5f - Slack, 4.5f + Slack));
             Assert.That(flow.RemainingBudget(), Is.EqualTo(2).Or.EqualTo(3), "the first wave of one or two");
             Assert.IsTrue(flow.pickupsEnabled);
             Assert.That(flow.spawnCheckCountdown, Is.GreaterThan(9.9f));
             Assert.AreEqual(1, flow.battleEffectCountdowns[0], "counted down 2.5 s after the round's start");
+        }
+
+        // A notice the popup shows is on the screen once it has faded in: its text's rectangle, as
+        // the camera that draws its layer shows it, differs from the frame without it.
+        static void AssertTextDrawn(string shown)
+        {
+            StepSeconds(0.3f);
+            SpriteText text = KorvaEngine.Object.FindObjectsOfType(typeof(SpriteText))
+                                  .Cast<SpriteText>()
+                                  .FirstOrDefault(found => found.text == shown && found.renderer != null &&
+                                                           found.renderer.enabled);
+            Assert.IsNotNull(text, "a text reads " + shown);
+            Camera view = KorvaEngine.Object.FindObjectsOfType(typeof(Camera)).Cast<Camera>().First(
+                camera => camera.enabled && (EngineHost.CullingMaskOf(camera) & (1 << text.gameObject.layer)) != 0);
+            Renderer drawn = text.renderer;
+            int[] count = FrameDifference.Count(
+                System.IO.Path.Combine(System.IO.Path.GetTempPath(), "survival-" + shown.Replace(' ', '-')),
+                FrameDifference.Around(view, drawn.bounds), on => drawn.enabled = on);
+            Assert.That(count[1], Is.GreaterThan(0), shown + " on the screen");
+            Assert.That(count[0] * 10, Is.AtLeast(count[1]), shown + ": pixels that differ without it");
         }
 
         [Test]

@@ -66,8 +66,9 @@ const char kUsage[] =
     "  --seed N          seed the engine's and the scripts' random generators with N (0 to "
     "4294967295)\n"
     "  --audio-wav FILE  mix the audio into FILE (16-bit WAV) at the frames' pace\n"
-    "  --virtual-time    run on a virtual clock: frames come as fast as they are made, and a\n"
-    "                    frame waits for a level load to finish (so recorded runs repeat)\n"
+    "  --virtual-time    run on a virtual clock: frames come as fast as they are made, a\n"
+    "                    frame waits for a level load to finish and the audio is mixed at the\n"
+    "                    frames' pace, heard only through --audio-wav (so recorded runs repeat)\n"
     "  --profile FILE    device profile (screen size in points, scale, machine, ...)\n"
     "  --api 1|2         use only an OpenGL ES 1.1 or 2.0 context\n"
     "  --emulate-msaa    multisample the surface through OpenGL ES 3 when there is one\n"
@@ -394,6 +395,13 @@ int main(int argc, char** argv) {
     kit.wavPath = audioWav;
     kit.wavFloat = false;
     kit.pumped = true;
+  } else if (virtualTime) {
+    // The mix follows the frames' clock, so that a sound ends on the same frame of every run
+    // (scripts see it through isPlaying); frames come faster than a device would play them, so
+    // the mix goes nowhere.
+    FMOD::KitSettings& kit = FMOD::GetKitSettings();
+    kit.output = FMOD_OUTPUTTYPE_NOSOUND;
+    kit.pumped = true;
   }
   if (!bundle.empty()) GetLinuxPlatform().SetAppBundlePath(bundle);
   options.bundlePath = GetAppBundlePath();
@@ -403,6 +411,13 @@ int main(int argc, char** argv) {
     Usage(2);
   }
   if (virtualTime) TimeSource::UseVirtualClock(true);
+  // Scripts that time their work by the machine's clock (the path search's slices) learn whether
+  // the frames run on the virtual clock, so that a virtual-time run does the same work per frame
+  // however loaded the machine is.
+  if (virtualTime)
+    setenv(kVirtualTimeVariable, "1", 1);
+  else
+    unsetenv(kVirtualTimeVariable);
   if (!options.captureFolder.empty()) {
     std::error_code error;
     std::filesystem::create_directories(options.captureFolder, error);
@@ -445,7 +460,7 @@ int main(int argc, char** argv) {
       preload.Update();
   };
   uint64_t mixedAudioFrames = 0;
-  const bool pumpAudio = !audioWav.empty();
+  const bool pumpAudio = !audioWav.empty() || virtualTime;
   controller.beforePlayerFrame = [&summary, frames, pumpAudio, &mixedAudioFrames](int frame) {
     if (frame == 0) summary.start = GetTicks();
     if (frame > 0) {

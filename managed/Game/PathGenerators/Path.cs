@@ -48,8 +48,21 @@ namespace Pathfinding
         protected const int kClockEvery = 500;
 
         // The search's clock in 100-nanosecond ticks: monotonic, so a wall-clock jump can neither
-        // stretch a slice nor make the search time negative. Tests may replace it.
-        public static Func<long> searchClock = MonotonicTicks;
+        // stretch a slice nor make the search time negative. When the frames run on the virtual
+        // clock (korva-player --virtual-time, the test host) it stands still, so that no slice
+        // runs out and a search ends in the same frame however busy the machine is. Tests may
+        // replace it.
+        public static Func<long> searchClock = OnVirtualClock() ? (Func<long>)StillTicks : MonotonicTicks;
+
+        static bool OnVirtualClock()
+        {
+            return Environment.GetEnvironmentVariable(GameLiterals.VirtualTimeVariable) == "1";
+        }
+
+        static long StillTicks()
+        {
+            return 0;
+        }
 
         static long MonotonicTicks()
         {

@@ -149,6 +149,10 @@ public static partial class GameLiterals
     public const string TeardownPathsFailed = "Failed the queued paths";
     public const string PathFinderShuttingDown = "The path finder is shutting down";
 
+    // The search clock: the environment variable a player or test host whose frames run on the
+    // virtual clock sets to "1".
+    public const string VirtualTimeVariable = "KORVA_VIRTUAL_TIME";
+
     // The path queue.
     public const string QueueNoPathFinder = "No path finder is active: the path was not queued";
     public const string QueueNoGraphs = "The path finder has no graphs to search";

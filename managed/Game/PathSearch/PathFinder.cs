@@ -961,12 +961,12 @@ public partial class PathFinder : MonoBehaviour
     }
 
     // The main thread's half of worker mode: calls back each path the worker has finished, in
-    // queue order, checking its time budget after every 21 returns; unlinks and recycles a path
-    // one step later.
+    // queue order, checking its time budget (on the search's clock) after every 21 returns;
+    // unlinks and recycles a path one step later.
     public IEnumerator ReturnThreadedPaths()
     {
         Path previous = null;
-        long start = DateTime.UtcNow.Ticks;
+        long start = Path.searchClock();
         long budget = (long)(frameBudgetMs * 10000f);
         int returned = 0;
         if (!searchOnWorker)
@@ -980,7 +980,7 @@ public partial class PathFinder : MonoBehaviour
             if (head == null || !Volatile.Read(ref head.delivered))
             {
                 yield return null;
-                start = DateTime.UtcNow.Ticks;
+                start = Path.searchClock();
                 budget = (long)(frameBudgetMs * 10000f);
                 continue;
             }
@@ -988,16 +988,16 @@ public partial class PathFinder : MonoBehaviour
             while (Volatile.Read(ref head.nextInQueue) == null)
             {
                 yield return null;
-                start = DateTime.UtcNow.Ticks;
+                start = Path.searchClock();
                 budget = (long)(frameBudgetMs * 10000f);
             }
             if (returned > kReturnsBetweenClockChecks)
             {
                 returned = 0;
-                if (DateTime.UtcNow.Ticks - start > budget)
+                if (Path.searchClock() - start > budget)
                 {
                     yield return null;
-                    start = DateTime.UtcNow.Ticks;
+                    start = Path.searchClock();
                     budget = (long)(frameBudgetMs * 10000f);
                 }
             }

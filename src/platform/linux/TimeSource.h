@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+// The environment variable ("1") through which a player or test host running its frames on the
+// virtual clock tells the scripts so.
+inline constexpr char kVirtualTimeVariable[] = "KORVA_VIRTUAL_TIME";
+
 class TimeSource {
  public:
   // The timebase: tick length = numerator × 1e-9 / denominator seconds. False when unreadable.

@@ -1190,6 +1190,10 @@ int RunEngineTestHost(int argc, char** argv) {
   if (!bake && fs::exists(carried)) testAssembly = carried.string();
   GetLinuxPlatform().SetAppBundlePath(bundle);
   TimeSource::UseVirtualClock(true);
+  // Scripts that time their work by the machine's clock (the path search's slices) learn that the
+  // frames run on the virtual clock, so that their work per frame does not follow the machine's
+  // load.
+  setenv(kVirtualTimeVariable, "1", 1);
   // The mix follows the virtual clock too: with the kit's own real-time mixer a sound would end
   // after wall-clock seconds, so what scripts see of it (and the plays that depend on it) would
   // change with the machine's load.
@@ -1218,7 +1222,11 @@ int RunEngineTestHost(int argc, char** argv) {
   AppController controller(host, shell);
   g_Host.controller = &controller;
   g_Host.hasBundle = !noBundle;
-  GetFrameHooks().services.updatePreloadManager = [] { GetPreloadManager().Update(); };
+  // As korva-player's frames on the virtual clock: a frame finishes a queued or running load
+  // before it goes on, so that a load completes in the same frame of every run, whatever the
+  // loading thread's pace (a load that ends a frame later shifts every later frame of the play).
+  // With nothing loading this is the one step per frame.
+  GetFrameHooks().services.updatePreloadManager = [] { GetPreloadManager().WaitForAll(); };
   controller.advanceTouches = &DeliverPendingTouches;
   SetConsoleObserver(&OnConsole, nullptr);
 

@@ -172,9 +172,9 @@ namespace GameTests.Missions
             EngineHost.StepFrames(4);
             Assert.AreEqual(before + 1, popup.shown.Count);
             Assert.AreEqual(LevelSceneScript.FailureHint, popup.shown[before].kind);
-            EngineHost.StepFrames((int)(8.6f / Frame));
+            EngineHost.StepFrames((int)(8.3f / Frame));
             Assert.AreEqual(before + 1, popup.shown.Count, "once");
-            Assert.AreEqual(1, GameObject.FindObjectsOfType(typeof(LevelSceneScript)).Length);
+            Assert.AreEqual(1, GameObject.FindObjectsOfType(typeof(LevelSceneScript)).Length, "not before 10 s");
             MissionScenes.StepUntilLoaded(GameLiterals.BarracksSceneName, 60);
             Assert.IsFalse(SceneNavigator.StorySeen[0]);
         }

@@ -1,8 +1,9 @@
 // A game scene on the whole engine: the stored fields of a script as written, the player loop's
 // callbacks over 60 frames of the manual clock, a touch on the lit mesh seen by Input.touches and
-// by a physics ray, the rendered frame, and a level load that keeps one object. The same tests run
-// on korva-mkdata's bundle (korva-testhost --bundle) and on the empty level of --no-bundle, where
-// EngineScene builds the scene through the script API.
+// by a physics ray, the rendered frame, a level load that keeps one object and a background load
+// that ends in the next frame. The same tests run on korva-mkdata's bundle (korva-testhost
+// --bundle) and on the empty level of --no-bundle, where EngineScene builds the scene through the
+// script API.
 using System.Collections.Generic;
 using KorvaEngine;
 using KorvaTestHost;
@@ -175,6 +176,23 @@ namespace GameTests.Engine
             Assert.IsNull(GameObject.Find("Lit Cube"));
             Assert.IsFalse(EngineHost.LoadLevel("No Such Level"));
             StringAssert.Contains("No Such Level", EngineHost.ReadLog());
+        }
+
+        // A script's background load ends in the next frame the host steps, however long the
+        // loading thread takes: a load landing a frame later in one run than in another would
+        // shift every later frame of a seeded play.
+        [Test]
+        public void Z_ThenABackgroundLoadEndsInTheNextFrame()
+        {
+            for (int run = 0; run < 3; run++)
+            {
+                EngineHost.ClearLog();
+                AsyncOperation load = Application.LoadLevelAsync(1);
+                int frame = Time.frameCount;
+                EngineHost.StepFrames(1);
+                Assert.IsTrue(load.isDone, "run " + run);
+                StringAssert.Contains("Loaded level 1 \"Level1\" at frame " + (frame + 1), EngineHost.ReadLog());
+            }
         }
     }
 }

@@ -22,24 +22,6 @@ namespace GameTests.Campaign
         const int MissionFrames = 30 * 300;
         const int ResultsFrames = 30 * 2;
 
-        // The path search spends a slice of each frame measured on the wall clock, so on a busy
-        // machine a path would arrive frames later and the play would differ from run to run; the
-        // plays here search on a clock that never passes the slice, so each search ends in the
-        // frame it starts.
-        static readonly Func<long> WallClock = Pathfinding.Path.searchClock;
-
-        [SetUp]
-        public void SearchOnAStillClock()
-        {
-            Pathfinding.Path.searchClock = () => 0;
-        }
-
-        [TearDown]
-        public void SearchOnTheWallClockAgain()
-        {
-            Pathfinding.Path.searchClock = WallClock;
-        }
-
         static int[] Levels(string variable)
         {
             string text = Environment.GetEnvironmentVariable(variable) ?? "";

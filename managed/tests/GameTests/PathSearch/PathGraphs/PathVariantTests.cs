@@ -1,7 +1,8 @@
-// The path object's time slicing on a test clock, its parent-cycle guard, and the cost-limited,
-// avoiding and comparer-ended variants.
+// The path object's time slicing on a test clock and on its default one, its parent-cycle guard,
+// and the cost-limited, avoiding and comparer-ended variants.
 using System;
 using KorvaEngine;
+using KorvaTestHost;
 using NUnit.Framework;
 using Pathfinding;
 
@@ -61,6 +62,21 @@ namespace PathGraphTests
             path.SearchStep(1f);
             Assert.IsTrue(path.reachedEnd);
             Assert.AreEqual(2 + (1999 - 1004 - 1) / 501, reads, "read at entry, every 501 expansions, at the end");
+        }
+
+        // On the host's virtual clock the default clock stands still, so even a budget of a
+        // billionth of a millisecond ends no slice early, and the search's time stays 0.
+        [Test]
+        public void TheDefaultClockStandsStillOnTheVirtualClock()
+        {
+            Path path = new Path(Vector3.zero, new Vector3(1999f, 0f, 0f), null);
+            Begin(path);
+            long before = Path.searchClock();
+            path.SearchStep(1e-9f);
+            Assert.IsTrue(path.reachedEnd, "one step");
+            Assert.AreEqual(0f, path.searchMilliseconds);
+            EngineHost.StepFrames(3);
+            Assert.AreEqual(before, Path.searchClock());
         }
 
         // Which fields each log mode writes, failed or not.

@@ -65,7 +65,8 @@ def check_mission(text, results_frame):
         fail("the enemies fell at frames %r, not between the deployment (%d) and the objectives done (%d)"
              % (downs, deployed, done))
     opened = first("extraction open", done - 1)[1]
-    # The walk into the zone: ordered after the zone opened, the squad's mean position inside it.
+    # The walk into the zone: ordered after the zone opened, the squad in it as the mission judges
+    # it (a member in the open zone's trigger, or the squad's mean position inside it).
     to_zone = first("order to", opened - 1)[1]
     arrived = first("squad in the extraction", to_zone)[1]
     victory = first("victory with", arrived - 1)[1]

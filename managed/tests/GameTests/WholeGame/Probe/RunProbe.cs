@@ -1,7 +1,7 @@
-// What the whole-game run's check reads of the first mission (put into the boot scene of the
-// run's bundles; it only looks): the squad deployed, each order the squad was given and where the
-// squad stood once it had stopped walking, the objectives done, the extraction open, the squad's
-// mean position inside the zone, the victory and the mission's finish, each with its frame; each
+// What the whole-game run's check reads of the first mission (put into the boot scene of the run's
+// bundles; it only looks): the squad deployed, each order the squad was given and where the squad
+// stood once it had stopped walking, the objectives done, the extraction open, the squad in the
+// zone (as the mission judges it), the victory and the mission's finish, each with its frame; each
 // enemy killed, the victory banner on screen, and what the results screen's summary rows show.
 using System.Collections.Generic;
 using KorvaEngine;
@@ -127,9 +127,12 @@ namespace GameRunProbe
                 extractionOpen = true;
                 Log("extraction open at " + Place(mission.transform.position));
             }
+            // As the mission judges it: a member has walked into the open zone's trigger, or the
+            // squad's mean position lies inside the zone.
             SphereCollider zone = mission.GetComponent<SphereCollider>();
             if (!inZone && extractionOpen && squad.Length > 0 && zone != null &&
-                Vector3.Distance(SquadSoldier.SquadCentre(), mission.transform.position) < zone.radius)
+                (mission.SquadInZone ||
+                 Vector3.Distance(SquadSoldier.SquadCentre(), mission.transform.position) < zone.radius))
             {
                 inZone = true;
                 Log("squad in the extraction at " + Place(SquadSoldier.SquadCentre()));

@@ -44,8 +44,8 @@ expect audio-folder 2 "korva-player: --audio-wav $work/file/mix.wav: cannot make
   -- --bundle "$good" --audio-wav "$work/file/mix.wav"
 
 printf 'screen_width 99999\nscreen_height 99999\nscale 1\n' > "$work/huge.profile"
-expect huge-screen 1 "The screen of 99999 x 99999 pixels is larger than this device can draw" \
-  "   gfx device intialization failed" -- --bundle "$good" --profile "$work/huge.profile" --frames 2
+expect huge-screen 2 "korva-player: --profile $work/huge.profile: $work/huge.profile: a screen of 99999 x 99999 points at scale 1 is 99999 x 99999 pixels; each side must be 1 to 16384" \
+  -- --bundle "$good" --profile "$work/huge.profile" --frames 2
 
 cp -r "$good" "$work/cut-main" && truncate -s 100 "$work/cut-main/Data/mainData" || exit 1
 expect cut-main-data 1 "Failed to read file '$work/cut-main/Data/mainData': it is cut short" \

@@ -41,7 +41,10 @@ namespace KorvaTestHost
             int x1 = Mathf.Min(Screen.width, Mathf.CeilToInt(where.xMax)),
                 y1 = Mathf.Min(Screen.height, Mathf.CeilToInt(where.yMax));
             if (x1 - x0 < 2 || y1 - y0 < 2) return new[] { 0, 0 };
-            string with = name + "-with.png", without = name + "-without.png";
+            // The process's id keeps side-by-side runs (other fixtures, other builds' suites) off each
+            // other's pictures in a shared temporary folder.
+            string own = name + "-" + System.Diagnostics.Process.GetCurrentProcess().Id;
+            string with = own + "-with.png", without = own + "-without.png";
             EngineHost.SetTimeScale(0);
             try
             {

@@ -135,29 +135,47 @@ bool ReadInts(const std::string& text, int count, int* out) {
   return n == count;
 }
 
-// The rectangle (x, y from the top, width, height) of a PNG as ARGB32 rows, bottom row first.
-bool ReadImage(const std::string& path, const int* cell, Picture* p, std::string* why) {
+// A PNG decoded to ARGB32 rows, bottom row first.
+struct DecodedImage {
+  int width = 0, height = 0;
+  std::vector<uint8_t> texels;
+};
+
+// Each file is read and decoded once, however many of its rectangles the description names (a
+// button's control states are cells of one picture).
+const DecodedImage* LoadImage(const std::string& path, std::map<std::string, DecodedImage>* loaded,
+                              std::string* why) {
+  const auto known = loaded->find(path);
+  if (known != loaded->end()) return &known->second;
   std::ifstream file(path, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   if (!file && !file.eof()) {
     *why = "cannot read " + path;
-    return false;
+    return nullptr;
   }
-  std::vector<uint8_t> decoded;
-  int width = 0, height = 0;
+  DecodedImage image;
   const bool ok = DecodePNG(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
                             [&](int w, int h, int format, ImageView* target) {
                               if (format != kTexFormatARGB32) return false;
-                              width = w;
-                              height = h;
-                              decoded.resize(size_t(w) * h * 4);
-                              *target = ImageView(w, h, w * 4, format, decoded.data());
+                              image.width = w;
+                              image.height = h;
+                              image.texels.resize(size_t(w) * h * 4);
+                              *target = ImageView(w, h, w * 4, format, image.texels.data());
                               return true;
                             });
   if (!ok) {
     *why = path + " is not a PNG picture";
-    return false;
+    return nullptr;
   }
+  return &loaded->emplace(path, std::move(image)).first->second;
+}
+
+// The rectangle (x, y from the top, width, height) of a PNG as ARGB32 rows, bottom row first.
+bool ReadImage(const std::string& path, const int* cell,
+               std::map<std::string, DecodedImage>* loaded, Picture* p, std::string* why) {
+  const DecodedImage* image = LoadImage(path, loaded, why);
+  if (image == nullptr) return false;
+  const int width = image->width, height = image->height;
   const int x = cell ? cell[0] : 0, y = cell ? cell[1] : 0;
   const int w = cell ? cell[2] : width, h = cell ? cell[3] : height;
   if (w < 1 || h < 1 || x + w > width || y + h > height) {
@@ -170,7 +188,7 @@ bool ReadImage(const std::string& path, const int* cell, Picture* p, std::string
   p->pixels.resize(size_t(w) * h * 4);
   for (int row = 0; row < h; ++row)
     std::memcpy(&p->pixels[size_t(row) * w * 4],
-                &decoded[(size_t(height - y - h + row) * width + x) * 4], size_t(w) * 4);
+                &image->texels[(size_t(height - y - h + row) * width + x) * 4], size_t(w) * 4);
   return true;
 }
 
@@ -193,6 +211,15 @@ int main(int argc, char** argv) {
   std::map<std::string, int> byName;
   std::vector<State> states;
   std::vector<std::string> prefixes, sprites;
+  std::map<std::string, DecodedImage> images;
+  // Takes a picture under a name not yet used (and leaves it untouched when the name is taken).
+  const auto add = [&](Picture& p) {
+    if (byName.count(p.name)) return false;
+    p.index = int(pictures.size());
+    byName[p.name] = p.index;
+    pictures.push_back(std::move(p));
+    return true;
+  };
   int padding = 0;
   std::string field = "states";
   std::string line;
@@ -243,10 +270,7 @@ int main(int argc, char** argv) {
       if (p.width < 1 || p.height < 1 || p.width > 4096 || p.height > 4096 ||
           p.left + p.right >= p.width || p.top + p.bottom >= p.height)
         return Fail(where, "a picture needs a size and a kept part");
-      if (byName.count(p.name)) return Fail(where, "picture " + p.name + " twice");
-      p.index = int(pictures.size());
-      byName[p.name] = p.index;
-      pictures.push_back(p);
+      if (!add(p)) return Fail(where, "picture " + p.name + " twice");
     } else if (kind == "image") {
       Picture p;
       std::string file, rectangle;
@@ -260,11 +284,8 @@ int main(int argc, char** argv) {
         if (slash != std::string::npos) file = folder.substr(0, slash + 1) + file;
       }
       std::string why;
-      if (!ReadImage(file, cut ? cell : nullptr, &p, &why)) return Fail(where, why);
-      if (byName.count(p.name)) return Fail(where, "picture " + p.name + " twice");
-      p.index = int(pictures.size());
-      byName[p.name] = p.index;
-      pictures.push_back(std::move(p));
+      if (!ReadImage(file, cut ? cell : nullptr, &images, &p, &why)) return Fail(where, why);
+      if (!add(p)) return Fail(where, "picture " + p.name + " twice");
     } else if (kind == "state") {
       State s;
       s.sprite = int(sprites.size()) - 1;

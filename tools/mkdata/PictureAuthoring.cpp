@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -242,6 +244,42 @@ bool PaintGround(const std::vector<std::string>& options, Picture& p, std::strin
   return true;
 }
 
+// A kind's settings after its colour: each key with what reads its value (false when it is bad).
+using SettingReaders = std::vector<std::pair<const char*, std::function<bool(const char*)>>>;
+
+// The options of a one-colour picture: the colour r,g,b,a once, and key=value settings that the
+// kind's readers take; anything else fails with the kind's usage.
+bool ParseColourAndSettings(const std::string& usage, const std::vector<std::string>& options,
+                            const SettingReaders& readers, Colour* colour, std::string* error) {
+  bool coloured = false;
+  for (const std::string& option : options) {
+    const size_t eq = option.find('=');
+    bool ok = false;
+    if (eq == std::string::npos) {
+      ok = !coloured && ParseColour(option, colour);
+      coloured = true;
+    } else {
+      for (const auto& [key, read] : readers)
+        if (option.compare(0, eq, key) == 0) {
+          ok = read(option.c_str() + eq + 1);
+          break;
+        }
+    }
+    if (!ok) {
+      *error = usage + ", not " + option;
+      return false;
+    }
+  }
+  if (!coloured) *error = usage;
+  return coloured;
+}
+
+// A picture's side: a power of two from 8 to 512.
+bool ReadSize(const char* value, int* size) {
+  *size = std::atoi(value);
+  return *size >= 8 && *size <= 512 && (*size & (*size - 1)) == 0;
+}
+
 // The settings of the one-colour kinds: the colour r,g,b,a, then size=n, seed=n and ragged=f.
 struct OneColour {
   Colour colour;
@@ -252,33 +290,22 @@ struct OneColour {
 
 bool ParseOneColour(const std::string& kind, const std::vector<std::string>& options,
                     OneColour* out, std::string* error) {
-  const std::string usage =
-      "expected picture \"name\" " + kind + " r,g,b,a [size=n] [seed=n] [ragged=f]";
-  bool coloured = false;
-  for (const std::string& option : options) {
-    const size_t eq = option.find('=');
-    bool ok = true;
-    if (eq == std::string::npos) {
-      ok = !coloured && ParseColour(option, &out->colour);
-      coloured = true;
-    } else if (option.compare(0, eq, "size") == 0) {
-      out->size = std::atoi(option.c_str() + eq + 1);
-      ok = out->size >= 8 && out->size <= 512 && (out->size & (out->size - 1)) == 0;
-    } else if (option.compare(0, eq, "seed") == 0) {
-      out->seed = static_cast<uint32_t>(std::strtoul(option.c_str() + eq + 1, nullptr, 10));
-    } else if (option.compare(0, eq, "ragged") == 0) {
-      out->ragged = std::strtof(option.c_str() + eq + 1, nullptr);
-      ok = out->ragged >= 0 && out->ragged < 1;
-    } else {
-      ok = false;
-    }
-    if (!ok) {
-      *error = usage + ", not " + option;
-      return false;
-    }
-  }
-  if (!coloured) *error = usage;
-  return coloured;
+  const SettingReaders readers = {
+      {"size", [out](const char* v) { return ReadSize(v, &out->size); }},
+      {"seed",
+       [out](const char* v) {
+         out->seed = static_cast<uint32_t>(std::strtoul(v, nullptr, 10));
+         return true;
+       }},
+      {"ragged",
+       [out](const char* v) {
+         out->ragged = std::strtof(v, nullptr);
+         return out->ragged >= 0 && out->ragged < 1;
+       }},
+  };
+  return ParseColourAndSettings(
+      "expected picture \"name\" " + kind + " r,g,b,a [size=n] [seed=n] [ragged=f]", options,
+      readers, &out->colour, error);
 }
 
 // A round blot of one colour on a clear picture: its alpha is the colour's at the middle and
@@ -357,38 +384,25 @@ bool PaintRoad(const std::vector<std::string>& options, Picture& p, std::string*
 // radius, with soft edges a texel and a half wide, and as many even gaps as asked, so that a
 // spinning ring shows its turn: the marker under a unit the squad is set on.
 bool PaintRing(const std::vector<std::string>& options, Picture& p, std::string* error) {
-  static const char* kUsage = "expected picture \"name\" ring r,g,b,a [size=n] [band=f] [gaps=n]";
   Colour colour;
   int size = 64, gaps = 0;
   float band = 0.2f;
-  bool coloured = false;
-  for (const std::string& option : options) {
-    const size_t eq = option.find('=');
-    bool ok = true;
-    if (eq == std::string::npos) {
-      ok = !coloured && ParseColour(option, &colour);
-      coloured = true;
-    } else if (option.compare(0, eq, "size") == 0) {
-      size = std::atoi(option.c_str() + eq + 1);
-      ok = size >= 8 && size <= 512 && (size & (size - 1)) == 0;
-    } else if (option.compare(0, eq, "band") == 0) {
-      band = std::strtof(option.c_str() + eq + 1, nullptr);
-      ok = band > 0 && band <= 1;
-    } else if (option.compare(0, eq, "gaps") == 0) {
-      gaps = std::atoi(option.c_str() + eq + 1);
-      ok = gaps >= 0 && gaps <= 16;
-    } else {
-      ok = false;
-    }
-    if (!ok) {
-      *error = std::string(kUsage) + ", not " + option;
-      return false;
-    }
-  }
-  if (!coloured) {
-    *error = kUsage;
+  const SettingReaders readers = {
+      {"size", [&size](const char* v) { return ReadSize(v, &size); }},
+      {"band",
+       [&band](const char* v) {
+         band = std::strtof(v, nullptr);
+         return band > 0 && band <= 1;
+       }},
+      {"gaps",
+       [&gaps](const char* v) {
+         gaps = std::atoi(v);
+         return gaps >= 0 && gaps <= 16;
+       }},
+  };
+  if (!ParseColourAndSettings("expected picture \"name\" ring r,g,b,a [size=n] [band=f] [gaps=n]",
+                              options, readers, &colour, error))
     return false;
-  }
   Allocate(p, size, size);
   const float soft = 3.0f / size;  // a texel and a half, in the -1..1 units of the picture
   const float pi = 3.14159265f;

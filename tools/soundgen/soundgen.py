@@ -22,7 +22,8 @@ clip carries, which leaves the mix its headroom. Notes and drum steps are laid o
 layer's start; a note's own envelope is the layer's attack, hold and decay.
 
 Each sound's noise comes from a generator seeded by its name, so a build writes the same bytes
-every time. WAV files are 16-bit mono; OGG files are encoded by oggenc from the same samples.
+every time. WAV files are 16-bit mono; OGG files are encoded by oggenc from the same samples,
+their stream's serial number taken from the sound's name (oggenc would draw a random one).
 """
 import math
 import os
@@ -324,6 +325,11 @@ def render(sound):
     return mix, rate
 
 
+def stream_serial(name):
+    """The Ogg stream's serial number: any 32-bit value will do, so one the name fixes."""
+    return zlib.crc32(name.encode("utf-8"))
+
+
 def write(sound, out_dir):
     name, fmt = sound[0], sound[1]
     mix, rate = render(sound)
@@ -337,7 +343,8 @@ def write(sound, out_dir):
         w.writeframes(pcm)
     if fmt == "ogg":
         try:
-            status = subprocess.call([OGGENC, "-Q", "-q", "3", "-o", path, target])
+            status = subprocess.call([OGGENC, "-Q", "-q", "3", "-s", str(stream_serial(name)),
+                                      "-o", path, target])
         finally:
             os.unlink(target)
         if status != 0:

@@ -54,7 +54,9 @@ def main(work):
         assert abs(top - peak) < 0.01, "%s peaks at %.2f dB, not %g" % (name, top, peak)
         assert samples[0] == 0 and samples[-1] == 0, name + " starts or ends with a click"
         assert open(path, "rb").read() == open(os.path.join(work, "b", name + ".wav"), "rb").read(), name + " differs between runs"
-    assert open(os.path.join(work, "a", "Loop.ogg"), "rb").read(4) == b"OggS"
+    loop = open(os.path.join(work, "a", "Loop.ogg"), "rb").read()
+    assert loop[:4] == b"OggS"
+    assert loop == open(os.path.join(work, "b", "Loop.ogg"), "rb").read(), "Loop.ogg differs between runs"
     # The shot is a burst of noise: most of its first 10 ms lies above 1.5 kHz.
     _, shot = read(os.path.join(work, "a", "Shot.wav"))
     spectrum = np.abs(np.fft.rfft(shot[:220].astype(float))) ** 2

@@ -11,6 +11,9 @@ namespace {
 
 bool StartSdlAudio() {
   if (SDL_WasInit(SDL_INIT_AUDIO)) return true;
+  // SDL's audio brings up its event queue, which would take SIGINT and SIGTERM for itself:
+  // termination signals stay the application host's.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 

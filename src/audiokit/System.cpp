@@ -148,7 +148,8 @@ System::System() {
   m_DriverCount = settings.driverCount;
   if (m_DriverCount < 0) {
     const char* driver = std::getenv("SDL_AUDIODRIVER");
-    m_DriverCount = (driver && *driver) ? std::min(SdlDeviceCount(), 1) : 0;
+    m_DriverCount =
+        ((driver && *driver) || settings.defaultDevice) ? std::min(SdlDeviceCount(), 1) : 0;
   }
   m_ControlPanelSpeakerMode = settings.controlPanelSpeakerMode;
   m_SampleRate = settings.sampleRate;

@@ -402,6 +402,10 @@ int main(int argc, char** argv) {
     FMOD::KitSettings& kit = FMOD::GetKitSettings();
     kit.output = FMOD_OUTPUTTYPE_NOSOUND;
     kit.pumped = true;
+  } else if (windowed) {
+    // A window is played to be heard: through the default playback device, with no
+    // SDL_AUDIODRIVER needed to name one (headless runs stay silent without it).
+    FMOD::GetKitSettings().defaultDevice = true;
   }
   if (!bundle.empty()) GetLinuxPlatform().SetAppBundlePath(bundle);
   options.bundlePath = GetAppBundlePath();

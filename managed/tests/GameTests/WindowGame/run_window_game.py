@@ -18,6 +18,9 @@ again, which it must not do at once on resuming: a pause is no time of waiting f
 Then the window is closed as a person closes it (WM_DELETE_WINDOW): the app terminates through
 its terminate path, with status 0. Checked from the player's log: each screen
 was loaded in order, the guide saw each click's finger and the pause, and the lifecycle lines.
+The window is heard with no SDL_AUDIODRIVER named: the machine's default playback device (ALSA's,
+pointed by a configuration of the test's own at a pipe the test drains at the device's pace)
+must carry the game's sound, not silence.
 
 usage: run_window_game.py WORK PLAYER TESTHOST MKDATA MANAGED SOURCE
 """
@@ -26,6 +29,7 @@ import os
 import shutil
 import subprocess
 import sys
+import threading
 import time
 
 import numpy
@@ -146,6 +150,68 @@ env.pop("WAYLAND_DISPLAY", None)
 # The window's events as the player's toolkit took them (not its motion), in the player's log:
 # whether a click that never came reached the player at all.
 player_env = dict(env, SDL_EVENT_LOGGING="1")
+
+
+class DefaultDevice:
+    """ALSA's default playback device as a pipe: SDL takes it when no SDL_AUDIODRIVER names a
+    driver and no sound server answers. The device's blocks come as 32-bit float stereo at
+    44.1 kHz (what the player asks for, taken as it is); they are read at that pace, as a sound
+    card would take them, so the mix runs on real time and the pipe never fills for good."""
+    RATE = 44100 * 2 * 4
+
+    def __init__(self):
+        self.pipe = os.path.join(work, "default-device.pcm")
+        os.mkfifo(self.pipe)
+        self.config = os.path.join(work, "asound.conf")
+        with open(self.config, "w") as f:
+            f.write('pcm.!default {\n  type file\n  slave.pcm "null"\n  file "%s"\n  format "raw"\n}\n'
+                    'pcm.null { type null }\n' % self.pipe)
+        self.bytes = 0
+        self.loudest = 0.0
+        self.sounding = 0  # samples that are not zero
+        self.done = False
+        # Opened now without waiting, so that the player's open of the device finds a reader.
+        self.fd = os.open(self.pipe, os.O_RDONLY | os.O_NONBLOCK)
+        self.thread = threading.Thread(target=self.drain, daemon=True)
+        self.thread.start()
+
+    def drain(self):
+        start, writer_seen, rest = None, False, b""
+        while not self.done:
+            try:
+                chunk = os.read(self.fd, 65536)
+            except BlockingIOError:
+                chunk = None  # the player holds the device, nothing to take yet
+            if not chunk:
+                if chunk == b"" and writer_seen and game is not None and game.poll() is not None:
+                    break
+                time.sleep(0.02)
+                continue
+            writer_seen = True
+            if start is None:
+                start = time.time()
+            data = rest + chunk
+            whole = len(data) // 4 * 4
+            samples = numpy.frombuffer(data[:whole], dtype="<f4")
+            rest = data[whole:]
+            self.bytes += len(chunk)
+            if samples.size:
+                self.loudest = max(self.loudest, float(numpy.nanmax(numpy.abs(samples))))
+                self.sounding += int(numpy.count_nonzero(samples))
+            ahead = start + self.bytes / self.RATE - time.time()
+            if ahead > 0:
+                time.sleep(ahead)
+
+    def stop(self):
+        self.done = True
+        self.thread.join(5)
+        os.close(self.fd)
+
+
+device = DefaultDevice()
+player_env["ALSA_CONFIG_PATH"] = device.config
+# The window finds the device by itself: no driver is named.
+player_env.pop("SDL_AUDIODRIVER", None)
 
 
 def xdotool(*args, check=True):
@@ -381,6 +447,16 @@ try:
             asked = (target, at)
         elif line.startswith("window: touched ") or line.startswith("window: missed "):
             asked = None
+    device.stop()
+    heard = device.bytes / DefaultDevice.RATE
+    print("the default device took %.1f s of sound, its loudest sample %.3f, %d samples not zero"
+          % (heard, device.loudest, device.sounding))
+    if heard < 5.0:
+        fail("the window played %.1f s into the default playback device" % heard)
+    if device.loudest < 0.01 or device.sounding < 44100:
+        fail("the window's sound was silence (loudest sample %.4f)" % device.loudest)
+    if device.loudest > 1.5:
+        fail("the default device took no float stereo (loudest sample %g)" % device.loudest)
     saved = [n for n in os.listdir(documents) if n.endswith(".sav") and
              os.path.getmtime(os.path.join(documents, n)) > saves_before.get(n, 0)]
     if not saved:

@@ -106,7 +106,7 @@ void BM_ScanQueries(benchmark::State& state) {
 
 struct Grid {
   int side = 0;
-  std::vector<uint8_t> links;
+  std::vector<uint8_t> links, walkable;
   std::vector<int> starts, ends;
 };
 
@@ -118,7 +118,11 @@ Grid ReadGrid(int side, int blocked) {
   g.side = side;
   const int pairs = static_cast<int>(Call("SetupSearchGrid", side * 100 + blocked));
   g.links.resize(static_cast<size_t>(side) * side);
-  for (int i = 0; i < side * side; ++i) g.links[i] = static_cast<uint8_t>(Call("Links", i));
+  g.walkable.resize(g.links.size());
+  for (int i = 0; i < side * side; ++i) {
+    g.links[i] = static_cast<uint8_t>(Call("Links", i));
+    g.walkable[i] = static_cast<uint8_t>(Call("GridWalkable", i));
+  }
   for (int i = 0; i < pairs; ++i) {
     g.starts.push_back(static_cast<int>(Call("PairStart", i)));
     g.ends.push_back(static_cast<int>(Call("PairEnd", i)));
@@ -127,7 +131,7 @@ Grid ReadGrid(int side, int blocked) {
 }
 
 // The grid of (side, blocked) as the searches' references read it: the same generated grid
-// every time, so it is read once and kept for every round and both references (a read asks
+// every time, so it is read once and kept for every round and every reference (a read asks
 // for each cell's links from the scripts, a million calls at 1,024).
 const Grid& KeptGrid(int side, int blocked) {
   static std::map<std::pair<int, int>, Grid> kept;
@@ -324,10 +328,9 @@ void BM_UpdateRunOurs(benchmark::State& state) {
 // Area numbers over the same grid's link bits: every walkable node in array order opens a new
 // area unless an earlier flood reached it; the flood keeps an explicit stack.
 void BM_UpdateRunCpp(benchmark::State& state) {
-  Grid grid = ReadGrid(kUpdateSide, 20);
+  const Grid& grid = KeptGrid(kUpdateSide, 20);
   const int side = grid.side, n = side * side;
-  std::vector<uint8_t> walkable(n);
-  for (int i = 0; i < n; ++i) walkable[i] = static_cast<uint8_t>(Call("GridWalkable", i));
+  const std::vector<uint8_t>& walkable = grid.walkable;
   std::vector<uint8_t> area(n);
   std::vector<int> stack;
   stack.reserve(n);

@@ -33,6 +33,10 @@ namespace KorvaGridGraphBench
         static int s_Side;
         static int[] s_Starts, s_Ends;
         static PointGraphType s_Points;
+        // The code of the search grid SetupSearchGrid made, while nothing has changed it since: the
+        // library calls a benchmark again for each round count it tries, and a 1,024² grid takes
+        // a second to make.
+        static int s_KeptSearchGrid = -1;
 
         static uint Next()
         {
@@ -71,6 +75,7 @@ namespace KorvaGridGraphBench
         public static long SetupScene(int code)
         {
             EnsureFinder();
+            s_KeptSearchGrid = -1;
             ClearScene();
             int side = code / 100, share = code % 100;
             s_Side = side;
@@ -137,6 +142,8 @@ namespace KorvaGridGraphBench
         public static long SetupSearchGrid(int code)
         {
             EnsureFinder();
+            if (code == s_KeptSearchGrid)
+                return s_Starts.Length;
             int side = code / 100, blocked = code % 100;
             s_Side = side;
             s_State = 2463534242u;
@@ -165,6 +172,7 @@ namespace KorvaGridGraphBench
                 s_Starts[p] = s;
                 s_Ends[p] = t;
             }
+            s_KeptSearchGrid = code;
             return 100;
         }
 
@@ -207,6 +215,7 @@ namespace KorvaGridGraphBench
         // Every cell of the search grid walkable, as the line tests want it.
         public static long OpenSearchGrid(int unused)
         {
+            s_KeptSearchGrid = -1;
             GridGraphNode[] all = s_Grid.cells;
             for (int i = 0; i < all.Length; i++)
                 all[i].walkable = true;
@@ -229,6 +238,7 @@ namespace KorvaGridGraphBench
         {
             EnsureFinder();
             ClearScene();
+            s_KeptSearchGrid = -1;
             s_State = 99991u;
             GameObject root = new GameObject("Bench Points");
             s_Scene.Add(root);
@@ -302,6 +312,7 @@ namespace KorvaGridGraphBench
         // by the renumbering of every node's area; the area count.
         public static long UpdateRun(int call)
         {
+            s_KeptSearchGrid = -1;
             PathFinder.current = s_Finder;
             s_Finder.searchOnWorker = true;
             s_Finder.throttleGraphUpdates = false;
@@ -318,19 +329,25 @@ namespace KorvaGridGraphBench
         public static long GridWalkable(int i) { return s_Grid.cells[i].walkable ? 1 : 0; }
 
         static byte[] s_Cache;
+        static int s_CacheSide;
 
-        // The grid of SetupSearchGrid with all its node data as a start-up cache; its bytes.
+        // The grid of SetupSearchGrid with all its node data as a start-up cache, made once for a
+        // side; its bytes.
         public static long SetupGridCache(int side)
         {
+            if (s_Cache != null && s_CacheSide == side)
+                return s_Cache.Length;
             SetupSearchGrid(side * 100 + 20);
             s_Finder.graphStore.StoreStartupCache(0x1F);
             s_Cache = s_Finder.graphStore.startupCache;
+            s_CacheSide = side;
             return s_Cache.Length;
         }
 
         // Loads the cache into the path finder's store, as a level starts from it.
         public static long LoadGridCache(int unused)
         {
+            s_KeptSearchGrid = -1;
             PathGraphStore store = s_Finder.graphStore;
             store.LoadGraphsFromBytes(new PathGraphSerializer(s_Finder), s_Cache);
             return store.graphs[0].nodeArray.Length;
@@ -358,6 +375,23 @@ namespace KorvaGridGraphBench
         static int[] s_FloorTriangles;
         static MeshGraphType s_Mesh;
         static Vector3[] s_Queries;
+        static PathNode[] s_IndexedNodes;
+        static Dictionary<PathNode, int> s_NodeIndex;
+
+        // Where a node stands in the floor's node array (-1 for none): the references ask for
+        // tens of thousands of nodes, and a search of the array for each took seconds.
+        static int IndexOfNode(PathNode node)
+        {
+            if (s_IndexedNodes != s_Mesh.nodeArray)
+            {
+                s_NodeIndex = new Dictionary<PathNode, int>();
+                for (int i = 0; i < s_Mesh.nodeArray.Length; i++)
+                    s_NodeIndex[s_Mesh.nodeArray[i]] = i;
+                s_IndexedNodes = s_Mesh.nodeArray;
+            }
+            int at;
+            return node != null && s_NodeIndex.TryGetValue(node, out at) ? at : -1;
+        }
 
         // A floor of side x side unit quads (two triangles each, about the given count), every
         // quad with corners of its own and its diagonal alternating, built once; the nodes.
@@ -534,7 +568,7 @@ namespace KorvaGridGraphBench
         {
             int line = i / 5, k = i % 5;
             if (k == 4)
-                return Array.IndexOf(s_Mesh.nodeArray, s_LineHints[line]);
+                return IndexOfNode(s_LineHints[line]);
             Vector3 p = k < 2 ? s_LineStarts[line] : s_LineEnds[line];
             return Mathf.RoundToInt(((k & 1) == 0 ? p.x : p.z) * 100f);
         }
@@ -558,7 +592,7 @@ namespace KorvaGridGraphBench
                     if (other.GetVertexIndex(c) == a || other.GetVertexIndex(c) == b)
                         shared++;
                 if (shared == 2)
-                    return Array.IndexOf(s_Mesh.nodeArray, link);
+                    return IndexOfNode(link);
             }
             return -1;
         }
@@ -640,16 +674,42 @@ namespace KorvaGridGraphBench
         static Vector3[][] s_Funnelled;
 
         // 1000 seeded corridors: breadth-first node paths between node pairs 20 to 60 units
-        // apart; flattened as count, node indices, ... for the native reference.
+        // apart; flattened as count, node indices, ... for the native reference. The searches
+        // run once for a floor of a given size (the floors are generated alike), and each later
+        // set-up takes the kept indices into the floor of the moment.
+        static int[] s_KeptCorridors;
+        static int s_KeptCorridorNodes = -1;
+
         public static long SetupMeshCorridors(int unused)
         {
-            s_State = 19790515u;
             PathNode[] nodes = s_Mesh.nodeArray;
-            Dictionary<PathNode, int> index = new Dictionary<PathNode, int>();
-            for (int i = 0; i < nodes.Length; i++)
-                index[nodes[i]] = i;
+            if (s_KeptCorridors == null || s_KeptCorridorNodes != nodes.Length)
+            {
+                s_KeptCorridors = SearchCorridors(nodes);
+                s_KeptCorridorNodes = nodes.Length;
+            }
+            s_CorridorFlat = s_KeptCorridors;
             s_Corridors = new PathNode[1000][];
             s_CorridorPoints = new Vector3[1000][];
+            for (int c = 0, at = 0; c < 1000; c++)
+            {
+                int count = s_CorridorFlat[at++];
+                s_Corridors[c] = new PathNode[count];
+                s_CorridorPoints[c] = new Vector3[count];
+                for (int k = 0; k < count; k++)
+                {
+                    PathNode node = nodes[s_CorridorFlat[at++]];
+                    s_Corridors[c][k] = node;
+                    s_CorridorPoints[c][k] = Int3.ToVector3(node.position);
+                }
+            }
+            s_Funnelled = new Vector3[1000][];
+            return s_CorridorFlat.Length;
+        }
+
+        static int[] SearchCorridors(PathNode[] nodes)
+        {
+            s_State = 19790515u;
             List<int> flat = new List<int>();
             int[] parent = new int[nodes.Length];
             Queue<int> open = new Queue<int>();
@@ -669,7 +729,7 @@ namespace KorvaGridGraphBench
                     int n = open.Dequeue();
                     foreach (PathNode link in nodes[n].links)
                     {
-                        int k = index[link];
+                        int k = IndexOfNode(link);
                         if (parent[k] != -1)
                             continue;
                         parent[k] = n;
@@ -683,20 +743,11 @@ namespace KorvaGridGraphBench
                     way.Add(n);
                 way.Add(a);
                 way.Reverse();
-                s_Corridors[c] = new PathNode[way.Count];
-                s_CorridorPoints[c] = new Vector3[way.Count];
                 flat.Add(way.Count);
-                for (int k = 0; k < way.Count; k++)
-                {
-                    s_Corridors[c][k] = nodes[way[k]];
-                    s_CorridorPoints[c][k] = Int3.ToVector3(nodes[way[k]].position);
-                    flat.Add(way[k]);
-                }
+                flat.AddRange(way);
                 c++;
             }
-            s_CorridorFlat = flat.ToArray();
-            s_Funnelled = new Vector3[1000][];
-            return s_CorridorFlat.Length;
+            return flat.ToArray();
         }
 
         public static long MeshCorridorFlat(int i) { return s_CorridorFlat[i]; }
@@ -787,6 +838,7 @@ namespace KorvaGridGraphBench
         public static long SetupMeshClamps(int unused)
         {
             EnsureFinder();
+            s_KeptSearchGrid = -1;
             s_Finder.graphStore.graphs = new NavGraph[] { s_Mesh };
             foreach (PathNode node in s_Mesh.nodeArray)
                 node.graphIndex = 0;
@@ -828,7 +880,7 @@ namespace KorvaGridGraphBench
         {
             int move = i / 5, k = i % 5;
             if (k == 4)
-                return Array.IndexOf(s_Mesh.nodeArray, s_ClampNodes[move]);
+                return IndexOfNode(s_ClampNodes[move]);
             Vector3 p = k < 2 ? s_ClampStarts[move] : s_ClampEnds[move];
             return Mathf.RoundToInt(((k & 1) == 0 ? p.x : p.z) * 100f);
         }

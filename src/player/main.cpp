@@ -151,9 +151,10 @@ std::string BundleProblem(const std::string& bundle, bool given) {
   return "the bundle folder " + shown + " holds no Data/mainData";
 }
 
-// The folder --audio-wav writes into: made now, so that a path that cannot be written ends the
-// player before it starts. Empty when it is usable, else why not.
-std::string AudioWavProblem(const std::string& file) {
+// The folder a file option (--audio-wav, --journal) writes into: made now, so that a path that
+// cannot be written ends the player before it starts, not after the play. Empty when it is
+// usable, else why not.
+std::string OutputFileProblem(const std::string& file) {
   namespace fs = std::filesystem;
   const fs::path path(file);
   std::error_code error;
@@ -164,6 +165,8 @@ std::string AudioWavProblem(const std::string& file) {
   if (!fs::is_directory(parent, error)) return parent.string() + " is not a folder";
   if (::access(parent.c_str(), W_OK) != 0)
     return "cannot write in " + parent.string() + ": " + std::strerror(errno);
+  if (fs::exists(path, error) && ::access(path.c_str(), W_OK) != 0)
+    return "cannot write " + file + ": " + std::strerror(errno);
   return "";
 }
 
@@ -367,9 +370,12 @@ int main(int argc, char** argv) {
   }
   if (!captureFrames.empty() && options.captureFolder.empty())
     return ArgumentError("--capture-frames", "needs --capture DIR");
-  if (!audioWav.empty()) {
-    const std::string problem = AudioWavProblem(audioWav);
-    if (!problem.empty()) return ArgumentError("--audio-wav " + audioWav, problem);
+  const std::pair<const char*, std::string> outputFiles[] = {{"--audio-wav", audioWav},
+                                                             {"--journal", journalPath}};
+  for (const auto& [option, file] : outputFiles) {
+    if (file.empty()) continue;
+    const std::string problem = OutputFileProblem(file);
+    if (!problem.empty()) return ArgumentError(std::string(option) + " " + file, problem);
   }
   // Opened before anything starts, so that the start-up's own messages are in it too.
   // It is never freed: messages may still come while the process exits.

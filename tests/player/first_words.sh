@@ -42,6 +42,11 @@ expect file 1 "korva-player: $work/file is a file, not a bundle folder (a folder
   "$usage" "$started" -- "$work/file"
 expect audio-folder 2 "korva-player: --audio-wav $work/file/mix.wav: cannot make the folder $work/file:" \
   -- --bundle "$good" --audio-wav "$work/file/mix.wav"
+# The journal is written after the play, but a path it cannot take is refused before it.
+expect journal-folder 2 "korva-player: --journal $work/file/journal.txt: cannot make the folder $work/file:" \
+  -- --bundle "$good" --journal "$work/file/journal.txt" --frames 2
+expect journal-is-folder 2 "korva-player: --journal $work/empty: $work/empty is a folder" \
+  -- --bundle "$good" --journal "$work/empty" --frames 2
 
 printf 'screen_width 99999\nscreen_height 99999\nscale 1\n' > "$work/huge.profile"
 expect huge-screen 2 "korva-player: --profile $work/huge.profile: $work/huge.profile: a screen of 99999 x 99999 points at scale 1 is 99999 x 99999 pixels; each side must be 1 to 16384" \

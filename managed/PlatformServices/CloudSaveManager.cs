@@ -56,7 +56,7 @@ public static class CloudSaveManager
         }
         catch (Exception e)
         {
-            Debug.LogError(string.Format(GameLiterals.SaveWriteFailed, folder, e.Message));
+            Debug.LogError(string.Format(GameLiterals.SaveFolderFailed, folder, e.Message));
         }
         return folder;
     }

@@ -51,6 +51,7 @@ public static partial class GameLiterals
     public const string SaveLoadingLine = "Loading {0}";
     public const string SaveSourceLine = "Loading from the {0}";
     public const string SaveWriteFailed = "The save file {0} was not written ({1}); the last save is kept";
+    public const string SaveFolderFailed = "The save folder {0} could not be made ({1})";
     public const string SaveCloudWriteFailed = "The cloud copy {0} was not written ({1})";
     public const string SaveCloudReadFailed = "The cloud copy {0} could not be read ({1}); the local file is used";
     public const string SaveUnreadable = "The save file cannot be read ({0}); it is kept as {1}";

@@ -363,6 +363,33 @@ namespace SaveFileTests
             }
         }
 
+        // A documents folder that cannot be made is named as the folder, and the save that
+        // could not go into it as the file.
+        [Test]
+        public void ASaveFolderThatCannotBeMadeIsNamedAsTheFolder()
+        {
+            string folder = CloudSaveManager.SaveFolder();
+            string documents = Folder;  // (the engine makes its folder again each time it is asked)
+            string away = documents + ".away";
+            Directory.Move(documents, away);
+            File.WriteAllText(documents, "");  // a file where the folder would be
+            try
+            {
+                EngineHost.ClearLog();
+                CloudSaveManager.Save();
+                string log = EngineHost.ReadLog();
+                StringAssert.Contains("The save folder " + folder + " could not be made (", log);
+                string file = folder + GameLiterals.ProgressSaveFile;
+                StringAssert.Contains("The save file " + file + " was not written", log);
+                Assert.AreEqual(0, Count(log, "The save file " + folder + " "), log);
+            }
+            finally
+            {
+                File.Delete(documents);
+                Directory.Move(away, documents);
+            }
+        }
+
         [DllImport("libc")] static extern IntPtr signal(int signum, IntPtr handler);
         [DllImport("libc")] static extern int setrlimit(int resource, ulong[] limit);
 

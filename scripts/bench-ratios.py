@@ -6,7 +6,10 @@ BM_Alloc/glibc/64 a reference for the same work. Every reference is paired with 
 entry whose other segments are the same. A ratio below 1 means ours is faster.
 """
 import json
+import re
 import sys
+
+RUN_SETTING = re.compile(r"^(iterations|min_time|min_warmup_time|repeats):|^(real|manual|process)_time$")
 
 
 def main(paths):
@@ -21,6 +24,9 @@ def main(paths):
             if b.get("error_occurred"):  # its time measures nothing; run-benchmarks names it
                 continue
             parts = b["run_name"].split("/") if "run_name" in b else b["name"].split("/")
+            # How a benchmark is run (a fixed round count, its minimum time, which clock counts
+            # the rounds) is no part of the work: ours and a reference run differently still pair.
+            parts = [p for p in parts if not RUN_SETTING.match(p)]
             if len(parts) < 2:
                 continue
             key = tuple(parts[:1] + parts[2:])

@@ -37,6 +37,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <queue>
 #include <string>
 #include <unordered_map>
@@ -210,9 +211,15 @@ void BM_SearchCpp(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(expanded), benchmark::Counter::kIsRate);
 }
 
-// Boost Graph's A* on the graph of the same link bits; only what a search touched is reset.
-void BM_SearchBoost(benchmark::State& state) {
-  const int side = static_cast<int>(state.range(0)), blocked = static_cast<int>(state.range(1));
+// The Boost graph of a kept grid's link bits, built once for every round count the library
+// tries (sorting the 8 million edges of a 1,024² grid takes a second); only the last one is
+// kept, the tries of one benchmark following each other.
+const BoostGrid& KeptBoostGraph(int side, int blocked) {
+  static std::pair<int, int> keptFor;
+  static std::unique_ptr<BoostGrid> graph;
+  if (graph && keptFor == std::make_pair(side, blocked)) return *graph;
+  graph.reset();
+  keptFor = {side, blocked};
   const Grid& grid = KeptGrid(side, blocked);
   std::vector<std::pair<size_t, size_t>> edges;
   std::vector<EdgeCost> costs;
@@ -232,9 +239,16 @@ void BM_SearchBoost(benchmark::State& state) {
     sortedEdges.push_back(edges[i]);
     sortedCosts.push_back(costs[i]);
   }
-  const size_t n = grid.links.size();
-  const BoostGrid graph(boost::edges_are_sorted, sortedEdges.begin(), sortedEdges.end(),
-                        sortedCosts.begin(), n);
+  graph = std::make_unique<BoostGrid>(boost::edges_are_sorted, sortedEdges.begin(),
+                                      sortedEdges.end(), sortedCosts.begin(), grid.links.size());
+  return *graph;
+}
+
+// Boost Graph's A* on the graph of the same link bits; only what a search touched is reset.
+void BM_SearchBoost(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0)), blocked = static_cast<int>(state.range(1));
+  const Grid& grid = KeptGrid(side, blocked);
+  const BoostGrid& graph = KeptBoostGraph(side, blocked);
   BoostTouchedSearch search(graph);
   const int paths = PathsPerRound(side);
   for (auto _ : state)
@@ -926,7 +940,10 @@ void RegisterBenchmarks() {
       ->Arg(4)
       ->Arg(32)
       ->Unit(benchmark::kMicrosecond);
+  // Each run changes the grid, so every call of the benchmark makes it anew (a second at 1,024):
+  // a fixed round count, one call.
   benchmark::RegisterBenchmark("BM_GraphUpdateRun1024/ours", &BM_UpdateRunOurs)
+      ->Iterations(8)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_GraphUpdateRun1024/cpp_flood", &BM_UpdateRunCpp)
       ->Unit(benchmark::kMillisecond);

@@ -1,8 +1,9 @@
 // The survival level played on the test copy of its bundle, on the manual clock at 30 frames a
 // second: the level start, the rounds up to the first area transition with the enemies destroyed
 // as they come, the squad destroyed for the defeat, the level's report as an exact list of events,
-// the results panel, the retry in place and the quit to the menu. The tests share one level and
-// run in name order.
+// the results panel, the retry in place and the quit to the menu; each notice of the level (the
+// tips, the round, the area's and the bonus drop's, the defeat's) is checked on the screen as it
+// shows. The tests share one level and run in name order.
 using System;
 using System.Collections.Generic;
 using System.Linq;
@@ -203,6 +204,7 @@ namespace GameTests.Flow
             CollectionAssert.AreEqual(new[] { HintKind.Move, HintKind.Attack }, tips.tips);
             Assert.AreEqual(GameLiterals.TipBullet + "Tap the ground to move the squad." + GameLiterals.TipSeparator +
                             GameLiterals.TipBullet + "Tap an enemy to attack it.", flow.BuildTipsText());
+            AssertTextDrawn("Tap the ground to move the squad.");
 
             // The soldier's heal over time gives back what it is handed, its glow on meanwhile.
             GameObject soldier = GameObject.FindWithTag(GameLiterals.SquadTag);
@@ -461,6 +463,7 @@ namespace GameTests.Flow
             Assert.That(Time.time - flight, Is.InRange(6.4f - Slack, 6.4f + Slack));
             Assert.AreEqual(4, popup.shown.Last().number);
             Assert.IsTrue(first.active, "the area's battle effects began");
+            AssertTextDrawn("Wave cleared");
 
             // Their arrival reports back; the next round follows 3 s later.
             StepSeconds(2f);
@@ -473,6 +476,14 @@ namespace GameTests.Flow
             Assert.AreEqual(1.9f * 4, flow.statBonusA, 1e-4f, "bonuses of the four rounds after the first");
             Assert.AreEqual(3f * 4, flow.healthBonus, 1e-4f);
             Assert.AreEqual(7.5f * 4, flow.statBonusB, 1e-4f);
+
+            // The bonus drop's countdown (80 to 120 s of fought rounds) run out: its notice shows.
+            Assert.IsTrue(flow.IsBonusSpawnPending(), "a bonus drop waits since the level's start");
+            flow.bonusCountdown = 0f;
+            StepUntil(() => popup.shown.Last().kind == GameFlowController.BonusMessage, 0.2f, "the bonus notice");
+            AssertTextDrawn("Last wave");
+            GameObject drop = GameObject.Find(BonusTemplateOf(flow.lastBonusKind) + "(Clone)");
+            if (drop != null) KorvaEngine.Object.Destroy(drop);
         }
 
         // The bonus unit template each bonus kind drops.
@@ -592,6 +603,15 @@ namespace GameTests.Flow
 
             StepUntil(() => popup.shown.Last().banner, 1.6f + flow.messageCooldown, "the defeat banner");
             Assert.AreEqual(GameFlowController.DefeatBannerKind, popup.shown.Last().kind);
+            AssertTextDrawn("Squad lost");
+            // The defeat's own banner: a short line of text centred at 62 % of the screen's height.
+            GUIText lost = banner.guiText;
+            Rect line = Rect.FromMinMax(Screen.width * 0.4f, Screen.height * 0.608f, Screen.width * 0.6f,
+                                        Screen.height * 0.632f);
+            int[] drawn = FrameDifference.Count(System.IO.Path.Combine(System.IO.Path.GetTempPath(), "survival-lost"),
+                                                line, on => lost.enabled = on);
+            Assert.That(drawn[0] * 10, Is.AtLeast(drawn[1]),
+                        "SQUAD LOST on the screen: " + drawn[0] + " of " + drawn[1]);
             StepUntil(() => AnalyticsRecorder.events.Count > 0, 8.1f, "the level's report");
             Assert.That(Time.time - defeat, Is.InRange(8f - Slack, 8f + 2f + Slack));
             float played = Time.time - start;

@@ -1,7 +1,9 @@
 // The push button on the whole engine. The drag frame: the UI manager's drag step on a dragged
 // button (position on the drag plane, RaycastAll for the drop target, the candidate, the Update
 // event sent to the handlers and by name to the target's and the button's scripts; "ours")
-// against the same RaycastAll plus one direct delegate call ("raycastall_and_delegate"). Record
+// against the same work written out in one loop ("plane_raycastall_and_messages", its outcome
+// checked equal to ours in the set-up) and against the same RaycastAll plus one direct delegate
+// call ("raycastall_and_delegate"). Record
 // handling: an idle record through a push button and 1 to 4 containers relaying it on (relay
 // depths 1 to 4: control, container, list, panel, switcher; "ours") against a direct call by
 // reference per level, the button's and each container's ("direct_by_ref"), and a call through
@@ -46,6 +48,20 @@ void RunLoop(benchmark::State& state, int depth, bool drag, const char* loop) {
 
 void BM_DragOurs(benchmark::State& s) { RunLoop(s, 0, true, "DragFrames"); }
 void BM_DragBare(benchmark::State& s) { RunLoop(s, 0, true, "BareDragFrames"); }
+
+// The written-out drag frame, once three frames of it have left the button where three drag
+// steps leave it, with as many messages heard.
+void BM_DragDirect(benchmark::State& s) {
+  Call("Setup", 0);
+  Call("BeginDrag", 0);
+  const int64_t ours = Call("DragOutcome", 0), direct = Call("DragOutcome", 1);
+  Call("ClearAll", 0);
+  if (ours != direct) {
+    s.SkipWithError("the written-out drag frame does not do what the drag step does");
+    return;
+  }
+  RunLoop(s, 0, true, "DirectDragFrames");
+}
 void BM_RecordOurs(benchmark::State& s) {
   RunLoop(s, static_cast<int>(s.range(0)), false, "Records");
 }
@@ -64,6 +80,8 @@ void BM_RecordByValue(benchmark::State& s) {
 
 void RegisterBenchmarks() {
   benchmark::RegisterBenchmark("BM_ButtonDragFrame/ours", &BM_DragOurs)->MinTime(0.2);
+  benchmark::RegisterBenchmark("BM_ButtonDragFrame/plane_raycastall_and_messages", &BM_DragDirect)
+      ->MinTime(0.2);
   benchmark::RegisterBenchmark("BM_ButtonDragFrame/raycastall_and_delegate", &BM_DragBare)
       ->MinTime(0.2);
   for (int depth = 1; depth <= 4; ++depth) {

@@ -1,11 +1,11 @@
 // The push button benchmark's loops. The drag frame: what the UI manager does each frame for a
 // dragged button (its position step on the drag plane, RaycastAll for the drop target, the
-// candidate, the Update event with its two messages by name), against the same RaycastAll and a
-// direct delegate call. Record handling: a record through a push button (a mesh button, a mesh
-// state toggle) and a chain of 1 to 4 containers that relay it on, against direct calls passing
-// the record by reference as deep, and against calls through an interface passing it by value
-// as deep (what handing each container its own copy costs). Each loop answers the script bytes
-// it allocated.
+// candidate, the Update event with its two messages by name), against the same work written out
+// in one loop, and against the same RaycastAll and a direct delegate call. Record handling: a
+// record through a push button (a mesh button, a mesh state toggle) and a chain of 1 to 4
+// containers that relay it on, against direct calls passing the record by reference as deep, and
+// against calls through an interface passing it by value as deep (what handing each container its
+// own copy costs). Each loop answers the script bytes it allocated.
 using System;
 using KorvaEngine;
 
@@ -191,6 +191,13 @@ public static class ButtonBenchLoops
     {
         button.canDrag = true;
         ptr.eventKind = PointerEventKind.Drag;
+        // The plane and the grab offset the drag begins with, for the fair reference: the plane
+        // through the button facing back along its forward axis, where the pointer's ray meets it.
+        Transform t = button.transform;
+        dragPlane = new Plane(-t.TransformDirection(Vector3.forward), t.position);
+        float d;
+        dragPlane.Raycast(ptr.ray, out d);
+        grabOffset = t.position - (ptr.ray.origin + ptr.ray.direction * d);
         button.HandleDragDropEvent(new EZDragDropParams(EZDragDropEvent.Begin, button, ptr));
         ptr.ray = camera.ScreenPointToRay(camera.WorldToScreenPoint(new Vector3(2, 0, 0)));
         return 0;
@@ -215,6 +222,62 @@ public static class ButtonBenchLoops
             button.HandleDragDropEvent(new EZDragDropParams(EZDragDropEvent.Update, button, ptr));
         }
         return Allocated() - before;
+    }
+
+    static Plane dragPlane;
+    static Vector3 grabOffset;
+
+    // The fair reference: the same work written out in the loop, the position on the drag plane
+    // (the button's lift is 0), the same RaycastAll and nearest hit, the Update event sent by
+    // name to the drop target and the button's object.
+    public static long DirectDragFrames(int n)
+    {
+        long before = Allocated();
+        Transform own = button.transform;
+        GameObject ownObject = button.gameObject;
+        for (int i = 0; i < n; ++i)
+        {
+            float distance;
+            if (!dragPlane.Raycast(ptr.ray, out distance)) distance = 0;
+            own.position = grabOffset + ptr.ray.origin + ptr.ray.direction * distance;
+            RaycastHit[] hits = Physics.RaycastAll(ptr.ray, ptr.rayLength, ptr.rayMask & button.DropLayers);
+            int nearest = -1;
+            for (int h = 0; h < hits.Length; ++h)
+            {
+                if (hits[h].transform == own) continue;
+                if (nearest < 0 || hits[h].distance < hits[nearest].distance) nearest = h;
+            }
+            GameObject candidate = nearest < 0 ? null : hits[nearest].collider.gameObject;
+            EZDragDropParams parms = new EZDragDropParams(EZDragDropEvent.Update, button, ptr);
+            if (candidate != null)
+                candidate.SendMessage(ToolkitLiterals.DragDrop.Message, parms,
+                                      MessageReceiverOption.DontRequireReceiver);
+            ownObject.SendMessage(ToolkitLiterals.DragDrop.Message, parms, MessageReceiverOption.DontRequireReceiver);
+        }
+        return Allocated() - before;
+    }
+
+    // What three frames of the drag step (0) or of the fair reference (1) leave, after one drag
+    // step has made the target the candidate: the messages heard by the drop target and by a
+    // listener on the button's object (there only while this runs) and the bits of the button's
+    // position, mixed into one number.
+    public static long DragOutcome(int which)
+    {
+        BenchDropTarget listener = button.gameObject.AddComponent<BenchDropTarget>();
+        button.transform.position = new Vector3(-2, 0, 0);
+        DragFrames(1);
+        long heard = BenchDropTarget.heard;
+        if (which == 0)
+            DragFrames(3);
+        else
+            DirectDragFrames(3);
+        heard = BenchDropTarget.heard - heard;
+        KorvaEngine.Object.DestroyImmediate(listener);
+        Vector3 p = button.transform.position;
+        long bits = BitConverter.ToInt32(BitConverter.GetBytes(p.x), 0) ^
+                    (long)BitConverter.ToInt32(BitConverter.GetBytes(p.y), 0) << 16 ^
+                    (long)BitConverter.ToInt32(BitConverter.GetBytes(p.z), 0) << 32;
+        return bits ^ heard << 48;
     }
 
     // The floor: the same RaycastAll and one direct delegate call a frame.

@@ -30,16 +30,82 @@ NodePool& DelayedCallNodes::Get() {
 }
 
 DelayedCallManager::DelayedCallManager(MemoryLabel label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode),
-      m_NextIterator(m_CallObjects.end()),
-      m_PassTail(m_CallObjects.end()) {}
+    : GlobalGameManager(label, mode) {}
 
-DelayedCallManager::~DelayedCallManager() { ClearAll(); }
+DelayedCallManager::~DelayedCallManager() {
+  ClearAll();
+  if (m_SpareNode != nullptr) DelayedCallNodes::Get().Free(m_SpareNode, sizeof(Node), 1);
+}
+
+DelayedCallManager::Node* DelayedCallManager::Insert(float due) {
+  Node* node = m_SpareNode;
+  m_SpareNode = nullptr;
+  if (node == nullptr) node = static_cast<Node*>(DelayedCallNodes::Get().Allocate(sizeof(Node), 1));
+  node->due = due;
+  // The node goes behind the last call due no later: behind the last one of its own time when
+  // there is one, else behind the last one of the closest earlier time. Most calls are due no
+  // earlier than the last of all (a coroutine resuming next frame): no search then.
+  Node* after;
+  if (m_Last != nullptr && !(due < m_Last->due)) {
+    after = m_Last;
+    node->time = due == m_Last->due ? m_Last->time : m_Times.emplace_hint(m_Times.end(), due, node);
+  } else {
+    TimeIndex::iterator at = m_Times.lower_bound(due);
+    if (at != m_Times.end() && !(due < at->first)) {
+      after = at->second;
+      node->time = at;
+    } else {
+      after = at == m_Times.begin() ? nullptr : std::prev(at)->second;
+      node->time = m_Times.emplace_hint(at, due, node);
+    }
+  }
+  node->time->second = node;
+  node->prev = after;
+  node->next = after != nullptr ? after->next : m_First;
+  if (node->next != nullptr)
+    node->next->prev = node;
+  else
+    m_Last = node;
+  if (after != nullptr)
+    after->next = node;
+  else
+    m_First = node;
+  ++m_Count;
+  return node;
+}
+
+void DelayedCallManager::Unlink(Node* node) {
+  if (node == m_NextNode) m_NextNode = node->next;
+  if (node == m_PassTail) m_PassTail = node->next;
+  if (node->time->second == node) {
+    // The last call of its time: the one before it takes its place, or the time goes.
+    if (node->prev != nullptr && node->prev->time == node->time)
+      node->time->second = node->prev;
+    else
+      m_Times.erase(node->time);
+  }
+  if (node->prev != nullptr)
+    node->prev->next = node->next;
+  else
+    m_First = node->next;
+  if (node->next != nullptr)
+    node->next->prev = node->prev;
+  else
+    m_Last = node->prev;
+  --m_Count;
+}
+
+void DelayedCallManager::FreeNode(Node* node) {
+  if (m_SpareNode == nullptr)
+    m_SpareNode = node;
+  else
+    DelayedCallNodes::Get().Free(node, sizeof(Node), 1);
+}
 
 void CallDelayed(DelayedCallFunction* callback, Object* object, float delay, void* userData,
                  float repeatRate, CleanupUserData* cleanup, int mode) {
   DelayedCallManager& manager = GetDelayedCallManager();
-  // A due time that is not a number has no place in the time order (the container's ordering
+  // A due time that is not a number has no place in the time order (the index's ordering
   // would break): the call is refused, and its user data cleaned up.
   if (std::isnan(delay) || std::isnan(repeatRate)) {
     LogError("A delayed call with a delay or repeat rate that is not a number was refused");
@@ -50,20 +116,10 @@ void CallDelayed(DelayedCallFunction* callback, Object* object, float delay, voi
   const TimeManager* time = GetTimeManagerPtr();
   const double now = time != nullptr ? time->GetCurTime() : 0.0;
   const double due = now + (delay == 0.0f ? -1.0 : static_cast<double>(delay));
-  // Most calls are due after all others (a coroutine resuming next frame): the end, tried first,
-  // is then where a search from the root would end too. Otherwise the search runs as usual.
-  DelayedCallManager::Container& calls = manager.m_CallObjects;
-  DelayedCallManager::Container::iterator added;
-  if (!manager.m_SpareNode.empty()) {
-    manager.m_SpareNode.key() = static_cast<float>(due);
-    added = calls.insert(calls.end(), std::move(manager.m_SpareNode));
-  } else {
-    added =
-        calls.emplace_hint(calls.end(), static_cast<float>(due), DelayedCallManager::Callback());
-  }
+  DelayedCallManager::Node* added = manager.Insert(static_cast<float>(due));
   // The record is written in place: copying one just built on the stack reads it back in wider
   // words than it was written in, which stalls the copy.
-  DelayedCallManager::Callback& call = added->second;
+  DelayedCallManager::Callback& call = added->call;
   const int frame = time != nullptr ? time->GetFrameCount() : 0;
   call.frame = (mode & DelayedCallManager::NotBeforeNextFrame) ? frame + 1 : -1;
   call.repeatRate = repeatRate;
@@ -75,7 +131,7 @@ void CallDelayed(DelayedCallFunction* callback, Object* object, float delay, voi
   call.mode = mode;
   call.timeStamp = manager.m_TimeStamp;
   // A call added by a running pass at the very end starts the run of calls the pass skips.
-  if (manager.m_InPass && manager.m_PassTail == calls.end() && std::next(added) == calls.end())
+  if (manager.m_InPass && manager.m_PassTail == nullptr && added->next == nullptr)
     manager.m_PassTail = added;
 }
 
@@ -85,20 +141,20 @@ void DelayedCallManager::Update(int modeMask) {
   ++m_TimeStamp;
   // A pass that starts inside another one (from a callback) walks every call again.
   m_InPass = true;
-  m_PassTail = m_CallObjects.end();
+  m_PassTail = nullptr;
   // Consecutive calls mostly belong to one object (a behaviour's coroutines): its lookup is
   // kept while no object has left the live map since, when the id still names that object.
   const InstanceIDMap& live = Object::GetLiveObjectMap();
   SInt32 foundID = 0;
   Object* found = nullptr;
   size_t foundMark = 0;
-  Container::iterator it = m_CallObjects.begin();
-  while (it != m_CallObjects.end() && it != m_PassTail && it->first <= now) {
-    m_NextIterator = std::next(it);
-    Callback& call = it->second;
+  Node* node = m_First;
+  while (node != nullptr && node != m_PassTail && node->due <= now) {
+    m_NextNode = node->next;
+    Callback& call = node->call;
     // Calls added during this pass wait for the next one.
     if ((call.mode & modeMask) == 0 || call.timeStamp == m_TimeStamp || frame < call.frame) {
-      it = m_NextIterator;
+      node = m_NextNode;
       continue;
     }
     Object* object = found;
@@ -109,56 +165,57 @@ void DelayedCallManager::Update(int modeMask) {
       foundMark = live.EraseCount();
     }
     if (object == nullptr) {
-      Remove(it);
-      it = m_NextIterator;
+      Remove(node);
+      node = m_NextNode;
       continue;
     }
     if (call.repeat) {
       Callback copy = call;
-      const float time = it->first;
+      const float time = node->due;
       const float nextTime = time + copy.repeatRate;
       if (copy.mode & NotBeforeNextFrame) copy.frame = frame + 1;
       // A positive rate too small to move the stored time would be due again at once, for
       // ever; such a copy waits for the next pass.
       if (copy.repeatRate > 0.0f && !(nextTime > time)) copy.timeStamp = m_TimeStamp;
-      // Insert before erasing: a copy still due lands right behind the old node and becomes
+      // Insert before unlinking: a copy still due lands right behind the old node and becomes
       // the next node, so a positive rate catches up within the pass; a negative rate puts it
       // in front of the walk, so it runs at most once per pass.
       // A copy that still runs in this pass may land among the calls it added: the walk then
       // goes through them as usual.
-      if (m_PassTail != m_CallObjects.end() && !(nextTime < m_PassTail->first))
-        m_PassTail = m_CallObjects.end();
-      m_CallObjects.insert(std::make_pair(nextTime, copy));
-      m_NextIterator = std::next(it);
-      m_CallObjects.erase(it);
+      if (m_PassTail != nullptr && !(nextTime < m_PassTail->due)) m_PassTail = nullptr;
+      Node* repeated = Insert(nextTime);
+      repeated->call = copy;
+      m_NextNode = node->next;
+      Unlink(node);
+      FreeNode(node);
       copy.call(object, copy.userData);
     } else {
       const Callback done = call;
-      m_SpareNode = m_CallObjects.extract(it);
+      Unlink(node);
+      FreeNode(node);
       done.call(object, done.userData);
       if (done.cleanup != nullptr && done.userData != nullptr) done.cleanup(done.userData);
     }
-    it = m_NextIterator;
+    node = m_NextNode;
   }
-  m_NextIterator = m_CallObjects.end();
-  m_PassTail = m_CallObjects.end();
+  m_NextNode = nullptr;
+  m_PassTail = nullptr;
   m_InPass = false;
 }
 
-void DelayedCallManager::Remove(Container::iterator it) {
-  if (it == m_NextIterator) ++m_NextIterator;
-  if (it == m_PassTail) ++m_PassTail;
-  const Callback removed = it->second;
-  m_CallObjects.erase(it);
+void DelayedCallManager::Remove(Node* node) {
+  const Callback removed = node->call;
+  Unlink(node);
+  FreeNode(node);
   if (removed.cleanup != nullptr && removed.userData != nullptr) removed.cleanup(removed.userData);
 }
 
 template <class Predicate>
 void DelayedCallManager::RemoveWhere(Predicate predicate) {
-  for (Container::iterator it = m_CallObjects.begin(); it != m_CallObjects.end();) {
-    Container::iterator next = std::next(it);
-    if (predicate(it->second)) Remove(it);
-    it = next;
+  for (Node* node = m_First; node != nullptr;) {
+    Node* next = node->next;
+    if (predicate(node->call)) Remove(node);
+    node = next;
   }
 }
 
@@ -174,7 +231,8 @@ void DelayedCallManager::CancelCallDelayed(Object* object, DelayedCallFunction* 
 bool DelayedCallManager::HasDelayedCall(Object* object, DelayedCallFunction* callback,
                                         ShouldCancelCall* match, void* userData) const {
   const SInt32 id = object != nullptr ? object->GetInstanceID() : 0;
-  for (const auto& [time, call] : m_CallObjects) {
+  for (const Node* node = m_First; node != nullptr; node = node->next) {
+    const Callback& call = node->call;
     if (call.object == id && call.call == callback &&
         (match == nullptr || match(call.userData, userData)))
       return true;
@@ -196,13 +254,19 @@ void DelayedCallManager::CancelAllCallDelayed(Object* object) {
 }
 
 void DelayedCallManager::ClearAll() {
-  for (auto& entry : m_CallObjects)
-    if (entry.second.cleanup != nullptr && entry.second.userData != nullptr)
-      entry.second.cleanup(entry.second.userData);
-  m_CallObjects.clear();
-  m_SpareNode = Container::node_type();
-  m_NextIterator = m_CallObjects.end();
-  m_PassTail = m_CallObjects.end();
+  for (Node* node = m_First; node != nullptr; node = node->next)
+    if (node->call.cleanup != nullptr && node->call.userData != nullptr)
+      node->call.cleanup(node->call.userData);
+  for (Node* node = m_First; node != nullptr;) {
+    Node* next = node->next;
+    DelayedCallNodes::Get().Free(node, sizeof(Node), 1);
+    node = next;
+  }
+  m_First = m_Last = nullptr;
+  m_Count = 0;
+  m_Times.clear();
+  m_NextNode = nullptr;
+  m_PassTail = nullptr;
 }
 
 DelayedCallManager* GetDelayedCallManagerPtr() {

@@ -14,7 +14,8 @@ typedef void CleanupUserData(void* userData);
 // Whether a call's user data matches the given one (CancelCallDelayed).
 typedef bool ShouldCancelCall(void* callUserData, void* givenUserData);
 
-// The calls' map nodes come from one process-wide pool ("mempoolalloc", 32768-byte bubbles).
+// The calls' nodes and the nodes of their time index come from one process-wide pool
+// ("mempoolalloc", 32768-byte bubbles).
 struct DelayedCallNodes {
   static NodePool& Get();
 };
@@ -45,10 +46,22 @@ class DelayedCallManager : public GlobalGameManager {
     int mode;                  // mode bits
     int timeStamp;             // the pass counter when the call was added
   };
-  // Ordered by due time (game time in seconds); equal times keep the order of adding.
-  typedef std::multimap<float, Callback, std::less<float>,
-                        DelayedCallAllocator<std::pair<const float, Callback>>>
-      Container;
+  struct Node;
+  // The last node of each due time (game time in seconds) held by some call.
+  typedef std::map<float, Node*, std::less<float>,
+                   DelayedCallAllocator<std::pair<const float, Node*>>>
+      TimeIndex;
+  // A pending call: a link of the list of every call in due-time order, equal times in the
+  // order of adding. Adding after the last node of its time (or of the closest earlier time)
+  // and removing are a few link writes; the index changes only when a time comes or goes, and
+  // most calls (coroutines resuming next frame) share their time with the call added before.
+  struct Node {
+    Node* prev;
+    Node* next;
+    TimeIndex::iterator time;  // the entry of this node's due time
+    Callback call;
+    float due;
+  };
 
   DelayedCallManager(MemoryLabel label, ObjectCreationMode mode);
   ~DelayedCallManager() override;  // ClearAll
@@ -68,24 +81,32 @@ class DelayedCallManager : public GlobalGameManager {
   // Runs every cleanup (time order) and drops every call.
   void ClearAll();
 
-  size_t GetCallCount() const { return m_CallObjects.size(); }
+  size_t GetCallCount() const { return m_Count; }
 
  private:
   friend void CallDelayed(DelayedCallFunction*, Object*, float, void*, float, CleanupUserData*,
                           int);
-  // Advances the pass's next node past it, erases it, then runs its cleanup.
-  void Remove(Container::iterator it);
+  // A node for a call due at that time, linked after every call due no later.
+  Node* Insert(float due);
+  // Takes the node out of the order and the index; the pass's next node and tail move past it.
+  void Unlink(Node* node);
+  // Unlinks the node, frees it, then runs its cleanup.
+  void Remove(Node* node);
   template <class Predicate>
   void RemoveWhere(Predicate predicate);
+  void FreeNode(Node* node);
 
-  Container m_CallObjects;
-  Container::iterator m_NextIterator;
-  // During a pass, the first of the calls at the end of the map that were all added by this
-  // pass (end when there is no such run): the walk stops there, as it would skip them all.
-  Container::iterator m_PassTail;
+  Node* m_First = nullptr;
+  Node* m_Last = nullptr;
+  size_t m_Count = 0;
+  TimeIndex m_Times;
+  Node* m_NextNode = nullptr;  // the pass's next node; null at the end
+  // During a pass, the first of the calls at the end of the order that were all added by this
+  // pass (null when there is no such run): the walk stops there, as it would skip them all.
+  Node* m_PassTail = nullptr;
   // The node of the last call a pass ran, kept for the next call to be added (a coroutine
   // that resumes adds one at once), so that the pair costs no pool round trip.
-  Container::node_type m_SpareNode;
+  Node* m_SpareNode = nullptr;
   int m_TimeStamp = 0;
   bool m_InPass = false;
 };

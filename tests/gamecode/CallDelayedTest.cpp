@@ -122,6 +122,49 @@ TEST_F(CallDelayedTest, GeneratedCallsRunAsAStableSortOfTheirDueTimes) {
   EXPECT_EQ(Pass(DCM::AfterUpdate), order);
 }
 
+// Cancelling calls moves their time's place in the order to the call before them, or drops the
+// time when none of it is left; calls added afterwards at those times must still land behind
+// the last call left of their time, and a pass runs them as a stable sort of their due times.
+TEST_F(CallDelayedTest, CallsAddedAfterCancelsKeepTheStableOrderOfDueTimes) {
+  std::mt19937 random(11);
+  const float delays[] = {0.25f, 0.5f, 0.75f, 1.0f};
+  std::vector<std::pair<float, std::string>> pending;  // in the order of adding
+  time->AdvanceTo(5.0);
+  auto cancel = [&](size_t index) {
+    Tag given{pending[index].second};
+    manager->CancelCallDelayed(owner, &Record, &SameName, &given);
+    pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(index));
+  };
+  for (int round = 0; round < 8; ++round) {
+    for (int i = 0; i < 40; ++i) {
+      const std::string name = "r" + std::to_string(round) + "c" + std::to_string(i);
+      const float delay = delays[random() % 4];
+      Call(name, delay);
+      pending.push_back({static_cast<float>(5.0 + double(delay)), name});
+    }
+    // Mostly among the calls added last, which are often the last of their time.
+    for (int k = 0; k < 15; ++k) {
+      const size_t span = random() % 2 ? std::min<size_t>(pending.size(), 6) : pending.size();
+      cancel(pending.size() - 1 - random() % span);
+    }
+    if (round % 3 == 1) {  // every call of one time
+      const float gone = static_cast<float>(5.0 + double(delays[random() % 4]));
+      for (size_t i = pending.size(); i-- > 0;)
+        if (pending[i].first == gone) cancel(i);
+    }
+  }
+  ASSERT_EQ(manager->GetCallCount(), pending.size());
+  std::stable_sort(pending.begin(), pending.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  Log order;
+  for (const auto& entry : pending) {
+    order.push_back(entry.second);
+    order.push_back("cleanup " + entry.second);
+  }
+  time->AdvanceTo(7.0);
+  EXPECT_EQ(Pass(DCM::AfterUpdate), order);
+}
+
 TEST_F(CallDelayedTest, PassesRunOnlyCallsSharingAModeBit) {
   Call("update", 0.0f, DCM::AfterUpdate);
   Call("fixed", 0.0f, DCM::FixedStep);
@@ -514,9 +557,9 @@ TEST_F(CallDelayedTest, PassesMatchThePlainWalkOnGeneratedCalls) {
 
 TEST_F(CallDelayedTest, NodesComeFromThePool) {
   Call("a", 1.0f);
-  // The map node on this host: tree links (32 bytes) and the float key with the 56-byte record
-  // (64 bytes); 56 bytes in all on the 32-bit device.
-  EXPECT_EQ(DelayedCallNodes::Get().GetBlockSize(), 96);
+  // The call's node on this host: its list links and time entry (24 bytes), the 56-byte record
+  // and the due time; the time index's smaller nodes share the pool.
+  EXPECT_EQ(DelayedCallNodes::Get().GetBlockSize(), 88);
 }
 
 }  // namespace

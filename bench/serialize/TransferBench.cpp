@@ -3,7 +3,10 @@
 //   BM_ReadFloatArray     one 50 MB float array through the read pass from a warm file;
 //   BM_WriteFloatArray    the same array through the write pass into BlockMemoryCacheWriter.
 // Each has the references "memcpy" (the same bytes copied in memory) and "read" (read(2) of the
-// same file from the page cache).
+// same file from the page cache). BM_ReadSmallObjects also has "plain": the file read as "read"
+// does, then every object parsed by a hand-written loop that does the reader's work (each
+// count checked against the bytes left, containers sized, fields copied, strings aligned); its
+// objects are checked equal to the reader's before the timing starts.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -164,6 +167,116 @@ void ReadReference(benchmark::State& state, const std::string& path, size_t size
   if (items) state.SetItemsProcessed(state.iterations() * items);
 }
 
+// The hand-written parse of the plain reference: a cursor over one object's bytes. A read past
+// the object's end yields zeros and marks the cursor bad, as the reader's bounds do.
+struct PlainCursor {
+  const UInt8* start;
+  const UInt8* at;
+  const UInt8* end;
+  bool bad = false;
+  template <class T>
+  T Value() {
+    T value{};
+    if (static_cast<size_t>(end - at) < sizeof(T)) {
+      bad = true;
+      return value;
+    }
+    std::memcpy(&value, at, sizeof(T));
+    at += sizeof(T);
+    return value;
+  }
+  // A count, 0 when negative or when count * elementSize bytes are not left.
+  SInt32 Count(size_t elementSize) {
+    const SInt32 count = Value<SInt32>();
+    if (count < 0 || static_cast<size_t>(count) * elementSize > static_cast<size_t>(end - at)) {
+      bad = bad || count != 0;
+      return 0;
+    }
+    return count;
+  }
+  void Align() { at = start + ((static_cast<size_t>(at - start) + 3) & ~size_t(3)); }
+  PPtr<Object> Reference() {
+    const SInt32 fileID = Value<SInt32>();
+    Value<SInt32>();  // the path id: no remapping in this pass
+    PPtr<Object> reference;
+    reference.SetInstanceIDFromTransfer(fileID);
+    return reference;
+  }
+};
+
+void PlainRead(PlainCursor& in, BenchGameObject& gameObject) {
+  const SInt32 components = in.Count(12);
+  gameObject.m_Component.resize(static_cast<size_t>(components));
+  for (auto& component : gameObject.m_Component) {
+    component.first = in.Value<SInt32>();
+    component.second = in.Reference();
+  }
+  gameObject.m_Layer = in.Value<UInt32>();
+  const SInt32 length = in.Count(1);
+  gameObject.m_Name.assign(reinterpret_cast<const char*>(in.at), static_cast<size_t>(length));
+  in.at += length;
+  in.Align();
+  gameObject.m_Tag = in.Value<UInt16>();
+  gameObject.m_IsActive = in.Value<UInt8>();
+  in.Align();
+}
+
+void PlainRead(PlainCursor& in, BenchTransform& transform) {
+  transform.m_GameObject = in.Reference();
+  in.bad |= static_cast<size_t>(in.end - in.at) < 40;
+  if (!in.bad) {
+    std::memcpy(&transform.m_LocalRotation, in.at, 16);
+    std::memcpy(&transform.m_LocalPosition, in.at + 16, 12);
+    std::memcpy(&transform.m_LocalScale, in.at + 28, 12);
+    in.at += 40;
+  }
+  const SInt32 children = in.Count(8);
+  transform.m_Children.resize(static_cast<size_t>(children));
+  for (PPtr<Object>& child : transform.m_Children) child = in.Reference();
+  transform.m_Father = in.Reference();
+}
+
+bool SameObject(const BenchGameObject& a, const BenchGameObject& b) {
+  return a.m_Component == b.m_Component && a.m_Layer == b.m_Layer && a.m_Name == b.m_Name &&
+         a.m_Tag == b.m_Tag && a.m_IsActive == b.m_IsActive;
+}
+bool SameObject(const BenchTransform& a, const BenchTransform& b) {
+  return a.m_GameObject == b.m_GameObject &&
+         std::memcmp(&a.m_LocalRotation, &b.m_LocalRotation, sizeof(Quaternionf)) == 0 &&
+         std::memcmp(&a.m_LocalPosition, &b.m_LocalPosition, sizeof(Vector3f)) == 0 &&
+         std::memcmp(&a.m_LocalScale, &b.m_LocalScale, sizeof(Vector3f)) == 0 &&
+         a.m_Children == b.m_Children && a.m_Father == b.m_Father;
+}
+
+// Reads every object of the table from the file with the reader and with the plain loop; true
+// when each pair of objects is the same and no read went astray.
+bool PlainReadsAsTheReader(const BenchData& data) {
+  FileCacherRead cache(data.objectsPath, 7168, 2);
+  for (const ObjectEntry& entry : data.table) {
+    BinaryReadTransfer transfer;
+    transfer.GetCachedReader().Init(cache, entry.offset, entry.size);
+    PlainCursor in{data.objectsFile.data() + entry.offset, data.objectsFile.data() + entry.offset,
+                   data.objectsFile.data() + entry.offset + entry.size};
+    bool same;
+    if (entry.isGameObject) {
+      BenchGameObject ours, plain;
+      transfer.Transfer(ours, "Base");
+      PlainRead(in, plain);
+      same = SameObject(ours, plain) && !ours.m_Name.empty();
+    } else {
+      BenchTransform ours, plain;
+      transfer.Transfer(ours, "Base");
+      PlainRead(in, plain);
+      same = SameObject(ours, plain);
+    }
+    const size_t end = transfer.GetCachedReader().End();
+    if (!same || in.bad || in.at != in.end || end != entry.offset + entry.size ||
+        transfer.GetCachedReader().IsOutOfBounds())
+      return false;
+  }
+  return true;
+}
+
 void BM_ReadSmallObjects_Ours(benchmark::State& state) {
   BenchData& data = Data();
   FileCacherRead cache(data.objectsPath, 7168, 2);
@@ -186,6 +299,39 @@ void BM_ReadSmallObjects_Ours(benchmark::State& state) {
 }
 void BM_ReadSmallObjects_Memcpy(benchmark::State& state) {
   CopyReference(state, Data().objectsFile, static_cast<int64_t>(Data().table.size()));
+}
+void BM_ReadSmallObjects_Plain(benchmark::State& state) {
+  BenchData& data = Data();
+  if (!PlainReadsAsTheReader(data)) {
+    state.SkipWithError("the plain loop does not read what the reader reads");
+    return;
+  }
+  const size_t size = data.objectsFile.size();
+  std::vector<UInt8> bytes(size);
+  const int fd = open(data.objectsPath.c_str(), O_RDONLY);
+  BenchGameObject gameObject;
+  BenchTransform transform;
+  for (auto _ : state) {
+    size_t done = 0;
+    while (done < size) {
+      const ssize_t got = pread(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
+      if (got <= 0) break;
+      done += static_cast<size_t>(got);
+    }
+    for (const ObjectEntry& entry : data.table) {
+      PlainCursor in{bytes.data() + entry.offset, bytes.data() + entry.offset,
+                     bytes.data() + entry.offset + entry.size};
+      if (entry.isGameObject)
+        PlainRead(in, gameObject);
+      else
+        PlainRead(in, transform);
+      benchmark::DoNotOptimize(in.at);
+    }
+  }
+  close(fd);
+  if (gameObject.m_Name.empty() || transform.m_LocalScale.x != 1) state.SkipWithError("bad read");
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(data.table.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
 }
 void BM_ReadSmallObjects_Read(benchmark::State& state) {
   ReadReference(state, Data().objectsPath, Data().objectsFile.size(),
@@ -241,6 +387,10 @@ BENCHMARK(BM_ReadSmallObjects_Memcpy)
     ->MinTime(0.2)
     ->UseRealTime();
 BENCHMARK(BM_ReadSmallObjects_Read)->Name("BM_ReadSmallObjects/read")->MinTime(0.2)->UseRealTime();
+BENCHMARK(BM_ReadSmallObjects_Plain)
+    ->Name("BM_ReadSmallObjects/plain")
+    ->MinTime(0.2)
+    ->UseRealTime();
 BENCHMARK(BM_ReadFloatArray_Ours)->Name("BM_ReadFloatArray50MB/ours")->MinTime(0.3)->UseRealTime();
 BENCHMARK(BM_ReadFloatArray_Memcpy)
     ->Name("BM_ReadFloatArray50MB/memcpy")

@@ -202,8 +202,15 @@ struct RawScene {
   std::vector<std::unique_ptr<btHingeConstraint>> hinges;
 };
 
+// Each repetition first runs the same steps on a scene of its own, untimed: the allocators'
+// pools, the page mappings and the caches are then as warm for the measured scene as for any
+// later repetition, whichever variant runs first in the process.
 template <class Scene>
 void RunSteps(benchmark::State& state, SceneKind kind) {
+  {
+    Scene warmUp(kind, int(state.range(0)));
+    for (int i = 0; i < kSteps; ++i) warmUp.Step();
+  }
   Scene scene(kind, int(state.range(0)));
   for (auto _ : state) scene.Step();
   state.SetItemsProcessed(state.iterations());
@@ -260,10 +267,12 @@ void BM_Raycast_Bullet(benchmark::State& state) {
 
 }  // namespace
 
+// Nine repetitions of the same deterministic steps each: the ratio's mean then rests on more
+// than a moment of the machine's load.
 #define KORVA_STEP_BENCH(fn, name)                                                \
-  BENCHMARK(fn)->Name(name)->Arg(100)->Iterations(kSteps)->Repetitions(5)->Unit(  \
+  BENCHMARK(fn)->Name(name)->Arg(100)->Iterations(kSteps)->Repetitions(9)->Unit(  \
       benchmark::kMicrosecond);                                                   \
-  BENCHMARK(fn)->Name(name)->Arg(1000)->Iterations(kSteps)->Repetitions(5)->Unit( \
+  BENCHMARK(fn)->Name(name)->Arg(1000)->Iterations(kSteps)->Repetitions(9)->Unit( \
       benchmark::kMicrosecond)
 
 KORVA_STEP_BENCH(BM_BoxPile_Ours, "BM_PhysicsStepBoxPile/ours");
@@ -275,4 +284,16 @@ KORVA_STEP_BENCH(BM_Triggers_Bullet, "BM_PhysicsStepTriggers/bullet");
 BENCHMARK(BM_Raycast_Ours)->Name("BM_PhysicsRaycast/ours")->Arg(100)->Arg(1000)->MinTime(0.05);
 BENCHMARK(BM_Raycast_Bullet)->Name("BM_PhysicsRaycast/bullet")->Arg(100)->Arg(1000)->MinTime(0.05);
 
-BENCHMARK_MAIN();
+// The repetitions of the kit and of raw Bullet run interleaved in a shuffled order, so that a
+// change in the machine's load falls on both alike; a flag given on the command line wins.
+int main(int argc, char** argv) {
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  std::vector<char*> args(argv, argv + argc);
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

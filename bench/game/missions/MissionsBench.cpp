@@ -91,6 +91,16 @@ void RegisterPrepared(const char* name, const char* prepare, int size, const cha
   })->Unit(benchmark::kMicrosecond);
 }
 
+// The same for loops whose frames draw: the renderer's threads do much of the work, so the rounds
+// are counted by the clock (counted by this thread's processor time, a busy machine ran them
+// for minutes).
+void RegisterPreparedFrames(const char* name, const char* prepare, int size, const char* loop) {
+  benchmark::RegisterBenchmark(
+      name, [prepare, size, loop](benchmark::State& s) { RunPrepared(s, prepare, size, loop); })
+      ->Unit(benchmark::kMicrosecond)
+      ->UseRealTime();
+}
+
 // Five slides of a panel per run, each from its handler to its end: the frames, the wall clock's
 // milliseconds and, when the loops keep it, the host clock's.
 void RegisterSlide(const char* group, const char* prepare, const char* slide,
@@ -258,8 +268,8 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   // One item is a frame of 50 shown bars; one GUI repaint pass of the map.
   RegisterPrepared("BM_HealthBars/ours", "SetUpBars", 0, "BarFrames");
   RegisterPrepared("BM_HealthBars/positions_alone", "Populate", 0, "PositionsAlone");
-  RegisterPrepared("BM_MapPass/ours", "SetUpMap", 0, "MapPasses");
-  RegisterPrepared("BM_MapPass/plain_draws", "Populate", 0, "PlainDrawPasses");
+  RegisterPreparedFrames("BM_MapPass/ours", "SetUpMap", 0, "MapPasses");
+  RegisterPreparedFrames("BM_MapPass/plain_draws", "Populate", 0, "PlainDrawPasses");
   // One item is a frame of 50 picture and 50 text popups following their world points.
   RegisterPrepared("BM_Popups/ours", "SetUpPopups", 0, "PopupFrames");
   RegisterPrepared("BM_Popups/pictures", "SetUpPopups", 0, "PictureFrames");
@@ -282,10 +292,10 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   // The support menu last: its set-up loads the first mission. One item is a frame with the menu
   // open over the paused game, or closed; then the frames of each slide (1/3 s of real time is
   // 10 frames at 30 per second); then the idle currency and charge updates.
-  RegisterPrepared("BM_SupportMenu/open_frame", "SetUpSupportMenu", 0, "MenuOpenFrames");
-  RegisterPrepared("BM_SupportMenu/closed_frame", "SetUpSupportMenu", 0, "MenuClosedFrames");
-  RegisterPrepared("BM_SupportMenu/closed_frame_behaviours_off", "SetUpBehaviourlessFrames", 0,
-                   "BehaviourlessFrames");
+  RegisterPreparedFrames("BM_SupportMenu/open_frame", "SetUpSupportMenu", 0, "MenuOpenFrames");
+  RegisterPreparedFrames("BM_SupportMenu/closed_frame", "SetUpSupportMenu", 0, "MenuClosedFrames");
+  RegisterPreparedFrames("BM_SupportMenu/closed_frame_behaviours_off", "SetUpBehaviourlessFrames",
+                         0, "BehaviourlessFrames");
   benchmark::RegisterBenchmark(
       "BM_SupportMenu/collections_per_600_frames",
       [](benchmark::State& s) {
@@ -340,8 +350,8 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
                                })
       ->Iterations(kCleanedRounds)
       ->Unit(benchmark::kMicrosecond);
-  RegisterPrepared("BM_CountUp/counting", "SetUpResults", 0, "CountingFrames");
-  RegisterPrepared("BM_CountUp/counted", "SetUpResults", 0, "CountedFrames");
+  RegisterPreparedFrames("BM_CountUp/counting", "SetUpResults", 0, "CountingFrames");
+  RegisterPreparedFrames("BM_CountUp/counted", "SetUpResults", 0, "CountedFrames");
   // 600 counting frames: the longest frame (which holds any collection pause) and the
   // collections run.
   benchmark::RegisterBenchmark(

@@ -112,6 +112,17 @@ public static class CloudFileStore
         get { return Backend.root; }
     }
 
+    // The temporary file a write of path goes through, one for each process: two players saving
+    // into one folder at once would otherwise write into the same temporary file, and the one
+    // that renamed it first could leave the other's half-written or empty bytes as the save.
+    public static string TemporaryPathOf(string path)
+    {
+        if (processId == 0) processId = System.Diagnostics.Process.GetCurrentProcess().Id;
+        return path + ".writing-" + processId;
+    }
+
+    static int processId;
+
     public static bool Exists(string name) { return Backend.Exists(name); }
     public static bool Delete(string name) { return Backend.Delete(name); }
     public static bool WriteBytes(string name, byte[] bytes) { return Backend.WriteBytes(name, bytes); }
@@ -124,7 +135,7 @@ public static class CloudFileStore
     // renamed over it. A failure leaves the old file and removes the temporary one.
     public static void WriteReplacing(string path, byte[] bytes)
     {
-        string temporary = path + ".writing";
+        string temporary = TemporaryPathOf(path);
         try
         {
             using (FileStream stream = new FileStream(temporary, FileMode.Create, FileAccess.Write, FileShare.None))
@@ -139,6 +150,42 @@ public static class CloudFileStore
         {
             if (File.Exists(temporary)) File.Delete(temporary);
             throw;
+        }
+        RemoveStaleTemporaries(path);
+    }
+
+    // The temporary files of path that writers killed while writing left behind; one whose
+    // process still runs is its own. (".writing" alone is the name all processes once shared.)
+    static void RemoveStaleTemporaries(string path)
+    {
+        string prefix = Path.GetFileName(path) + ".writing";
+        try
+        {
+            foreach (string file in Directory.GetFiles(Path.GetDirectoryName(path), prefix + "*"))
+            {
+                string suffix = Path.GetFileName(file).Substring(prefix.Length);
+                int id;
+                bool stale = suffix.Length == 0 ||
+                             (suffix[0] == '-' && int.TryParse(suffix.Substring(1), out id) && !ProcessRuns(id));
+                if (stale) File.Delete(file);
+            }
+        }
+        catch (Exception)
+        {
+            // Only tidying: the save itself is written.
+        }
+    }
+
+    static bool ProcessRuns(int id)
+    {
+        try
+        {
+            System.Diagnostics.Process.GetProcessById(id).Dispose();
+            return true;
+        }
+        catch (ArgumentException)
+        {
+            return false;
         }
     }
 }

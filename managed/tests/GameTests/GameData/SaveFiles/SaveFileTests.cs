@@ -348,7 +348,8 @@ namespace SaveFileTests
             CloudSaveManager.Save();
             string path = CloudSaveManager.ProgressPath();
             byte[] last = File.ReadAllBytes(path);
-            Directory.CreateDirectory(path + ".writing");  // the temporary file cannot be made
+            string temporary = CloudFileStore.TemporaryPathOf(path);
+            Directory.CreateDirectory(temporary);  // the temporary file cannot be made
             try
             {
                 SaveState.SetAwayFromDefaults();
@@ -359,7 +360,7 @@ namespace SaveFileTests
             }
             finally
             {
-                Directory.Delete(path + ".writing");
+                Directory.Delete(temporary);
             }
         }
 
@@ -415,7 +416,7 @@ namespace SaveFileTests
             }
             Assert.AreEqual(1, Count(EngineHost.ReadLog(), "was not written"));
             Assert.AreEqual(last, File.ReadAllBytes(path), "the last save is whole");
-            Assert.IsFalse(File.Exists(path + ".writing"), "the part written is removed");
+            Assert.IsFalse(File.Exists(CloudFileStore.TemporaryPathOf(path)), "the part written is removed");
         }
 
         static string[] Journal()
@@ -560,7 +561,8 @@ namespace SaveFileTests
 namespace SaveFileTests
 {
     // The child of the kill test (kill_while_saving.py): saves two states in turn without end,
-    // after leaving both files' bytes beside them for the parent's check.
+    // after leaving both files' bytes beside them for the parent's check and a mark of its own
+    // ("saving-PID") once it saves.
     [TestFixture, Explicit("saves until it is killed; run by the kill test only")]
     public class KillWhileSaving
     {
@@ -588,7 +590,7 @@ namespace SaveFileTests
             State(0);
             CloudSaveManager.Save();
             CloudSaveManager.SaveRoster();
-            File.WriteAllText(Path.Combine(folder, "saving"), "");
+            File.WriteAllText(Path.Combine(folder, "saving-" + System.Diagnostics.Process.GetCurrentProcess().Id), "");
             for (int n = 1;; n++)
             {
                 State(n % 2);

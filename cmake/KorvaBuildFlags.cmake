@@ -41,7 +41,9 @@ if(KORVA_SANITIZE STREQUAL "address")
   # checks no leaks (the runtime and the class registry keep what they allocate until exit).
   set(KORVA_TEST_ENVIRONMENT "ASAN_OPTIONS=allow_user_segv_handler=0:detect_leaks=0")
 elseif(KORVA_SANITIZE STREQUAL "thread")
-  add_compile_options(-fsanitize=thread)
+  # The sanitizer does not model stand-alone fences (GCC warns of each); where the code has them
+  # (the loading thread's hand-over) a semaphore it does see orders the two threads as well.
+  add_compile_options(-fsanitize=thread -Wno-tsan)
   add_link_options(-fsanitize=thread)
   set(KORVA_TEST_ENVIRONMENT
       "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/ThreadSanitizerSuppressions.txt")

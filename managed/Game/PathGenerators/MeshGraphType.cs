@@ -196,19 +196,47 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
     // pairs of duplicates.
     static int LinkSharedEdges(PathNode[] nodes, int[] tris, Int3[] verts, int nodeCount)
     {
-        List<int>[] touching = new List<int>[verts.Length];
+        // The triangles at each vertex, in triangle order, as one array cut by vertex (a triangle
+        // that names a vertex twice is listed there once): a list per vertex cost two objects
+        // for every vertex of the mesh.
+        int vertexCount = verts.Length;
+        int[] firstAt = new int[vertexCount + 1];
         for (int n = 0; n < nodeCount; n++)
-            for (int a = 0; a < 3; a++)
-            {
-                int v = tris[3 * n + a];
-                List<int> list = touching[v] ?? (touching[v] = new List<int>(6));
-                if (list.Count == 0 || list[list.Count - 1] != n)
-                    list.Add(n);
-            }
+        {
+            int t0 = tris[3 * n], t1 = tris[3 * n + 1], t2 = tris[3 * n + 2];
+            firstAt[t0 + 1]++;
+            if (t1 != t0)
+                firstAt[t1 + 1]++;
+            if (t2 != t0 && t2 != t1)
+                firstAt[t2 + 1]++;
+        }
+        for (int v = 0; v < vertexCount; v++)
+            firstAt[v + 1] += firstAt[v];
+        int[] touching = new int[firstAt[vertexCount]];
+        int[] fill = new int[vertexCount];
+        System.Array.Copy(firstAt, fill, vertexCount);
+        for (int n = 0; n < nodeCount; n++)
+        {
+            int t0 = tris[3 * n], t1 = tris[3 * n + 1], t2 = tris[3 * n + 2];
+            touching[fill[t0]++] = n;
+            if (t1 != t0)
+                touching[fill[t1]++] = n;
+            if (t2 != t0 && t2 != t1)
+                touching[fill[t2]++] = n;
+        }
+        // A triangle with three different corners appears in the lists of its own corners once
+        // each, so another such triangle shares exactly as many index pairs with it as the times
+        // it was gathered; only triangles that name a vertex twice need the nine comparisons.
+        bool[] plain = new bool[nodeCount];
+        for (int n = 0; n < nodeCount; n++)
+        {
+            int t0 = tris[3 * n], t1 = tris[3 * n + 1], t2 = tris[3 * n + 2];
+            plain[n] = t0 != t1 && t0 != t2 && t1 != t2;
+        }
         int duplicates = 0;
         int[] others = new int[16];
-        List<PathNode> links = new List<PathNode>();
-        List<int> costs = new List<int>();
+        PathNode[] links = new PathNode[16];
+        int[] costs = new int[16];
         for (int n = 0; n < nodeCount; n++)
         {
             int i = 3 * n;
@@ -217,10 +245,10 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
             int found = 0;
             for (int b = 0; b < 3; b++)
             {
-                List<int> list = touching[tris[i + b]];
-                for (int k = 0; k < list.Count; k++)
+                int v = tris[i + b];
+                for (int k = firstAt[v], last = firstAt[v + 1]; k < last; k++)
                 {
-                    int m = list[k];
+                    int m = touching[k];
                     if (m == n)
                         continue;
                     if (found == others.Length)
@@ -231,20 +259,24 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
                     others[at] = m;
                 }
             }
-            links.Clear();
-            costs.Clear();
-            int previous = -1;
-            for (int o = 0; o < found; o++)
+            int linked = 0;
+            bool plainNode = plain[n];
+            Int3 position = nodes[n].position;
+            for (int o = 0; o < found;)
             {
                 int m = others[o];
-                if (m == previous)
-                    continue;
-                previous = m;
+                int run = 1;
+                while (o + run < found && others[o + run] == m)
+                    run++;
+                o += run;
                 int j = 3 * m, shared = 0;
-                for (int a = 0; a < 3; a++)
-                    for (int b = 0; b < 3; b++)
-                        if (tris[j + a] == tris[i + b])
-                            shared++;
+                if (plainNode && plain[m])
+                    shared = run;
+                else
+                    for (int a = 0; a < 3; a++)
+                        for (int b = 0; b < 3; b++)
+                            if (tris[j + a] == tris[i + b])
+                                shared++;
                 if (shared > 2)
                 {
                     duplicates++;
@@ -252,12 +284,32 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
                 }
                 else if (shared == 2)
                 {
-                    links.Add(nodes[m]);
-                    costs.Add(Mathf.RoundToInt((nodes[n].position - nodes[m].position).Length));
+                    if (linked == links.Length)
+                    {
+                        System.Array.Resize(ref links, 2 * linked);
+                        System.Array.Resize(ref costs, 2 * linked);
+                    }
+                    PathNode other = nodes[m];
+                    Int3 p = other.position;
+                    // (position - other's position).Length, rounded.
+                    int dx = unchecked(position.x - p.x), dy = unchecked(position.y - p.y),
+                        dz = unchecked(position.z - p.z);
+                    links[linked] = other;
+                    costs[linked] =
+                        Mathf.RoundToInt((float)System.Math.Sqrt((double)dx * dx + (double)dy * dy + (double)dz * dz));
+                    linked++;
                 }
             }
-            nodes[n].links = links.ToArray();
-            nodes[n].linkCosts = costs.ToArray();
+            // Copied by hand: the library copy is a native call, dear for a handful of entries.
+            PathNode[] nodeLinks = new PathNode[linked];
+            int[] nodeCosts = new int[linked];
+            for (int k = 0; k < linked; k++)
+            {
+                nodeLinks[k] = links[k];
+                nodeCosts[k] = costs[k];
+            }
+            nodes[n].links = nodeLinks;
+            nodes[n].linkCosts = nodeCosts;
         }
         return duplicates;
     }

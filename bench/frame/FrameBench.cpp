@@ -42,6 +42,8 @@
 #include "geometry/AABB.h"
 #include "geometry/Intersection.h"
 #include "gfx/GLFunctions.h"
+#include "gfx/GfxDevice.h"
+#include "gfx/gles20/GfxDeviceGLES20.h"
 #include "graphics/Transform.h"
 #include "lighting/Light.h"
 #include "lighting/RenderSettings.h"
@@ -371,16 +373,24 @@ void BM_FrameOurs(benchmark::State& state, int renderers) {
 }
 
 // One frame into the no-op table first (the state the measured frames start from), then one
-// recorded into g_Tape; the recording table stays in place.
-void RecordFrame() {
+// recorded into g_Tape; the recording table stays in place. With forgetUniforms the programs'
+// kept uniform values are forgotten before the recorded frame, so that each program's first draw
+// in it sets every uniform the program has.
+void RecordFrame(bool forgetUniforms = false) {
   gGL = g_CountingTable;
   StepFrame();
   g_Tape.clear();
   g_TapeArguments.clear();
   g_TapeData.clear();
   g_TapeText.clear();
+  if (forgetUniforms && GetGfxDevice().GetRenderer() == kGfxRendererOpenGLES20)
+    static_cast<GfxDeviceGLES20&>(GetGfxDevice()).ForgetAllProgramUniforms();
   gGL = MakeTapeTable();
   StepFrame();
+}
+
+bool IsUniformCall(const TapeEntry& call) {
+  return call.dataSize != 0 && call.id >= kGL_Uniform1f && call.id <= kGL_UniformMatrix4fv;
 }
 
 void BM_FrameFloor(benchmark::State& state, int renderers) {
@@ -421,11 +431,27 @@ class FairFloor {
   // Builds the arrays from the level as the last frame left it, and the call sequence from that
   // frame's recording (g_Tape); false after saying why it cannot.
   bool Build(const GLFunctions& device);
-  // One frame: the work, then the calls.
+  // One frame: the work, then the calls; a uniform call whose value the program already holds
+  // (the last one it was given) is left out, as the engine's device does.
   void Frame() {
     Compute();
     uint64_t* cells = m_Arguments.data();
-    for (const TapeEntry& call : m_Tape) call.issue(cells + call.offset);
+    const size_t n = m_Tape.size();
+    for (size_t i = 0; i < n; ++i) {
+      const TapeEntry& call = m_Tape[i];
+      const int slot = m_Slots[i];
+      if (slot >= 0) {
+        Kept& kept = m_Kept[static_cast<size_t>(slot)];
+        if (kept.valid && std::memcmp(kept.bytes, m_Data[i], call.dataSize) == 0) continue;
+        std::memcpy(kept.bytes, m_Data[i], call.dataSize);
+        kept.valid = true;
+      }
+      call.issue(cells + call.offset);
+    }
+  }
+  // Forgets the values the programs hold (as ForgetAllProgramUniforms does for the engine's).
+  void ForgetUniforms() {
+    for (Kept& kept : m_Kept) kept.valid = false;
   }
   const std::string& Failure() const { return m_Failure; }
 
@@ -510,9 +536,24 @@ class FairFloor {
   std::vector<Matrix4x4f> m_MVP, m_ObjectToWorld;
   std::vector<std::array<float, 4>> m_LightPosition, m_LightColor, m_Color;
 
+  // Fills m_Tape, m_Arguments and m_Constants from the engine's recorded frame with every
+  // uniform each draw's program has, also those the engine left out because the program held
+  // their value: a left-out call is the program's call at its first draw in the frame, with the
+  // value last sent to that location. False after saying why when the frame has another form.
+  bool CompleteUniforms();
+
   std::vector<TapeEntry> m_Tape;
   std::vector<uint64_t> m_Arguments;
   std::vector<uint8_t> m_Constants;
+  // Per call of m_Tape: the bytes it passes and, for a uniform, its (program, location) slot in
+  // m_Kept (-1 otherwise).
+  std::vector<const void*> m_Data;
+  std::vector<int> m_Slots;
+  struct Kept {
+    bool valid = false;
+    uint8_t bytes[64];
+  };
+  std::vector<Kept> m_Kept;
   std::string m_Failure;
 };
 
@@ -792,17 +833,28 @@ bool FairFloor::Build(const GLFunctions& device) {
   if (m_Draws.size() != draws)
     return fail("the floor draws " + std::to_string(m_Draws.size()) + " times, the engine " +
                 std::to_string(draws));
-  m_Tape = g_Tape;
-  m_Arguments = g_TapeArguments;
   // Values the floor does not compute (texture matrices, sampler units) are issued from its own
   // copy of the recorded ones.
-  m_Constants = g_TapeData;
+  if (!CompleteUniforms()) return false;
+  m_Data.assign(m_Tape.size(), nullptr);
+  m_Slots.assign(m_Tape.size(), -1);
+  std::map<std::pair<GLuint, GLint>, int> slots;
   GLuint program = 0;
   size_t k = 0;
-  for (TapeEntry& call : m_Tape) {
+  for (size_t i = 0; i < m_Tape.size(); ++i) {
+    TapeEntry& call = m_Tape[i];
     uint64_t* cell = &m_Arguments[call.offset];
-    if (call.dataSize != 0) call.point(cell, &m_Constants[call.dataOffset]);
+    if (call.dataSize != 0) {
+      call.point(cell, &m_Constants[call.dataOffset]);
+      m_Data[i] = &m_Constants[call.dataOffset];
+    }
     if (call.id == kGL_UseProgram) program = static_cast<GLuint>(call.first(cell));
+    if (IsUniformCall(call)) {
+      if (call.dataSize > sizeof(Kept::bytes)) return fail("a uniform of more than 64 bytes");
+      const auto slot = slots.emplace(std::make_pair(program, static_cast<GLint>(call.first(cell))),
+                                      static_cast<int>(slots.size()));
+      m_Slots[i] = slot.first->second;
+    }
     if (call.id == kGL_DrawElements || call.id == kGL_DrawArrays) {
       ++k;
       continue;
@@ -817,12 +869,90 @@ bool FairFloor::Build(const GLFunctions& device) {
     const auto name = names.find({program, static_cast<GLint>(call.first(cell))});
     if (name == names.end()) continue;
     const std::string& uniform = name->second;
-    if (uniform == "glstate_matrix_mvp") call.point(cell, m_MVP[k].m_Data);
-    if (uniform == "_Object2World") call.point(cell, m_ObjectToWorld[k].m_Data);
-    if (uniform == "_WorldSpaceLightPos0") call.point(cell, m_LightPosition[k].data());
-    if (uniform == "_LightColor0") call.point(cell, m_LightColor[k].data());
-    if (uniform == "_Color") call.point(cell, m_Color[k].data());
-    if (uniform == "glstate_lightmodel_ambient") call.point(cell, m_Ambient);
+    const void* value = nullptr;
+    if (uniform == "glstate_matrix_mvp") value = m_MVP[k].m_Data;
+    if (uniform == "_Object2World") value = m_ObjectToWorld[k].m_Data;
+    if (uniform == "_WorldSpaceLightPos0") value = m_LightPosition[k].data();
+    if (uniform == "_LightColor0") value = m_LightColor[k].data();
+    if (uniform == "_Color") value = m_Color[k].data();
+    if (uniform == "glstate_lightmodel_ambient") value = m_Ambient;
+    if (value == nullptr) continue;
+    call.point(cell, value);
+    m_Data[i] = value;
+  }
+  m_Kept.assign(slots.size(), Kept());
+  return true;
+}
+
+bool FairFloor::CompleteUniforms() {
+  const auto fail = [&](const std::string& why) {
+    m_Failure = why;
+    return false;
+  };
+  m_Tape.clear();
+  m_Arguments.clear();
+  m_Constants = g_TapeData;
+  // Where each recorded call's argument cells end.
+  const auto cellsOf = [&](size_t i) {
+    const size_t end = i + 1 < g_Tape.size() ? g_Tape[i + 1].offset : g_TapeArguments.size();
+    return std::make_pair(g_Tape[i].offset, end);
+  };
+  const auto append = [&](const TapeEntry& call, size_t from, size_t to, uint32_t dataOffset) {
+    TapeEntry copy = call;
+    copy.offset = static_cast<uint32_t>(m_Arguments.size());
+    copy.dataOffset = dataOffset;
+    m_Arguments.insert(m_Arguments.end(), g_TapeArguments.begin() + static_cast<ptrdiff_t>(from),
+                       g_TapeArguments.begin() + static_cast<ptrdiff_t>(to));
+    m_Tape.push_back(copy);
+  };
+  using Key = std::pair<GLuint, int64_t>;           // program, location
+  std::map<GLuint, std::vector<size_t>> firstDraw;  // each program's uniform calls at its first
+  std::map<Key, uint32_t> lastValue;                // where the last value sent lies in the data
+  std::vector<size_t> pending;                      // the uniform calls since the last draw
+  GLuint program = 0;
+  for (size_t i = 0; i < g_Tape.size(); ++i) {
+    const TapeEntry& call = g_Tape[i];
+    const uint64_t* cell = &g_TapeArguments[call.offset];
+    const auto [from, to] = cellsOf(i);
+    if (call.id == kGL_UseProgram) {
+      if (!pending.empty()) return fail("uniforms set before another program is made current");
+      program = static_cast<GLuint>(call.first(cell));
+    }
+    if (IsUniformCall(call)) {
+      pending.push_back(i);
+      lastValue[{program, call.first(cell)}] = call.dataOffset;
+      append(call, from, to, call.dataOffset);
+      continue;
+    }
+    if (call.id == kGL_DrawElements || call.id == kGL_DrawArrays) {
+      const auto first = firstDraw.find(program);
+      if (first == firstDraw.end()) {
+        firstDraw[program] = pending;
+      } else {
+        // The program's calls at its first draw, in order: the recorded ones where the engine
+        // sent them, the others before the draw with the value the location last had.
+        size_t next = 0;
+        for (size_t model : first->second) {
+          const TapeEntry& m = g_Tape[model];
+          const int64_t location = m.first(&g_TapeArguments[m.offset]);
+          if (next < pending.size()) {
+            const TapeEntry& p = g_Tape[pending[next]];
+            if (p.id == m.id && p.first(&g_TapeArguments[p.offset]) == location) {
+              ++next;
+              continue;
+            }
+          }
+          const auto value = lastValue.find({program, location});
+          if (value == lastValue.end()) return fail("a uniform left out before it was ever sent");
+          const auto [mFrom, mTo] = cellsOf(model);
+          append(m, mFrom, mTo, value->second);
+        }
+        if (next != pending.size())
+          return fail("a draw sets a uniform its program's first draw did not");
+      }
+      pending.clear();
+    }
+    append(call, from, to, call.dataOffset);
   }
   return true;
 }
@@ -866,8 +996,9 @@ std::string CompareStreams(const std::string& text, const std::vector<TapeEntry>
 void BM_FrameFair(benchmark::State& state, int renderers) {
   Prepare(renderers);
   const GLFunctions saved = gGL;
-  // The engine's frame, recorded with its values.
-  RecordFrame();
+  // The engine's frame, recorded with its values, each program's first draw setting all of its
+  // uniforms.
+  RecordFrame(true);
   const std::vector<TapeEntry> engineTape = g_Tape;
   const std::vector<uint8_t> engineData = g_TapeData;
   const std::string engineText = g_TapeText;
@@ -882,6 +1013,7 @@ void BM_FrameFair(benchmark::State& state, int renderers) {
   g_TapeArguments.clear();
   g_TapeData.clear();
   g_TapeText.clear();
+  floor.ForgetUniforms();
   floor.Frame();
   const std::string difference =
       CompareStreams(engineText, engineTape, engineData, g_TapeText, g_Tape, g_TapeData);

@@ -97,6 +97,69 @@ TEST_F(GLES20DrawPreparation, MatricesAreDerivedAtTheDraw) {
   SetGpuProgramHooksGLES20(GpuProgramHooksGLES20());
 }
 
+// The products are kept while world, view and projection stay what they were (an object's next
+// pass sets its world matrix again): over a seeded run of settings, with matrices that repeat,
+// every draw uploads exactly the products made afresh from the matrices it was given.
+TEST_F(GLES20DrawPreparation, KeptProductsAreTheFreshOnesOverSeededSettings) {
+  GpuProgramHooksGLES20 hooks;
+  hooks.applyFixedFunction = BindAll;
+  SetGpuProgramHooksGLES20(hooks);
+  GLCallRecorder rec;
+  rec.forward().UniformMatrix4fv = MatrixCapture::Matrix4;
+  rec.forward().UniformMatrix3fv = MatrixCapture::Matrix3;
+  uint32_t seed = 12345;
+  const auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  const auto matrix = [&](int kind) {
+    Matrix4x4f m;
+    if (kind == 0) {
+      const float a = 0.1f * static_cast<float>(next(60));
+      m.SetTRS(Vector3f(static_cast<float>(next(9)), 1, -2),
+               Quaternionf(0, std::sin(a), 0, std::cos(a)),
+               Vector3f(1 + 0.5f * static_cast<float>(next(3)), 1, 1));
+    } else if (kind == 1) {
+      m.SetPosition(Vector3f(0, static_cast<float>(next(4)), -5));
+    } else {
+      m.SetPerspective(40.0f + 10.0f * static_cast<float>(next(3)), 1.5f, 0.3f, 100);
+    }
+    return m;
+  };
+  Matrix4x4f worlds[3] = {matrix(0), matrix(0), matrix(0)};
+  Matrix4x4f world = worlds[0], view = matrix(1), projection = matrix(2);
+  m_Device->SetViewMatrix(view);
+  m_Device->SetProjectionMatrix(projection);
+  for (int step = 0; step < 300; ++step) {
+    const uint32_t what = next(10);
+    if (what == 0) {
+      view = matrix(1);
+      m_Device->SetViewMatrix(view);  // resets the world matrix to identity
+      world = Matrix4x4f();
+    } else if (what == 1) {
+      projection = matrix(2);
+      m_Device->SetProjectionMatrix(projection);
+    } else if (what == 2) {
+      worlds[next(3)] = matrix(0);
+    } else {
+      world = worlds[next(3)];  // often the matrix the last draw had
+      m_Device->SetWorldMatrix(world);
+    }
+    MatrixCapture::uploads.clear();
+    m_Device->BeforeDrawCall(false);
+    Matrix4x4f worldView, mvp;
+    MultiplyMatrices4x4(&view, &world, &worldView);
+    MultiplyMatrices4x4(&projection, &worldView, &mvp);
+    const std::vector<float>* uploaded = MatrixCapture::Find(kShaderMatMVP);
+    ASSERT_NE(uploaded, nullptr);
+    ASSERT_EQ(0, std::memcmp(uploaded->data(), mvp.m_Data, sizeof mvp.m_Data)) << "step " << step;
+    uploaded = MatrixCapture::Find(kShaderMatModelView);
+    ASSERT_EQ(0, std::memcmp(uploaded->data(), worldView.m_Data, sizeof worldView.m_Data))
+        << "step " << step;
+  }
+  SetGpuProgramHooksGLES20(GpuProgramHooksGLES20());
+}
+
 TEST_F(GLES20DrawPreparation, LightsFogAndAlphaReferenceGoIntoTheBuiltins) {
   Matrix4x4f view;
   view.SetPosition(Vector3f(0, 0, -10));

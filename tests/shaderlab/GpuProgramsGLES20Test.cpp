@@ -14,6 +14,7 @@
 #include "gfx/GLFunctions.h"
 #include "gfx/GfxDevice.h"
 #include "gfx/GraphicsCaps.h"
+#include "gfx/gles20/GfxDeviceGLES20.h"
 #include "gfx/gles20/ShaderGeneratorGLES20.h"
 #include "shaderlab/GpuProgramFactory.h"
 #include "shaderlab/IntShader.h"
@@ -326,6 +327,77 @@ TEST_F(GLES20ProgramTest, GlslProgramBindsAttributesAndRegistersUniforms) {
   EXPECT_FALSE(bad->GetGpuProgram()->IsSupported());
   EXPECT_NE(std::string::npos, log.Console().find("GLES20: failed to compile vertex shader:\n"));
   EXPECT_NE(std::string::npos, log.Console().find("-------- GLSL error: "));
+}
+
+// A program keeps the uniform values it was given, so an unchanged one is not sent again; what
+// changed, a program linked anew under a name GL hands out again, and the state after a reset of
+// the device (a lost context) all reach GL.
+TEST_F(GLES20ProgramTest, UniformsAreSentWhenTheProgramDoesNotHoldTheirValue) {
+  auto& device = static_cast<GfxDeviceGLES20&>(GetGfxDevice());
+  ShaderErrors errors;
+  std::unique_ptr<SubProgram> a(new SubProgram(kGlslProgram, errors));
+  std::unique_ptr<SubProgram> b(new SubProgram(kGlslProgram, errors));
+  const auto program = [](SubProgram& sub) {
+    return static_cast<GlslGpuProgramGLES20&>(*sub.GetGpuProgram()).GetProgramName(0);
+  };
+  PropertySheet* sheet = new PropertySheet;
+  const std::array<float, 4> kRed = {1, 0, 0, 1}, kGreen = {0, 1, 0, 1};
+  // Applies the program with the sheet's colour set to value (changed in place, as a material's).
+  const auto apply = [&](SubProgram& sub, const std::array<float, 4>& value) {
+    sheet->SetVector(PropertyName("_Color"), value[0], value[1], value[2], value[3]);
+    static_cast<GlslGpuProgramGLES20&>(*sub.GetGpuProgram()).Apply(sheet, 0);
+  };
+  const GpuProgramParamTable::ValueParameter* color =
+      a->GetParams(0).FindVectorParam(PropertyName("_Color"));
+  ASSERT_NE(nullptr, color);
+  const int location = color->location;
+  const auto held = [&](unsigned name) {
+    std::array<float, 4> v{};
+    gGL.GetUniformfv(name, location, v.data());
+    return v;
+  };
+  const std::string colorCall = "Uniform4fv(" + std::to_string(location) + ", 1, ";
+  const auto sends = [&](const GLCallRecorder& rec) {
+    int count = 0;
+    for (const std::string& call : rec.Named("Uniform4fv"))
+      count += call.compare(0, colorCall.size(), colorCall) == 0;
+    return count;
+  };
+
+  GLCallRecorder rec;
+  apply(*a, kRed);
+  apply(*a, kRed);  // held: left out
+  EXPECT_EQ(1, sends(rec));
+  apply(*a, kGreen);  // changed after a left-out one
+  EXPECT_EQ(2, sends(rec));
+  EXPECT_EQ(kGreen, held(program(*a)));
+  // Each program holds its own values.
+  apply(*b, kRed);
+  apply(*a, kGreen);
+  EXPECT_EQ(3, sends(rec));
+  EXPECT_EQ(kGreen, held(program(*a)));
+  EXPECT_EQ(kRed, held(program(*b)));
+
+  // A deleted program's values are forgotten: a program GL makes under its name again starts
+  // with none (the current program below stands for it; Mesa itself hands out new names).
+  const unsigned deletedName = program(*b);
+  b.reset();
+  rec.Clear();
+  device.SetCurrentGLProgram(deletedName);
+  device.SetUniformVector(location, 4, kRed.data());
+  EXPECT_EQ(1, sends(rec));
+  device.SetCurrentGLProgram(0);
+  while (gGL.GetError() != GL_NO_ERROR) {
+  }
+
+  // After a device reset every value is sent again.
+  apply(*a, kGreen);
+  rec.Clear();
+  device.ResetDevice();
+  apply(*a, kGreen);
+  EXPECT_EQ(1, sends(rec));
+  EXPECT_EQ(kGreen, held(program(*a)));
+  sheet->Release();
 }
 
 TEST_F(GLES20ProgramTest, ProgramPrefixes) {

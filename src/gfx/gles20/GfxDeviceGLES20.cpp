@@ -65,7 +65,7 @@ void TransformStateGLES20::Invalidate() {
   viewMatrix.SetIdentity();
   projectionMatrix.SetIdentity();
   worldViewMatrix.SetIdentity();
-  dirtyFlags = kWorldDirty | kViewDirty | kProjDirty;
+  dirtyFlags = kWorldDirty | kViewDirty | kProjDirty | kMVPDirty;
 }
 
 const Matrix4x4f& TransformStateGLES20::GetWorldViewMatrix() {
@@ -74,6 +74,15 @@ const Matrix4x4f& TransformStateGLES20::GetWorldViewMatrix() {
     dirtyFlags &= ~kWorldViewDirty;
   }
   return worldViewMatrix;
+}
+
+const Matrix4x4f& TransformStateGLES20::GetMVPMatrix() {
+  const Matrix4x4f& worldView = GetWorldViewMatrix();
+  if (dirtyFlags & kMVPDirty) {
+    MultiplyMatrices4x4(&projectionMatrix, &worldView, &mvpMatrix);
+    dirtyFlags &= ~kMVPDirty;
+  }
+  return mvpMatrix;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -146,6 +155,7 @@ void GfxDeviceGLES20::InvalidateState() {
   s.activeGpuProgram = nullptr;
   s.activeGpuProgramSheet = nullptr;
   s.activeProgramName = -1;
+  ForgetAllProgramUniforms();
   s.stencilRef = -1;
   ApplyFrontFace();
   ResetVertexAttributeStateGLES20();
@@ -267,19 +277,24 @@ void GfxDeviceGLES20::SetNormalizationMode(int mode, bool oddNegativeScale) {
 // Transforms, lighting, material, fog
 
 void GfxDeviceGLES20::SetWorldMatrix(const Matrix4x4f& matrix) {
-  m_State.transform.worldMatrix = matrix;
-  m_State.transform.dirtyFlags |= TransformStateGLES20::kWorldDirty;
+  TransformStateGLES20& t = m_State.transform;
+  // The same matrix again (the next pass of one object) keeps the products made from it.
+  if (std::memcmp(t.worldMatrix.m_Data, matrix.m_Data, sizeof matrix.m_Data) == 0) return;
+  t.worldMatrix = matrix;
+  t.dirtyFlags |= TransformStateGLES20::kWorldDirty | TransformStateGLES20::kMVPDirty;
 }
 
 void GfxDeviceGLES20::SetViewMatrix(const Matrix4x4f& matrix) {
   m_State.transform.viewMatrix = matrix;
-  m_State.transform.dirtyFlags |= TransformStateGLES20::kViewDirty;
+  m_State.transform.dirtyFlags |=
+      TransformStateGLES20::kViewDirty | TransformStateGLES20::kMVPDirty;
   SetWorldMatrix(Matrix4x4f());
 }
 
 void GfxDeviceGLES20::SetProjectionMatrix(const Matrix4x4f& matrix) {
   m_State.transform.projectionMatrix = matrix;
-  m_State.transform.dirtyFlags |= TransformStateGLES20::kProjDirty;
+  m_State.transform.dirtyFlags |=
+      TransformStateGLES20::kProjDirty | TransformStateGLES20::kMVPDirty;
 }
 
 void GfxDeviceGLES20::GetWorldViewMatrix(Matrix4x4f& out) {
@@ -499,7 +514,63 @@ void GfxDeviceGLES20::SetCurrentGLProgram(unsigned program) {
   if (static_cast<int>(program) != m_State.activeProgramName) {
     gGL.UseProgram(program);
     m_State.activeProgramName = static_cast<int>(program);
+    m_CurrentUniforms = program != 0 ? &m_ProgramUniforms[program] : nullptr;
   }
+}
+
+void SendUniformVectorGLES20(int location, int components, const float* value) {
+  switch (components) {
+    case 1:
+      gGL.Uniform1fv(location, 1, value);
+      break;
+    case 2:
+      gGL.Uniform2fv(location, 1, value);
+      break;
+    case 3:
+      gGL.Uniform3fv(location, 1, value);
+      break;
+    default:
+      gGL.Uniform4fv(location, 1, value);
+      break;
+  }
+}
+
+void SendUniformMatrixGLES20(int location, int size, const float* value) {
+  if (size == 3)
+    gGL.UniformMatrix3fv(location, 1, GL_FALSE, value);
+  else
+    gGL.UniformMatrix4fv(location, 1, GL_FALSE, value);
+}
+
+void GfxDeviceGLES20::SetUniformVector(int location, int components, const float* value) {
+  const auto kind = static_cast<ProgramUniformCacheGLES20::Kind>(
+      ProgramUniformCacheGLES20::kVector1 + (components >= 1 && components <= 4 ? components : 4) -
+      1);
+  if (m_CurrentUniforms != nullptr && !m_CurrentUniforms->Update(location, kind, value)) return;
+  SendUniformVectorGLES20(location, components, value);
+}
+
+void GfxDeviceGLES20::SetUniformMatrix(int location, int size, const float* value) {
+  const auto kind =
+      size == 3 ? ProgramUniformCacheGLES20::kMatrix3 : ProgramUniformCacheGLES20::kMatrix4;
+  if (m_CurrentUniforms != nullptr && !m_CurrentUniforms->Update(location, kind, value)) return;
+  SendUniformMatrixGLES20(location, size, value);
+}
+
+void GfxDeviceGLES20::ForgetProgramUniforms(unsigned program) {
+  const auto found = m_ProgramUniforms.find(program);
+  if (found == m_ProgramUniforms.end()) return;
+  // The current program's entry stays (m_CurrentUniforms points at it), empty.
+  if (&found->second == m_CurrentUniforms)
+    found->second.Clear();
+  else
+    m_ProgramUniforms.erase(found);
+}
+
+void GfxDeviceGLES20::ForgetAllProgramUniforms() {
+  m_ProgramUniforms.clear();
+  const int current = m_State.activeProgramName;
+  m_CurrentUniforms = current > 0 ? &m_ProgramUniforms[static_cast<unsigned>(current)] : nullptr;
 }
 
 bool GfxDeviceGLES20::IsPositionRequiredForTexGenUnit(int unit) const {
@@ -612,23 +683,10 @@ void GfxDeviceGLES20::BeforeDrawCall(bool) {
       const float* value = m_PropertyBlock.values.data() + e.offset;
       if (e.kind == RendererPropertyBlock::kVector &&
           hooks.findUniform(variantParams, e.nameIndex, false, &u)) {
-        switch (u.columns) {
-          case 1:
-            gGL.Uniform1fv(u.location, 1, value);
-            break;
-          case 2:
-            gGL.Uniform2fv(u.location, 1, value);
-            break;
-          case 3:
-            gGL.Uniform3fv(u.location, 1, value);
-            break;
-          default:
-            gGL.Uniform4fv(u.location, 1, value);
-            break;
-        }
+        SetUniformVector(u.location, u.columns >= 1 && u.columns <= 3 ? u.columns : 4, value);
       } else if (e.kind == RendererPropertyBlock::kMatrix &&
                  hooks.findUniform(variantParams, e.nameIndex, true, &u)) {
-        gGL.UniformMatrix4fv(u.location, 1, GL_FALSE, value);
+        SetUniformMatrix(u.location, 4, value);
       }
     }
   }
@@ -661,8 +719,8 @@ void GfxDeviceGLES20::UploadBuiltinMatrices() {
     if (location == -1) continue;
     switch (i) {
       case kShaderMatMVP:
-        MultiplyMatrices4x4(&t.projectionMatrix, &worldView, &m);
-        break;
+        SetUniformMatrix(location, 4, t.GetMVPMatrix().m_Data);
+        continue;
       case kShaderMatModelView:
         m = worldView;
         break;
@@ -695,7 +753,7 @@ void GfxDeviceGLES20::UploadBuiltinMatrices() {
           for (int r = 0; r < 3; ++r)
             n[r + c * 3] = worldView.Get(r, c) *
                            (m_State.normalization == kNormalizationScale ? scaleW : 1.0f);
-        gGL.UniformMatrix3fv(location, 1, GL_FALSE, n);
+        SetUniformMatrix(location, 3, n);
         continue;
       }
       default: {
@@ -740,7 +798,7 @@ void GfxDeviceGLES20::UploadBuiltinMatrices() {
         break;
       }
     }
-    gGL.UniformMatrix4fv(location, 1, GL_FALSE, m.m_Data);
+    SetUniformMatrix(location, 4, m.m_Data);
   }
 }
 

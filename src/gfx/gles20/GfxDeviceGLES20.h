@@ -5,10 +5,12 @@
 
 #include <cstring>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "gfx/GfxDeviceGLESCommon.h"
 #include "gfx/gles20/FixedFunctionStateGLES20.h"
+#include "gfx/gles20/ProgramUniformCacheGLES20.h"
 #include "gfx/gles20/VBOGLES20.h"
 struct DeviceCaps;
 
@@ -28,16 +30,21 @@ struct TextureUnitStateGLES20 {
 
 struct TransformStateGLES20 {
   Matrix4x4f worldMatrix, viewMatrix, projectionMatrix, worldViewMatrix;
+  Matrix4x4f mvpMatrix;  // projection × world-view, while kMVPDirty is clear
   enum {
     kWorldDirty = 1,
     kViewDirty = 2,
     kProjDirty = 4,
-    kWorldViewDirty = kWorldDirty | kViewDirty
+    kWorldViewDirty = kWorldDirty | kViewDirty,
+    kMVPDirty = 8  // set with any of the three
   };
-  unsigned dirtyFlags = kWorldDirty | kViewDirty | kProjDirty;
+  unsigned dirtyFlags = kWorldDirty | kViewDirty | kProjDirty | kMVPDirty;
   void Invalidate();
   // Refreshes worldView when world or view changed.
   const Matrix4x4f& GetWorldViewMatrix();
+  // Refreshes the model-view-projection product when world, view or projection changed: the
+  // passes of one object share it.
+  const Matrix4x4f& GetMVPMatrix();
 };
 
 struct DeviceStateGLES20 {
@@ -178,6 +185,16 @@ class GfxDeviceGLES20 : public GfxDeviceGLESCommon<DeviceStateGLES20, ImmediateV
 
   // glUseProgram only when the name differs from the cached one.
   void SetCurrentGLProgram(unsigned program);
+  // Uniform uploads to the current program: glUniform{1-4}fv by components (1 to 4), and
+  // glUniformMatrix3fv or 4fv by size (3 or 4). A value the program already holds (the last one
+  // it was given here) is not sent again. What each program holds is forgotten when it is linked
+  // again or deleted (ForgetProgramUniforms) and by InvalidateState (a lost context, GL used
+  // behind the device).
+  void SetUniformVector(int location, int components, const float* value);
+  void SetUniformMatrix(int location, int size, const float* value);
+  void ForgetProgramUniforms(unsigned program);
+  // Forgets what every program holds: their next uploads all reach GL.
+  void ForgetAllProgramUniforms();
   // Framebuffer object generated on first need (with render-to-texture support).
   unsigned GetAuxiliaryFramebuffer();
   // The fixed-function key the next draw would use (also what BeforeDrawCall builds).
@@ -194,9 +211,17 @@ class GfxDeviceGLES20 : public GfxDeviceGLESCommon<DeviceStateGLES20, ImmediateV
   void UploadRendererProperties();
 
   RendererPropertyBlock m_PropertyBlock;
+  // The values each program was given, by GL program name; the current program's entry.
+  std::unordered_map<unsigned, ProgramUniformCacheGLES20> m_ProgramUniforms;
+  ProgramUniformCacheGLES20* m_CurrentUniforms = nullptr;
   std::vector<uint16_t> m_QuadIndices;
   unsigned m_QuadIndexBuffer = 0;
 };
+
+// glUniform{1-4}fv (components 1 to 4) and glUniformMatrix3fv or 4fv (size 3 or 4) of one value,
+// straight to GL: for programs used without the ES 2.0 device.
+void SendUniformVectorGLES20(int location, int components, const float* value);
+void SendUniformMatrixGLES20(int location, int size, const float* value);
 
 // Fills the capability record for OpenGL ES 2.0 from the current context.
 void InitCapsGLES20(DeviceCaps& caps);

@@ -187,8 +187,12 @@ unsigned CompileFragmentShader(const std::string& source) {
   return shader;
 }
 
+GfxDeviceGLES20* DeviceGLES20();
+
 bool LinkProgram(unsigned program) {
   gGL.LinkProgram(program);
+  // Linking resets every uniform; a name GL hands out again is a new program.
+  if (GfxDeviceGLES20* device = DeviceGLES20()) device->ForgetProgramUniforms(program);
   GLint status = 0;
   gGL.GetProgramiv(program, GL_LINK_STATUS, &status);
   return status != 0;
@@ -278,8 +282,23 @@ void RegisterUniforms(unsigned program, GpuProgramParamTable& table, bool glslPr
   table.Sort();
 }
 
+void SetVector(GfxDeviceGLES20* device, int location, int components, const float* value) {
+  if (device != nullptr)
+    device->SetUniformVector(location, components, value);
+  else
+    SendUniformVectorGLES20(location, components, value);
+}
+
+void SetMatrix(GfxDeviceGLES20* device, int location, int size, const float* value) {
+  if (device != nullptr)
+    device->SetUniformMatrix(location, size, value);
+  else
+    SendUniformMatrixGLES20(location, size, value);
+}
+
 // A float uniform reads a float property; everything else reads vectors.
 void UploadValues(GpuProgramParamTable& table, const PropertySheet* sheet) {
+  GfxDeviceGLES20* device = DeviceGLES20();
   for (const GpuProgramParamTable::ValueParameter& p : table.GetValueParams()) {
     if (p.rows == 1) {
       Vector4f v;
@@ -289,27 +308,14 @@ void UploadValues(GpuProgramParamTable& table, const PropertySheet* sheet) {
         v.x = GetFloatProperty(sheet, p.name.index);
       else
         v = GetVectorProperty(sheet, p.name.index);
-      switch (p.cols) {
-        case 1:
-          gGL.Uniform1fv(p.location, 1, v.GetPtr());
-          break;
-        case 2:
-          gGL.Uniform2fv(p.location, 1, v.GetPtr());
-          break;
-        case 3:
-          gGL.Uniform3fv(p.location, 1, v.GetPtr());
-          break;
-        default:
-          gGL.Uniform4fv(p.location, 1, v.GetPtr());
-          break;
-      }
+      SetVector(device, p.location, p.cols >= 1 && p.cols <= 3 ? p.cols : 4, v.GetPtr());
     } else {
       const Matrix4x4f m = GetMatrixProperty(sheet, p.name.index);
       if (p.rows == 3 && p.cols == 3) {
         const float m3[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
-        gGL.UniformMatrix3fv(p.location, 1, GL_FALSE, m3);
+        SetMatrix(device, p.location, 3, m3);
       } else {
-        gGL.UniformMatrix4fv(p.location, 1, GL_FALSE, m.GetPtr());
+        SetMatrix(device, p.location, 4, m.GetPtr());
       }
     }
   }
@@ -411,9 +417,11 @@ GlslGpuProgramGLES20::~GlslGpuProgramGLES20() {
     if (v.vertexShader != 0) gGL.DeleteShader(v.vertexShader);
     if (v.fragmentShader != 0) gGL.DeleteShader(v.fragmentShader);
     if (v.program != 0) {
-      if (GfxDeviceGLES20* device = DeviceGLES20())
+      if (GfxDeviceGLES20* device = DeviceGLES20()) {
         if (device->GetState().activeProgramName == static_cast<int>(v.program))
           device->SetCurrentGLProgram(0);
+        device->ForgetProgramUniforms(v.program);
+      }
       gGL.DeleteProgram(v.program);
     }
   }
@@ -488,7 +496,8 @@ GpuProgramParamTable* GlslGpuProgramGLES20::Apply(const PropertySheet* sheet, in
   }
   if (mode > 0 && device != nullptr) {
     const FogParams& fog = device->GetFogParams();
-    if (v.fogColorLocation != -1) gGL.Uniform4fv(v.fogColorLocation, 1, fog.color);
+    GfxDeviceGLES20* gles = DeviceGLES20();
+    if (v.fogColorLocation != -1) SetVector(gles, v.fogColorLocation, 4, fog.color);
     if (v.fogParamsLocation != -1) {
       float params[4] = {fog.density * 1.2011224f, fog.density * 1.442695f, 0.0f, 0.0f};
       if (mode == kFogLinear) {
@@ -497,7 +506,7 @@ GpuProgramParamTable* GlslGpuProgramGLES20::Apply(const PropertySheet* sheet, in
         params[2] = -inverse;
         params[3] = fog.end * inverse;
       }
-      gGL.Uniform4fv(v.fogParamsLocation, 1, params);
+      SetVector(gles, v.fogParamsLocation, 4, params);
     }
   }
   return &table;
@@ -529,9 +538,11 @@ FixedFunctionProgramGLES20::FixedFunctionProgramGLES20(unsigned vertexShader,
 
 FixedFunctionProgramGLES20::~FixedFunctionProgramGLES20() {
   if (m_Program == 0) return;
-  if (GfxDeviceGLES20* device = DeviceGLES20())
+  if (GfxDeviceGLES20* device = DeviceGLES20()) {
     if (device->GetState().activeProgramName == static_cast<int>(m_Program))
       device->SetCurrentGLProgram(0);
+    device->ForgetProgramUniforms(m_Program);
+  }
   gGL.DeleteProgram(m_Program);
 }
 

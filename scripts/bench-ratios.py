@@ -3,7 +3,8 @@
 
 A benchmark names its variant in the second segment of its name: BM_Alloc/ours/64 is ours,
 BM_Alloc/glibc/64 a reference for the same work. Every reference is paired with the "ours"
-entry whose other segments are the same. A ratio below 1 means ours is faster.
+entry whose other segments are the same; a variant whose name starts with "ours" is ours in
+another form and no reference. A ratio below 1 means ours is faster.
 """
 import json
 import re
@@ -23,6 +24,12 @@ def main(paths):
                 continue
             if b.get("error_occurred"):  # its time measures nothing; run-benchmarks names it
                 continue
+            # A one-round benchmark that times nothing carries its figure in a counter (a cold
+            # start measured once before the others): it is no reference. One timed by hand
+            # (manual_time) does time its round.
+            if (b.get("iterations") == 1 and "manual_time" not in b["name"]
+                    and b["real_time"] * unit_scale(b["time_unit"]) < 50e3):
+                continue
             parts = b["run_name"].split("/") if "run_name" in b else b["name"].split("/")
             # How a benchmark is run (a fixed round count, its minimum time, which clock counts
             # the rounds) is no part of the work: ours and a reference run differently still pair.
@@ -35,7 +42,8 @@ def main(paths):
             if "ours" not in variants:
                 continue
             for variant, t in sorted(variants.items()):
-                if variant == "ours" or t == 0:
+                # ours_cold, ours_shuffled_tree and the like are ours in another form.
+                if variant.startswith("ours") or t == 0:
                     continue
                 label = "/".join(key[:1] + (variant,) + key[1:])
                 rows.append((label, variants["ours"] / t))

@@ -28,9 +28,10 @@ test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # `make run` plays the survival level headless (seeded, on the virtual clock) with the recorded
-# battle's taps: the squad clears four rounds, the area transition runs, the first area's
-# newcomer joins, the squad walks into the turrets' range and falls, and the Retry button on the
-# results starts the level again (173 s of game time). `make run CAPTURE=DIR`
+# battle's taps: the squad clears four rounds, the area transition runs (the barrier opens at
+# 105 s), the first area's newcomer joins, the squad walks into the turrets' range (their fire
+# from 116 s) and falls (the defeat banner at 143 s), and the Retry button on the results (from
+# 151 s) starts the level again (173 s of game time). `make run CAPTURE=DIR`
 # also writes one frame a second of it to DIR as PNG.
 RUN_FRAMES = 5200
 RUN_CAPTURED = $(shell seq -s, 30 30 $(RUN_FRAMES))

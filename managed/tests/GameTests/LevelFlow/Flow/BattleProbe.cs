@@ -1,10 +1,11 @@
 // A behaviour only the battle copy of the survival level carries: it logs, at the time it sees
-// them, the money the level has earned, each enemy going down, the turrets' shots (a burst's
-// bullet or a mortar shell in flight), the roaming creature blowing up and the blast's harm to
-// the squad, each soldier's health as it falls, the squad's size and members, the flow's area
-// and its cut-scene camera, the defeat banner, the results panel with its texts, and the level
-// starting again; and for the mix, every bullet as it leaves its gun and every blast as it goes
-// off, with its distance to the listener.
+// them, the money the level has earned, each enemy going down (and each one left dying, which
+// holds its round open until its body goes), the turrets' shots (a burst's bullet or a mortar
+// shell in flight), the roaming creature blowing up and the blast's harm to the squad, each
+// soldier's health as it falls, the squad's size and members, the flow's area and its cut-scene
+// camera, the defeat banner, the results panel with its texts, and the level starting again; and
+// for the mix, every bullet as it leaves its gun and every blast as it goes off, with its distance
+// to the listener.
 using KorvaEngine;
 
 namespace GameTests.Flow
@@ -20,6 +21,7 @@ namespace GameTests.Flow
         readonly System.Collections.Generic.Dictionary<int, float> health =
             new System.Collections.Generic.Dictionary<int, float>();
         readonly System.Collections.Generic.HashSet<int> heard = new System.Collections.Generic.HashSet<int>();
+        readonly System.Collections.Generic.HashSet<int> dying = new System.Collections.Generic.HashSet<int>();
         AudioListener listener;
 
         void Start()
@@ -102,6 +104,9 @@ namespace GameTests.Flow
             }
             foreach (GameObject enemy in GameObject.FindGameObjectsWithTag(GameLiterals.EnemySoldierTag))
             {
+                UnitBase unit = enemy.GetComponent<UnitBase>();
+                if (unit != null && unit.dying && dying.Add(enemy.GetInstanceID()))
+                    Debug.Log(string.Format("battle probe: enemy dying t={0:F3} {1}", t, enemy.name));
                 UnitHealth life = enemy.GetComponent<UnitHealth>();
                 if (life == null) continue;
                 float now = life.Current, before;

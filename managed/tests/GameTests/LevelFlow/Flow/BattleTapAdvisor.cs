@@ -1,8 +1,9 @@
 // A behaviour for recording the battle's touch script (battle-record.txt appends it to the
-// battle copy): every frame it logs, in the touch script's points from the top left, where two
-// places of the level's ground are (the first area's arrival spot, and one in both turrets' range)
-// and, while the squad's leader has no living target, where the tap zone of the nearest living
-// enemy or creature is that a tap would reach; and for every tap's release what it hits.
+// battle copy): every frame it logs, in the touch script's points from the top left, where three
+// places of the level's ground are (the first area's arrival spot, one in both turrets' range and
+// one nearer the mortar, where its shells reach both soldiers) and, while the squad's leader has
+// no living target, where the tap zone of the nearest living enemy or creature is that a tap would
+// reach; and for every tap's release what it hits.
 // A recording appends a tap where it points and plays again from the start.
 using KorvaEngine;
 
@@ -12,6 +13,7 @@ namespace GameTests.Flow
     {
         static readonly Vector3 kArrivalSpot = new Vector3(15f, 0f, -15f);
         static readonly Vector3 kCrossfireGround = new Vector3(5f, 0f, 25f);
+        static readonly Vector3 kMortarSide = new Vector3(15f, 0f, 25f);
 
         static string Point(Camera view, Vector3 world)
         {
@@ -75,9 +77,10 @@ namespace GameTests.Flow
             GameObject flowHolder = GameObject.FindWithTag(GameLiterals.FlowControllerTag);
             GameFlowController flow = flowHolder != null ? flowHolder.GetComponent<GameFlowController>() : null;
             if (view == null || flow == null) return;
-            Debug.Log(string.Format("advisor: frame={0} round={1} running={2} crossfire={3} spot={4}", Time.frameCount,
-                                    flow.GetRound(), LevelStats.MissionRunning, Point(view, kCrossfireGround),
-                                    Point(view, kArrivalSpot)));
+            Debug.Log(string.Format("advisor: frame={0} round={1} running={2} crossfire={3} spot={4} closer={5}",
+                                    Time.frameCount, flow.GetRound(), LevelStats.MissionRunning,
+                                    Point(view, kCrossfireGround), Point(view, kArrivalSpot),
+                                    Point(view, kMortarSide)));
             GameObject[] squad = GameObject.FindGameObjectsWithTag(GameLiterals.SquadTag);
             if (squad.Length == 0) return;
             UnitBase leader = squad[0].GetComponent<UnitBase>();

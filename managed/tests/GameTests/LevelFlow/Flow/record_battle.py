@@ -3,10 +3,11 @@ survival level that battle-record.txt makes (play-with-grid.sh with it and 1 fra
 bundle to OUT/grid): plays from the start with the taps so far, reads the tap advisor's and the
 probes' lines, appends the next tap and plays again. Taps go on the nearest living enemy or
 creature while round 4's area transition has not run, then on the first area's arrival spot,
-once the newcomer joined on the ground in the turrets' range, and on Retry once the results
-show; it stops when the level has started again.
+once the newcomer joined on the ground in the turrets' range, ten seconds later on the ground
+nearer the mortar, and on Retry once the results show; it stops when the level has started
+again. An enemy tap after which an enemy is left dying is tried again a few frames later.
 usage: record_battle.py PLAYER GRID_BUNDLE PROFILE OUT_TOUCH WORKDIR [WINDOW LIMIT [SEED_TOUCH WHYS]]
-(SEED_TOUCH: taps to start from, WHYS their kinds, comma-separated: enemy, spot, crossfire)"""
+(SEED_TOUCH: taps to start from, WHYS their kinds, comma-separated: enemy, spot, crossfire, closer)"""
 import re
 import subprocess
 import sys
@@ -15,6 +16,11 @@ import os
 player, bundle, profile, out, work = sys.argv[1:6]
 GAP = 12
 LEAD = 3
+# Frames from the tap into the turrets' range to the tap nearer the mortar: the squad stands where
+# both turrets reach it for ten seconds, then the mortar's shells fall among both soldiers.
+CLOSER = 293
+# Frames the results stay on the screen before Retry is tapped.
+RESULTS_READ = 60
 taps = []  # (frame, x, y, why)
 
 
@@ -45,12 +51,15 @@ def on_screen(x, y, vis):
     return vis == "True" and 2 <= x <= 318 and 2 <= y <= 478
 
 
-def decide(text, last):
-    after = last + GAP
+def decide(text, last, not_before=0):
+    after = max(last + GAP, not_before)
     frames = {}
-    for f, cx, cy, cv, sx, sy, sv in re.findall(
-            r"advisor: frame=(\d+) round=\d+ running=\w+ crossfire=(-?\d+) (-?\d+) (\w+) spot=(-?\d+) (-?\d+) (\w+)", text):
+    closer = {}
+    for f, cx, cy, cv, sx, sy, sv, nx, ny, nv in re.findall(
+            r"advisor: frame=(\d+) round=\d+ running=\w+ crossfire=(-?\d+) (-?\d+) (\w+) spot=(-?\d+) (-?\d+) (\w+)"
+            r" closer=(-?\d+) (-?\d+) (\w+)", text):
         frames[int(f)] = (int(cx), int(cy), cv, int(sx), int(sy), sv)
+        closer[int(f)] = (int(nx), int(ny), nv)
     # A tap's release reaches the scripts three frames after it began: aim where the zone is then.
     seen = {}
     for f, who, x, y, v in re.findall(r"advisor: tap frame=(\d+) enemy=\S+ id=(\S+) distance=\S+ at=(-?\d+) (-?\d+) (\w+)", text):
@@ -67,9 +76,16 @@ def decide(text, last):
     if results and starts and starts[-1] > results[0]:
         return "done", starts[-1]
     if results:
-        return "tap", (max(after, results[0] + 20), 160, 390, "retry")
+        return "tap", (max(after, results[0] + RESULTS_READ), 160, 390, "retry")
     if joined:
-        if any(why == "crossfire" for _, _, _, why in taps):
+        crossfire = [t[0] for t in taps if t[3] == "crossfire"]
+        if crossfire:
+            if any(why == "closer" for _, _, _, why in taps):
+                return "wait", None
+            for f in sorted(closer):
+                nx, ny, nv = closer[f]
+                if f >= max(after, crossfire[0] + CLOSER) and on_screen(nx, ny, nv):
+                    return "tap", (f, nx, ny, "closer")
             return "wait", None
         for f in sorted(frames):
             cx, cy, cv, _, _, _ = frames[f]
@@ -100,11 +116,42 @@ if len(sys.argv) > 8:
 window = int(sys.argv[6]) if len(sys.argv) > 6 else 300
 limit = int(sys.argv[7]) if len(sys.argv) > 7 else 12000
 extra = 0
+# An enemy left dying holds its round open until its body goes (ten seconds): when the taps so far
+# leave one dying before the next tap could come, the last enemy tap is taken back and given a few
+# frames later, which changes the draws of the fight after it (at most TRIES times a tap).
+TRIES = 8
+shifted = {}  # tap index: (first frame tried, tries)
+accepted = set()
 while True:
     last = taps[-1][0] if taps else 0
     frames = min(last + window + extra, limit)
     text = play(frames)
-    what, arg = decide(text, last)
+    index = len(taps)
+    not_before = shifted[index][0] + 3 * shifted[index][1] if index in shifted else 0
+    what, arg = decide(text, last, not_before)
+    # A tap reaches the scripts three frames after it began: taps later than that cannot change a
+    # death, and once the next tap would come after it too, the death is settled.
+    settled = []
+    for d in sorted(frame_of(t) for t in re.findall(r"battle probe: enemy dying t=([\d.]+)", text)):
+        before = [k for k, tap in enumerate(taps) if tap[0] + 3 <= d]
+        if d in accepted or not before:
+            continue
+        if len(before) < len(taps) or what != "tap" or arg[0] + 3 > d:
+            settled.append((d, before[-1]))
+            break
+    if settled:
+        d, undo = settled[0]
+        first, tries = shifted.get(undo, (taps[undo][0], 0))
+        if taps[undo][3] == "enemy" and tries < TRIES:
+            shifted[undo] = (first, tries + 1)
+            for k in [k for k in shifted if k > undo]:
+                del shifted[k]
+            print("an enemy left dying at frame %d: tap %d again after frame %d" % (d, undo, first + 3 * (tries + 1)),
+                  flush=True)
+            del taps[undo:]
+            extra = 0
+            continue
+        accepted.add(d)
     rounds = re.findall(r"survival probe: round (\d+) t=([\d.]+)", text)
     print("played %d frames, %d taps, round %s: %s %r" % (frames, len(taps), rounds[-1] if rounds else "-", what, arg), flush=True)
     if what == "done":

@@ -12,7 +12,8 @@
 //    scan's own per-cell cost (BM_GridScan/ours/128 in the same run);
 //  - a run of graph updates on a 1024² grid (a 4 x 4 walkability request, then every node's
 //    area renumbered) against a C++ flood fill over the same link bits;
-//  - loading a 1024² grid's start-up cache against a bare BinaryReader loop over its bytes;
+//  - loading a 1024² grid's start-up cache against a bare BinaryReader loop over its bytes and
+//    against the same load in C++ (the same nodes made and filled from the same bytes);
 //  - mesh graph builds of floors of 1k to 60k triangles (the box tree on its own too) against a
 //    C++ edge-hash adjacency over the same merged index array, and nearest-node queries on,
 //    near and far from 10k and 50k triangle floors against Detour's findNearestPoly on a nav
@@ -390,6 +391,231 @@ void RunGridCacheLoop(benchmark::State& state, const char* name) {
 
 void BM_GridCacheLoadOurs(benchmark::State& state) { RunGridCacheLoop(state, "LoadGridCache"); }
 void BM_GridCacheLoadRaw(benchmark::State& state) { RunGridCacheLoop(state, "RawReadGridCache"); }
+
+// The same load in C++: the anchor table read into a map of names, the graph's node section
+// found by its anchors, the nodes made (one array for all, the fields a grid node has) and filled
+// as the grid fills them: each cell's index and the grid's registry position, the height read and
+// the horizontal position placed by the placement matrix in the same float steps, the runs of
+// penalties (kept at least 0) and flags, and each node's link count with its link records. The
+// settings the position needs (the matrix and the cell counts) are taken from the loaded grid
+// once: they are the same for every load. The set-up checks every node against the graph's own
+// load, field by field.
+struct CacheNode {
+  void* parent;
+  int32_t* links;  // the link records go to the load's link store: these stay null
+  int32_t* linkCosts;
+  int32_t x, y, z;
+  uint32_t searchWord;
+  int32_t g, h, entryCost, penalty;
+  uint32_t flags;
+  int32_t walkStamp, indexAndGraph, linkCount;
+};
+
+struct CacheShape {
+  float m[16];  // row by row
+  int cellsX, cellsZ, registry;
+};
+
+struct CacheReader {
+  const std::vector<uint8_t>& bytes;
+  size_t at;
+  bool failed = false;
+  bool Has(size_t n) {
+    if (at + n > bytes.size()) failed = true;
+    return !failed;
+  }
+  uint8_t U8() { return Has(1) ? bytes[at++] : 0; }
+  int32_t I32() {
+    int32_t v = 0;
+    if (Has(4)) std::memcpy(&v, bytes.data() + at, 4), at += 4;
+    return v;
+  }
+  int16_t I16() {
+    int16_t v = 0;
+    if (Has(2)) std::memcpy(&v, bytes.data() + at, 2), at += 2;
+    return v;
+  }
+  std::string String() {
+    int length = 0;
+    for (int shift = 0; shift <= 28; shift += 7) {
+      const uint8_t b = U8();
+      length |= (b & 0x7F) << shift;
+      if (!(b & 0x80)) break;
+    }
+    if (!Has(static_cast<size_t>(length))) return {};
+    std::string text(reinterpret_cast<const char*>(bytes.data() + at), length);
+    at += length;
+    return text;
+  }
+};
+
+int RoundHalfEven(double value) { return static_cast<int>(std::nearbyint(value)); }
+
+float CacheToWorld(int c) {
+  return static_cast<float>(static_cast<double>(static_cast<float>(c)) *
+                            static_cast<double>(0.01f));
+}
+
+// False when the bytes are not a start-up cache of one grid of the shape's size.
+bool LoadGridCacheCpp(const std::vector<uint8_t>& bytes, const CacheShape& shape,
+                      std::vector<CacheNode>& nodes, std::vector<int32_t>& linkStore) {
+  CacheReader r{bytes, 0};
+  const int32_t table = r.I32();
+  if (table < 4 || static_cast<size_t>(table) > bytes.size()) return false;
+  r.at = static_cast<size_t>(table);
+  const int32_t count = r.I32();
+  std::unordered_map<std::string, int32_t> anchors;
+  for (int i = 0; i < count && !r.failed; ++i) {
+    std::string name = r.String();
+    anchors[std::move(name)] = r.I32();
+  }
+  auto seek = [&](const char* name) {
+    auto found = anchors.find(name);
+    if (found == anchors.end()) return false;
+    r.at = static_cast<size_t>(found->second);
+    return true;
+  };
+  if (r.failed || !seek("nodes0")) return false;
+  const int32_t carried = r.I32();
+  const bool positions = carried & 8, packed = carried & 16, links = carried & 2,
+             costs = carried & 4;
+  const int32_t c = r.I32();
+  if (!(carried & 1) || c != shape.cellsX * shape.cellsZ) return false;
+  nodes.assign(static_cast<size_t>(c), CacheNode{});
+  linkStore.clear();
+  // The graph index (0) in each node's flags, as the load sets it before reading them.
+  for (CacheNode& n : nodes) n.flags &= ~(0x1Fu << 18);
+  if (!seek("0_nodes:node_data")) return false;
+  const bool wide = r.U8() != 0;
+  const float* m = shape.m;
+  // The placement matrix times the up axis (0, 1, 0), as the grid finds the axis.
+  const float upX = m[0] * 0.0f + m[1] * 1.0f + m[2] * 0.0f;
+  const float upY = m[4] * 0.0f + m[5] * 1.0f + m[6] * 0.0f;
+  const float upZ = m[8] * 0.0f + m[9] * 1.0f + m[10] * 0.0f;
+  const bool upright = std::fabs(upY) > 1e-3f;
+  for (int z = 0; z < shape.cellsZ; ++z)
+    for (int x = 0; x < shape.cellsX; ++x) {
+      const int i = z * shape.cellsX + x;
+      CacheNode& n = nodes[i];
+      n.indexAndGraph = (i & 0xFFFFFF) | (shape.registry << 24);
+      const int h = wide ? r.I32() : r.I16();
+      const float vx = x + 0.5f, vz = z + 0.5f;
+      if (upright) {
+        float px = m[0] * vx + m[1] * 0.0f + m[2] * vz + m[3];
+        float py = m[4] * vx + m[5] * 0.0f + m[6] * vz + m[7];
+        float pz = m[8] * vx + m[9] * 0.0f + m[10] * vz + m[11];
+        const float along = (CacheToWorld(h) - py) / upY;
+        px = px + upX * along;
+        pz = pz + upZ * along;
+        n.x = RoundHalfEven(static_cast<double>(px) * 100.0);
+        n.y = h;
+        n.z = RoundHalfEven(static_cast<double>(pz) * 100.0);
+      } else {
+        const float vy = CacheToWorld(h);
+        n.x = RoundHalfEven(static_cast<double>(m[0] * vx + m[1] * vy + m[2] * vz + m[3]) * 100.0);
+        n.y = RoundHalfEven(static_cast<double>(m[4] * vx + m[5] * vy + m[6] * vz + m[7]) * 100.0);
+        n.z =
+            RoundHalfEven(static_cast<double>(m[8] * vx + m[9] * vy + m[10] * vz + m[11]) * 100.0);
+      }
+    }
+  if (!seek("0_nodes:node_data_end")) return false;
+  if (packed) {
+    for (int i = 0; i < c;) {
+      const int end = std::min(i + r.U8(), c);
+      const int32_t value = r.I32();
+      for (int k = i; k < end; ++k) nodes[k].penalty = value < 0 ? 0 : value;
+      i = end;
+      if (r.failed) return false;
+    }
+    for (int i = 0; i < c;) {
+      const int end = std::min(i + r.U8(), c);
+      const uint32_t value = static_cast<uint32_t>(r.I32());
+      for (int k = i; k < end; ++k) nodes[k].flags = value;
+      i = end;
+      if (r.failed) return false;
+    }
+  }
+  for (int i = 0; i < c; ++i) {
+    CacheNode& n = nodes[i];
+    if (positions) {
+      n.x = r.I32();
+      n.y = r.I32();
+      n.z = r.I32();
+    }
+    if (!packed) {
+      const int32_t penalty = r.I32();
+      n.penalty = penalty < 0 ? 0 : penalty;
+      n.flags = static_cast<uint32_t>(r.I32());
+    }
+    if (!links) continue;
+    const int linkCount = r.U8();
+    for (int l = 0; l < linkCount; ++l) {
+      const int32_t reference = r.I32();
+      const int32_t cost = costs ? r.I32() : 0;
+      // One graph: every link stays in it, so no back-link flag follows.
+      if ((reference >> 26 & 0x3F) != 0 || (reference & 0x03FFFFFF) >= c) return false;
+      linkStore.push_back(reference & 0x03FFFFFF);
+      linkStore.push_back(cost);
+    }
+    n.linkCount = linkCount;
+  }
+  return !r.failed;
+}
+
+void BM_GridCacheLoadCpp(benchmark::State& state) {
+  const int64_t bytes = Call("SetupGridCache", kUpdateSide);
+  std::vector<uint8_t> block(static_cast<size_t>(bytes));
+  for (int64_t w = 0; w < (bytes + 3) / 4; ++w) {
+    const int64_t word = Call("GridCacheWord", static_cast<int>(w));
+    for (int k = 0; k < 4 && 4 * w + k < bytes; ++k)
+      block[4 * w + k] = static_cast<uint8_t>(word >> (8 * k));
+  }
+  CacheShape shape;
+  for (int k = 0; k < 16; ++k) {
+    const int32_t bits = static_cast<int32_t>(Call("GridCacheShape", k));
+    std::memcpy(&shape.m[k], &bits, 4);
+  }
+  shape.cellsX = static_cast<int>(Call("GridCacheShape", 16));
+  shape.cellsZ = static_cast<int>(Call("GridCacheShape", 17));
+  shape.registry = static_cast<int>(Call("GridCacheShape", 18));
+  std::vector<CacheNode> nodes;
+  std::vector<int32_t> linkStore;
+  if (!LoadGridCacheCpp(block, shape, nodes, linkStore)) {
+    state.SkipWithError("the reference could not read the start-up cache");
+    return;
+  }
+  // The graph's own load of the same bytes, then every node against the reference's.
+  Call("LoadGridCache", 0);
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const CacheNode& n = nodes[i];
+    const int64_t want[8] = {n.x,
+                             n.y,
+                             n.z,
+                             n.penalty,
+                             static_cast<int64_t>(n.flags),
+                             n.indexAndGraph,
+                             n.linkCount,
+                             static_cast<int64_t>(n.flags >> 18 & 0x1F)};
+    for (int k = 0; k < 8; ++k) {
+      int64_t got = Call("LoadedGridNodeValue", static_cast<int>(8 * i + k));
+      if (k == 4) got &= 0xFFFFFFFF;
+      if (got != want[k]) {
+        state.SkipWithError(("the reference's node " + std::to_string(i) + " differs in field " +
+                             std::to_string(k) + ": " + std::to_string(got) + " against " +
+                             std::to_string(want[k]))
+                                .c_str());
+        return;
+      }
+    }
+  }
+  // Every load makes its nodes anew (zeroed, then filled) in storage kept from the last one, as
+  // the runtime's heap keeps its memory: a fresh allocation would add the system's page faults.
+  for (auto _ : state) {
+    LoadGridCacheCpp(block, shape, nodes, linkStore);
+    benchmark::DoNotOptimize(nodes.data());
+  }
+  state.SetBytesProcessed(state.iterations() * bytes);
+}
 
 // --- Mesh graphs ---
 
@@ -950,6 +1176,8 @@ void RegisterBenchmarks() {
   benchmark::RegisterBenchmark("BM_GridCacheLoad1024/ours", &BM_GridCacheLoadOurs)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_GridCacheLoad1024/raw_reader", &BM_GridCacheLoadRaw)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_GridCacheLoad1024/cpp_read_and_nodes", &BM_GridCacheLoadCpp)
       ->Unit(benchmark::kMillisecond);
   for (const auto& build :
        {std::make_pair("BM_MeshGraphBuild/ours", &BM_MeshBuildOurs),

@@ -364,6 +364,65 @@ namespace KorvaGridGraphBench
             return check;
         }
 
+        // The start-up cache's bytes four at a time (little-endian, zeros past the end), for the
+        // native reference.
+        public static long GridCacheWord(int i)
+        {
+            long word = 0;
+            for (int k = 3; k >= 0; k--)
+            {
+                int at = 4 * i + k;
+                word = (word << 8) | (at < s_Cache.Length ? s_Cache[at] : 0u);
+            }
+            return word;
+        }
+
+        // What the native reference takes from the grid's settings instead of reading them (the
+        // same for every load, where the nodes are the load's work): 0-15 the placement
+        // matrix's elements as float bits, row by row, 16 and 17 the cell counts, 18 the grid's
+        // registry position.
+        public static long GridCacheShape(int k)
+        {
+            GridGraphType grid = (GridGraphType)s_Finder.graphStore.graphs[0];
+            if (k < 16)
+            {
+                Matrix4x4 m = grid.placementMatrix;
+                float[] row = { m.m00, m.m01, m.m02, m.m03, m.m10, m.m11, m.m12, m.m13,
+                                m.m20, m.m21, m.m22, m.m23, m.m30, m.m31, m.m32, m.m33 };
+                return BitConverter.ToInt32(BitConverter.GetBytes(row[k]), 0);
+            }
+            if (k == 16)
+                return grid.cellsX;
+            if (k == 17)
+                return grid.cellsZ;
+            return GridGraphNode.RegisterGraph(grid);
+        }
+
+        // After LoadGridCache, node code / 8's field code % 8: 0-2 the position, 3 the penalty,
+        // 4 the flags, 5 the cell index and registry word, 6 the link count, 7 the graph index.
+        public static long LoadedGridNodeValue(int code)
+        {
+            GridGraphNode node = (GridGraphNode)s_Finder.graphStore.graphs[0].nodeArray[code / 8];
+            switch (code % 8)
+            {
+            case 0:
+                return node.position.x;
+            case 1:
+                return node.position.y;
+            case 2:
+                return node.position.z;
+            case 3:
+                return node.penalty;
+            case 4:
+                return node.flags;
+            case 5:
+                return node.indexAndGraph;
+            case 6:
+                return node.links == null ? -1 : node.links.Length;
+            }
+            return node.graphIndex;
+        }
+
         public static long Collections(int generation)
         {
             return GC.CollectionCount(generation);

@@ -21,15 +21,43 @@ int ProgramUniformCacheGLES20::FloatCount(Kind kind) {
   }
 }
 
+namespace {
+
+// Compares and keeps a value of a fixed size, so that both stay a few inline moves.
+template <size_t Floats>
+bool Replace(float* kept, const float* value) {
+  if (std::memcmp(kept, value, Floats * sizeof(float)) == 0) return false;
+  std::memcpy(kept, value, Floats * sizeof(float));
+  return true;
+}
+
+}  // namespace
+
 bool ProgramUniformCacheGLES20::Update(int location, Kind kind, const float* value) {
   if (location < 0 || location >= kMaxLocation) return true;
   const size_t index = static_cast<size_t>(location);
   if (index >= m_Values.size()) m_Values.resize(index + 1);
   Entry& entry = m_Values[index];
+  if (entry.kind != kind) {
+    entry.kind = kind;
+    std::memcpy(entry.value, value, static_cast<size_t>(FloatCount(kind)) * sizeof(float));
+    return true;
+  }
   // Bytes, not float equality: -0 against 0 and NaN payloads are uploads of their own.
-  const size_t bytes = static_cast<size_t>(FloatCount(kind)) * sizeof(float);
-  if (entry.kind == kind && std::memcmp(entry.value, value, bytes) == 0) return false;
-  entry.kind = kind;
-  std::memcpy(entry.value, value, bytes);
-  return true;
+  switch (kind) {
+    case kVector1:
+      return Replace<1>(entry.value, value);
+    case kVector2:
+      return Replace<2>(entry.value, value);
+    case kVector3:
+      return Replace<3>(entry.value, value);
+    case kVector4:
+      return Replace<4>(entry.value, value);
+    case kMatrix3:
+      return Replace<9>(entry.value, value);
+    case kMatrix4:
+      return Replace<16>(entry.value, value);
+    default:
+      return true;
+  }
 }

@@ -43,16 +43,25 @@ const BuiltinMatrixBinding* BindAll(GfxDeviceGLES20&, const FixedFunctionStateGL
   return gAllBindings;
 }
 
+// While it lives: every built-in matrix bound at its own index as location, and the matrices the
+// draws upload recorded in MatrixCapture.
+struct MatrixUploads {
+  MatrixUploads() {
+    GpuProgramHooksGLES20 hooks;
+    hooks.applyFixedFunction = BindAll;
+    SetGpuProgramHooksGLES20(hooks);
+    rec.forward().UniformMatrix4fv = MatrixCapture::Matrix4;
+    rec.forward().UniformMatrix3fv = MatrixCapture::Matrix3;
+    MatrixCapture::uploads.clear();
+  }
+  ~MatrixUploads() { SetGpuProgramHooksGLES20(GpuProgramHooksGLES20()); }
+  GLCallRecorder rec;
+};
+
 }  // namespace
 
 TEST_F(GLES20DrawPreparation, MatricesAreDerivedAtTheDraw) {
-  GpuProgramHooksGLES20 hooks;
-  hooks.applyFixedFunction = BindAll;
-  SetGpuProgramHooksGLES20(hooks);
-  GLCallRecorder rec;
-  rec.forward().UniformMatrix4fv = MatrixCapture::Matrix4;
-  rec.forward().UniformMatrix3fv = MatrixCapture::Matrix3;
-  MatrixCapture::uploads.clear();
+  MatrixUploads capture;
 
   Matrix4x4f world;
   world.SetTRS(Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), Vector3f(2, 2, 2));
@@ -94,19 +103,13 @@ TEST_F(GLES20DrawPreparation, MatricesAreDerivedAtTheDraw) {
   m = MatrixCapture::Find(kShaderMatTexture0 + 3);
   EXPECT_FLOAT_EQ((*m)[0], 1.0f);
   EXPECT_FLOAT_EQ((*m)[12], 0.0f);
-  SetGpuProgramHooksGLES20(GpuProgramHooksGLES20());
 }
 
 // The products are kept while world, view and projection stay what they were (an object's next
 // pass sets its world matrix again): over a seeded run of settings, with matrices that repeat,
 // every draw uploads exactly the products made afresh from the matrices it was given.
 TEST_F(GLES20DrawPreparation, KeptProductsAreTheFreshOnesOverSeededSettings) {
-  GpuProgramHooksGLES20 hooks;
-  hooks.applyFixedFunction = BindAll;
-  SetGpuProgramHooksGLES20(hooks);
-  GLCallRecorder rec;
-  rec.forward().UniformMatrix4fv = MatrixCapture::Matrix4;
-  rec.forward().UniformMatrix3fv = MatrixCapture::Matrix3;
+  MatrixUploads capture;
   uint32_t seed = 12345;
   const auto next = [&seed](uint32_t n) {
     seed = seed * 1664525u + 1013904223u;
@@ -157,7 +160,6 @@ TEST_F(GLES20DrawPreparation, KeptProductsAreTheFreshOnesOverSeededSettings) {
     ASSERT_EQ(0, std::memcmp(uploaded->data(), worldView.m_Data, sizeof worldView.m_Data))
         << "step " << step;
   }
-  SetGpuProgramHooksGLES20(GpuProgramHooksGLES20());
 }
 
 TEST_F(GLES20DrawPreparation, LightsFogAndAlphaReferenceGoIntoTheBuiltins) {

@@ -46,8 +46,26 @@ namespace PlatformServices
             return result;
         }
 
+        // A whole number below 1e15 prints as its plain digits (the round-trip form takes an
+        // exponent only from there on), so parsing its text gives the number itself: such a
+        // member is read without making the text, which cost more than the rest of a record.
+        const double kPlainDigitsLimit = 1e15;
+
+        static bool PlainWhole(object value, out double whole)
+        {
+            whole = value is double ? (double)value : 0;
+            return value is double && whole == Math.Floor(whole) && Math.Abs(whole) < kPlainDigitsLimit;
+        }
+
         public static int Int32(Hashtable json, string member)
         {
+            object found = json[member];
+            double whole;
+            if (PlainWhole(found, out whole))
+            {
+                if (whole < int.MinValue || whole > int.MaxValue) throw Bad(member, found);
+                return (int)whole;
+            }
             return Number(json, member,
                           (string text, out int value) =>
                               int.TryParse(text, NumberStyles.Integer, CultureInfo.InvariantCulture, out value));
@@ -55,6 +73,9 @@ namespace PlatformServices
 
         public static long Int64(Hashtable json, string member)
         {
+            object found = json[member];
+            double whole;
+            if (PlainWhole(found, out whole)) return (long)whole;
             return Number(json, member,
                           (string text, out long value) =>
                               long.TryParse(text, NumberStyles.Integer, CultureInfo.InvariantCulture, out value));

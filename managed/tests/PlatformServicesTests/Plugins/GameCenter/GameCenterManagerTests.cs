@@ -114,6 +114,54 @@ namespace GameCenterTests
             }
         }
 
+        // The whole-number members as their round-trip text parsed, as they were first read.
+        static string ReadThroughText(object value, bool wide)
+        {
+            string text = value as string;
+            if (value is double) text = ((double)value).ToString("R", CultureInfo.InvariantCulture);
+            if (text == null) return "fails";
+            long number;
+            if (!long.TryParse(text, NumberStyles.Integer, CultureInfo.InvariantCulture, out number)) return "fails";
+            if (!wide && (number < int.MinValue || number > int.MaxValue)) return "fails";
+            return number.ToString(CultureInfo.InvariantCulture);
+        }
+
+        [Test]
+        public void WholeNumberMembersReadAsTheirTextParsed()
+        {
+            List<object> values = new List<object> {
+                0.0, -0.0, 1.0, -1.0, 2.5, -2.5, 1e-300, 2147483647.0, 2147483648.0, -2147483648.0,
+                -2147483649.0, 4294967296.0, 999999999999999.0, -999999999999999.0, 1e15, -1e15, 1e16,
+                9007199254740993.0, 1.5e300, "12", "-7", "1e3", "x", true, null
+            };
+            System.Random random = new System.Random(2026);
+            for (int i = 0; i < 400; ++i)
+            {
+                double magnitude = Math.Pow(10, random.Next(0, 18));
+                double v = Math.Floor(random.NextDouble() * magnitude) * (random.Next(2) == 0 ? 1 : -1);
+                values.Add(i % 4 == 3 ? v + 0.5 : v);
+            }
+            foreach (object value in values)
+                foreach (string member in new[] { "rank", "maxRange", "value" })
+                {
+                    System.Collections.Hashtable json = new System.Collections.Hashtable();
+                    json[member] = value;
+                    string read;
+                    try
+                    {
+                        GameCenterScore score = new GameCenterScore(json);
+                        long number = member == "rank" ? score.rank : member == "value" ? score.value : score.maxRange;
+                        read = number.ToString(CultureInfo.InvariantCulture);
+                    }
+                    catch (FormatException)
+                    {
+                        read = "fails";
+                    }
+                    Assert.AreEqual(ReadThroughText(value, member == "value"), read,
+                                    member + " " + (value is double ? ((double)value).ToString("R") : "" + value));
+                }
+        }
+
         [Test]
         public void ABadMemberFailsTheWholeAnswerBeforeAnySubscriber()
         {

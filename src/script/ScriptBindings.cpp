@@ -17,6 +17,11 @@ Korva::GameObject& GetGameObjectOrRaise(Korva::Component& component) {
 }
 
 MonoString* GetTagNameOrRaise(int tag) {
+  // The usual short name is made straight from the table's text; a name past the buffer below
+  // keeps the form that cuts it there.
+  const std::string* found = FindTagName(static_cast<UInt32>(tag));
+  if (found != nullptr && !found->empty() && found->size() < 256)
+    return MonoStringNewFromCpp(*found);
   char name[256];
   bool named = false;
   {

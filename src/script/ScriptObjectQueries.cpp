@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "baseclasses/Behaviour.h"
 #include "core/Logging.h"
@@ -242,6 +243,20 @@ void DestroyObjectFromScript(int instanceID, float delay) {
 }
 
 int TagFromManagedString(MonoString* name) {
+  // A plain-ASCII name is looked up from a copy on the stack: no text is allocated per query.
+  if (name != nullptr) {
+    const int length = mono_string_length(name);
+    const mono_unichar2* chars = mono_string_chars(name);
+    char ascii[128];
+    if (length <= static_cast<int>(sizeof ascii)) {
+      int i = 0;
+      for (; i < length && chars[i] < 128; ++i) ascii[i] = static_cast<char>(chars[i]);
+      if (i == length) {
+        const int tag = StringToTag(std::string_view(ascii, static_cast<size_t>(length)));
+        if (tag >= 0) return tag;
+      }
+    }
+  }
   char message[512];
   {
     const std::string text = MonoStringToCpp(name);

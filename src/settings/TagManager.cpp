@@ -16,7 +16,8 @@ constexpr int kLineLayerOutOfBounds = 138;
 constexpr int kLineLayerNameRegistered = 157;
 constexpr int kLineLayerIndexRegistered = 162;
 
-std::map<std::string, UInt32> g_TagByName;
+// Found by any text without a copy of it.
+std::map<std::string, UInt32, std::less<>> g_TagByName;
 std::map<UInt32, std::string> g_NameByTag;
 std::map<std::string, UInt32> g_LayerByName;
 std::string g_LayerNames[kLayerCount];
@@ -33,11 +34,16 @@ SInt32 MessageContextID() {
 }  // namespace
 
 std::string TagToString(UInt32 tag) {
-  auto found = g_NameByTag.find(tag);
-  return found == g_NameByTag.end() ? std::string() : found->second;
+  const std::string* name = FindTagName(tag);
+  return name == nullptr ? std::string() : *name;
 }
 
-int StringToTag(const std::string& name) {
+const std::string* FindTagName(UInt32 tag) {
+  auto found = g_NameByTag.find(tag);
+  return found == g_NameByTag.end() ? nullptr : &found->second;
+}
+
+int StringToTag(std::string_view name) {
   auto found = g_TagByName.find(name);
   return found == g_TagByName.end() ? -1 : static_cast<int>(found->second);
 }

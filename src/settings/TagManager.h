@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "baseclasses/GameManager.h"
@@ -22,8 +23,11 @@ enum {
   kFirstUserLayer = 8,
 };
 
-std::string TagToString(UInt32 tag);       // "" for an id without a name
-int StringToTag(const std::string& name);  // -1 when unknown
+std::string TagToString(UInt32 tag);     // "" for an id without a name
+int StringToTag(std::string_view name);  // -1 when unknown
+// The name of a tag id as the table holds it, or null for an id without a name; valid until the
+// tables change.
+const std::string* FindTagName(UInt32 tag);
 // The name of layer 0..31 (possibly ""); any other value reports "Layer index out of bounds"
 // and answers "".
 std::string LayerToString(UInt32 layer);

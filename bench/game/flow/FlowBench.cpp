@@ -3,15 +3,22 @@
 // loop over a cached array of the same objects comparing tags ("reference"). BM_FlowFrame: a
 // frame of the level with a round's waves entering ("ours") against the same level's frame with
 // the flow controller switched off ("reference"); the difference is the flow's share of a frame.
-// BM_TargetMarkerFrame: a frame with 30 shown target rings over the ground ("ours"), the same
-// frame with the same rings drawn still ("without_markers"), and the two rays each ring casts per
-// frame cast for the 30 from a managed loop ("reference", the engine's floor).
+// BM_TargetMarkerFrame: the markers' share of a frame of 30 units with shown target rings over
+// the ground ("ours": a frame with the markers on less the next frame with them off, the two in
+// turns and each pair in the other order than the last, so that the machine's changing load
+// falls on both alike; a fixed count of pairs, as the share is a small part of each frame's
+// time), the frame with the markers off and the rings standing still ("without_markers"), and
+// the two rays each ring casts per frame cast for the 30 from a managed loop ("reference", the
+// engine's floor).
 //
 // The engine starts as korva-testhost --bundle starts it on the survival level's copy; in place of
 // the NUnit run the benchmarks run, calling the managed loops of FlowBench.dll.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
+#include "BenchLoopErrors.h"
 #include "ManagedBenchHost.h"
 
 namespace {
@@ -31,18 +38,57 @@ void RunFrames(benchmark::State& state, const char* setup) {
   Call("SetupIdle", 0);
 }
 
-void RunMarkers(benchmark::State& state, int withRings, const char* loop) {
-  Call("SetupMarkers", withRings);
-  RunBenchCalls(state, g_Loops, loop);
+typedef int (*IntEntry)(int value, MonoException** exception);
+
+// One call of loop(1) timed by the clock, in seconds; false when it threw (the benchmark is then
+// marked failed). All three marker variants time themselves so that their names pair up.
+bool TimedCall(benchmark::State& state, IntEntry loop, double* seconds) {
+  MonoException* exception = nullptr;
+  const auto start = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(loop(1, &exception));
+  *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return !BenchLoopFailed(state, exception);
+}
+
+// One frame with the markers on or off.
+bool TimedFrame(benchmark::State& state, IntEntry frames, int on, double* seconds) {
+  Call("MarkersOn", on);
+  return TimedCall(state, frames, seconds);
+}
+
+void RunMarkers(benchmark::State& state, const char* loop) {
+  Call("SetupMarkers", 0);
+  Call("MarkersOn", 0);
+  auto calls = reinterpret_cast<IntEntry>(BenchEntry(g_Loops, loop));
+  for (auto _ : state) {
+    double seconds = 0;
+    if (!TimedCall(state, calls, &seconds)) return;
+    state.SetIterationTime(seconds);
+  }
+}
+
+void BM_MarkersOurs(benchmark::State& state) {
+  Call("SetupMarkers", 0);
+  auto frames = reinterpret_cast<IntEntry>(BenchEntry(g_Loops, "MarkerFrames"));
+  bool onFirst = true;
+  for (auto _ : state) {
+    double on = 0, off = 0;
+    const bool ran = onFirst
+                         ? TimedFrame(state, frames, 1, &on) && TimedFrame(state, frames, 0, &off)
+                         : TimedFrame(state, frames, 0, &off) && TimedFrame(state, frames, 1, &on);
+    if (!ran) return;
+    onFirst = !onFirst;
+    // A difference, so it may come out below zero for a pair; the mean over the run is the share.
+    state.SetIterationTime(on - off);
+  }
 }
 
 void BM_TagQueryOurs(benchmark::State& s) { RunLoop(s, "QueryTags"); }
 void BM_TagQueryReference(benchmark::State& s) { RunLoop(s, "LoopCached"); }
 void BM_FrameOurs(benchmark::State& s) { RunFrames(s, "SetupWaves"); }
 void BM_FrameReference(benchmark::State& s) { RunFrames(s, "SetupIdle"); }
-void BM_MarkersOurs(benchmark::State& s) { RunMarkers(s, 1, "MarkerFrames"); }
-void BM_MarkersWithout(benchmark::State& s) { RunMarkers(s, 0, "MarkerFrames"); }
-void BM_MarkersReference(benchmark::State& s) { RunMarkers(s, 0, "MarkerRays"); }
+void BM_MarkersWithout(benchmark::State& s) { RunMarkers(s, "MarkerFrames"); }
+void BM_MarkersReference(benchmark::State& s) { RunMarkers(s, "MarkerRays"); }
 
 }  // namespace
 
@@ -62,10 +108,14 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   benchmark::RegisterBenchmark("BM_FlowFrame/reference", &BM_FrameReference)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_TargetMarkerFrame/ours", &BM_MarkersOurs)
+      ->UseManualTime()
+      ->Iterations(200)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_TargetMarkerFrame/without_markers", &BM_MarkersWithout)
+      ->UseManualTime()
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_TargetMarkerFrame/reference", &BM_MarkersReference)
+      ->UseManualTime()
       ->Unit(benchmark::kMicrosecond);
   return RunRegisteredBenchmarks();
 }

@@ -98,19 +98,23 @@ public static class FlowBenchLoops
         return living;
     }
 
-    // Thirty units each with a shown, idle target ring over the level's ground, or the same units
-    // with the same rings drawn and still; the reference casts the two rays a ring casts each
-    // frame from a loop.
+    // Thirty units each with a shown, idle target ring over the level's ground; with their
+    // markers switched off the same rings stand still. The reference casts the two rays a ring
+    // casts each frame from a loop.
     static readonly List<GameObject> units = new List<GameObject>();
+    static readonly List<TargetMarker> markers = new List<TargetMarker>();
 
-    public static int SetupMarkers(int withRings)
+    public static int SetupMarkers(int unused)
     {
         SetupIdle(0);
         foreach (GameObject o in units) KorvaEngine.Object.Destroy(o);
         units.Clear();
+        markers.Clear();
         GameObject ring = GameObject.CreatePrimitive(PrimitiveShape.Cube);
         ring.transform.localScale = new Vector3(2, 0.1f, 2);
         ring.transform.position = new Vector3(0, -50, 0);
+        // The levels' rings are drawn only: a ring has no collider to move with it.
+        Object.DestroyImmediate(ring.collider);
         units.Add(ring);
         for (int i = 0; i < 30; ++i)
         {
@@ -118,28 +122,23 @@ public static class FlowBenchLoops
             unit.transform.position = new Vector3(i * 3 - 45, 0, 20);
             UnitBase body = unit.AddComponent<UnitBase>();
             body.slowPace = true;
-            if (withRings != 0)
-            {
-                unit.AddComponent<TargetMarker>().marker = ring.transform;
-            }
-            else
-            {
-                // The same ring drawn, with its own material, and nothing moving it.
-                GameObject drawn = (GameObject)KorvaEngine.Object.Instantiate(
-                    ring, unit.transform.position + new Vector3(0, 0.2f, 0), Quaternion.identity);
-                drawn.renderer.material.color = Color.white;
-                units.Add(drawn);
-            }
+            TargetMarker marker = unit.AddComponent<TargetMarker>();
+            marker.marker = ring.transform;
+            markers.Add(marker);
             units.Add(unit);
         }
         EngineHost.StepFrames(1);
-        foreach (GameObject unit in units)
-        {
-            TargetMarker marker = unit.GetComponent<TargetMarker>();
-            if (marker != null) marker.Mark();
-        }
+        foreach (TargetMarker marker in markers) marker.Mark();
         EngineHost.StepFrames(30);
         return units.Count;
+    }
+
+    // Switches the thirty markers on (1) or off (0); a marker switched off leaves its ring shown
+    // where it stands.
+    public static int MarkersOn(int on)
+    {
+        foreach (TargetMarker marker in markers) marker.enabled = on != 0;
+        return markers.Count;
     }
 
     public static int MarkerRays(int n)

@@ -9,6 +9,7 @@
 #include "scene/GameObjectUtility.h"
 #include "script/ScriptObjectQueries.h"
 #include "script/ScriptingUtilities.h"
+#include "settings/TagManager.h"
 
 namespace {
 
@@ -80,6 +81,26 @@ TEST_F(ObjectApiTest, TagsByNameAndUndefinedNamesRaise) {
   EXPECT_EQ(Api("Tags", {}),
             "Player|True|True|1|True|KorvaException: Tag: NoSuchTag is not defined!|"
             "KorvaException: Tag: NoSuchTag is not defined!");
+}
+
+// Names looked up from plain-ASCII text on the stack and those that take the general path
+// (longer than the stack copy, or not ASCII) answer alike.
+TEST_F(ObjectApiTest, TagNamesOfEveryShapeRoundTripAndCompare) {
+  const std::string longName(200, 'w');
+  const std::string edge(128, 'e');
+  const std::vector<std::string> names = {"Squad",    "Squad2", "Späher", edge,
+                                          edge + "x", longName, "Player"};
+  for (size_t i = 0; i + 1 < names.size(); ++i)
+    RegisterTag(20100 + static_cast<UInt32>(i), names[i]);
+  std::string joined, expected;
+  for (const std::string& name : names) {
+    joined += (joined.empty() ? "" : "\n") + name;
+    expected += name + ",True," + (name == "Squad2" ? "True" : "False") + "\n";
+  }
+  joined += "\nSquad3\n" + std::string(129, 'e');
+  expected += "KorvaException: Tag: Squad3 is not defined!\n";
+  expected += "KorvaException: Tag: " + std::string(129, 'e') + " is not defined!\n";
+  EXPECT_EQ(Api("TagRoundTrips", {Text(joined.c_str()), Text("Squad2")}), expected);
 }
 
 TEST_F(ObjectApiTest, DestroyWithoutDelayDisablesBehavioursOfTheObjectAndItsChildrenAtOnce) {

@@ -375,6 +375,24 @@ namespace KorvaBehaviourFixtures
                    "|" + Try(delegate { return GameObject.FindWithTag("NoSuchTag") == null ? "null" : "found"; });
         }
 
+        // For each name: the tag read back after setting it, whether it compares equal to itself
+        // and to the next name, or the exception a set raises.
+        public static string TagRoundTrips(string names, string other)
+        {
+            string result = "";
+            GameObject tagged = new GameObject("tagged");
+            foreach (string name in names.Split('\n'))
+            {
+                string n = name;
+                result += Try(delegate {
+                    tagged.tag = n;
+                    return tagged.tag + "," + tagged.CompareTag(n) + "," + tagged.CompareTag(other);
+                }) + "\n";
+            }
+            KorvaEngine.Object.DestroyImmediate(tagged);
+            return result;
+        }
+
         public static string DestroyWithoutDelay(GameObject target)
         {
             KorvaEngine.Object.Destroy(target);

@@ -451,7 +451,8 @@ struct CacheReader {
 
 int RoundHalfEven(double value) { return static_cast<int>(std::nearbyint(value)); }
 
-float CacheToWorld(int c) {
+// Integer units to world units, as the scripts convert them.
+float ToWorld(int c) {
   return static_cast<float>(static_cast<double>(static_cast<float>(c)) *
                             static_cast<double>(0.01f));
 }
@@ -504,14 +505,14 @@ bool LoadGridCacheCpp(const std::vector<uint8_t>& bytes, const CacheShape& shape
         float px = m[0] * vx + m[1] * 0.0f + m[2] * vz + m[3];
         float py = m[4] * vx + m[5] * 0.0f + m[6] * vz + m[7];
         float pz = m[8] * vx + m[9] * 0.0f + m[10] * vz + m[11];
-        const float along = (CacheToWorld(h) - py) / upY;
+        const float along = (ToWorld(h) - py) / upY;
         px = px + upX * along;
         pz = pz + upZ * along;
         n.x = RoundHalfEven(static_cast<double>(px) * 100.0);
         n.y = h;
         n.z = RoundHalfEven(static_cast<double>(pz) * 100.0);
       } else {
-        const float vy = CacheToWorld(h);
+        const float vy = ToWorld(h);
         n.x = RoundHalfEven(static_cast<double>(m[0] * vx + m[1] * vy + m[2] * vz + m[3]) * 100.0);
         n.y = RoundHalfEven(static_cast<double>(m[4] * vx + m[5] * vy + m[6] * vz + m[7]) * 100.0);
         n.z =
@@ -897,11 +898,6 @@ struct BlockTree {
   std::vector<int> ids;
   int root = -1;
 };
-
-float ToWorld(int c) {
-  return static_cast<float>(static_cast<double>(static_cast<float>(c)) *
-                            static_cast<double>(0.01f));
-}
 
 void Merge(const TreeEntry& r, const TreeEntry& s, TreeEntry& into) {
   const float left = r.x < s.x ? r.x : s.x, top = r.y < s.y ? r.y : s.y;

@@ -3,7 +3,9 @@
 // BM_AllyScan: one scan of 20 scripted units (the fighter search over 10 squad members) and 20
 // simple units (one sight ray per soldier) ("ours"), against the same component and distance
 // tests and rays from a bare loop ("reference"). BM_AllyAlarm: one scripted unit's and one simple
-// unit's alarm ("ours") against their four tag lookups alone ("reference"). Both report the script
+// unit's alarm ("ours") against their four tag lookups alone ("reference") and against those
+// lookups with the tests the alarms make of each object found, without acting ("lookups_and_tests";
+// its count is checked in the set-up against the units the alarms change). All report the script
 // bytes per call.
 //
 // BM_ChaserFrames: 30 player frames (1 s) with n chasing creatures (10, 50), each asking for a
@@ -56,6 +58,11 @@ void BM_ScanOurs(benchmark::State& s) { RunCalls(s, "SetupScans", "Scans"); }
 void BM_ScanReference(benchmark::State& s) { RunCalls(s, "SetupScans", "BareScans"); }
 void BM_AlarmOurs(benchmark::State& s) { RunCalls(s, "SetupScans", "Alarms"); }
 void BM_AlarmReference(benchmark::State& s) { RunCalls(s, "SetupScans", "AlarmLookups"); }
+void BM_AlarmTests(benchmark::State& s) {
+  Call("SetupScans", static_cast<int>(s.range(0)));
+  Call("CheckAlarmTests", 0);
+  RunCalls(s, "SetupScans", "AlarmTests");
+}
 void BM_ChaserOurs(benchmark::State& s) { RunSeconds(s, "SetupChasers"); }
 void BM_ChaserReference(benchmark::State& s) { RunSeconds(s, "SetupBareRequests"); }
 void BM_DemolishOurs(benchmark::State& s) { RunUpdates(s, "Demolish"); }
@@ -78,6 +85,9 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
       ->Arg(40)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_AllyAlarm/reference", &BM_AlarmReference)
+      ->Arg(40)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_AllyAlarm/lookups_and_tests", &BM_AlarmTests)
       ->Arg(40)
       ->Unit(benchmark::kMicrosecond);
   for (int chasers : {10, 50}) {

@@ -6,10 +6,10 @@
 // BM_TargetMarkerFrame: the markers' share of a frame of 30 units with shown target rings over
 // the ground ("ours": a frame with the markers on less the next frame with them off, the two in
 // turns and each pair in the other order than the last, so that the machine's changing load
-// falls on both alike; a fixed count of pairs, as the share is a small part of each frame's
-// time), the frame with the markers off and the rings standing still ("without_markers"), and
-// the two rays each ring casts per frame cast for the 30 from a managed loop ("reference", the
-// engine's floor).
+// falls on both alike; 200 pairs, as the share is a small part of each frame's time, and the
+// other two variants as many rounds, so that the three names pair), the frame with the markers off
+// and the rings standing still ("without_markers"), and the two rays each ring casts per frame cast
+// for the 30 from a managed loop ("reference", the engine's floor).
 //
 // The engine starts as korva-testhost --bundle starts it on the survival level's copy; in place of
 // the NUnit run the benchmarks run, calling the managed loops of FlowBench.dll.
@@ -113,9 +113,11 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_TargetMarkerFrame/without_markers", &BM_MarkersWithout)
       ->UseManualTime()
+      ->Iterations(200)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_TargetMarkerFrame/reference", &BM_MarkersReference)
       ->UseManualTime()
+      ->Iterations(200)
       ->Unit(benchmark::kMicrosecond);
   return RunRegisteredBenchmarks();
 }

@@ -4,8 +4,10 @@
 // allocates as "bytes_per_call") against one ray of the same length ("reference").
 // BM_Destruction: a lethal hit on a recorded wall up to its queued graph update ("ours") against
 // cloning the replacement alone ("reference"). BM_ProximityGather: the gather over 1,000 and
-// 10,000 objects ("ours") against the scene query alone ("reference"). BM_ProximityWakeUp: the
-// frames until one of 50, 500 or 5,000 controlled objects that came near is awake (its counter
+// 10,000 objects ("ours") against the scene query alone ("reference") and against the query with
+// the gather's tests of each object and its collider switched off, from a bare loop
+// ("query_and_tests", its count checked against the gather's in the set-up). BM_ProximityWakeUp:
+// the frames until one of 50, 500 or 5,000 controlled objects that came near is awake (its counter
 // "frames"; the switch tests five a frame, so about n / 5 at worst). BM_VolumeRamps: a
 // frame with 50 ramps ("ours") against 50 plain waits ("reference"). BM_DelayedTweens: 1,000
 // delayed tweens started and their first frame ("start/ours") against 1,000 plain routines
@@ -104,6 +106,13 @@ void BM_GatherReference(benchmark::State& s) {
   Call("ClearAll", 0);
 }
 
+void BM_GatherTests(benchmark::State& s) {
+  Call("SetupGather", static_cast<int>(s.range(0)));
+  Call("CheckQueryAndTests", 0);
+  Repeat(s, "QueryAndTests", 1);
+  Call("ClearAll", 0);
+}
+
 // Frames, not time: the counter is what the benchmark reports.
 void BM_WakeUp(benchmark::State& s) {
   Call("SetupLatency", static_cast<int>(s.range(0)));
@@ -186,6 +195,9 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
         ->Arg(count)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_ProximityGather/reference", &BM_GatherReference)
+        ->Arg(count)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ProximityGather/query_and_tests", &BM_GatherTests)
         ->Arg(count)
         ->Unit(benchmark::kMillisecond);
   }

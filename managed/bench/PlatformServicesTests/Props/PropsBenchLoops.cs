@@ -206,6 +206,45 @@ namespace GameTests.Props
             return found;
         }
 
+        // The query with the tests the gather makes of each object (present, with a collider, its
+        // tag not among the excluded ones) and the collider switched off, from a bare loop: the
+        // count of objects kept.
+        static readonly string[] excluded = ColliderSwitchByTag.ExcludedTags();
+
+        public static int QueryAndTests(int calls)
+        {
+            int kept = 0;
+            for (int i = 0; i < calls; ++i)
+            {
+                Object[] all = Object.FindObjectsOfType(typeof(GameObject));
+                kept = 0;
+                for (int j = 0; j < all.Length; ++j)
+                {
+                    GameObject o = (GameObject)all[j];
+                    if (o == null) continue;
+                    Collider body = o.collider;
+                    if (body == null) continue;
+                    string tag = o.tag;
+                    bool skip = false;
+                    for (int k = 0; k < excluded.Length && !skip; ++k) skip = tag == excluded[k];
+                    if (skip) continue;
+                    body.enabled = false;
+                    kept++;
+                }
+            }
+            return kept;
+        }
+
+        // The bare loop's count against the gather's kept objects; raises when they differ.
+        public static int CheckQueryAndTests(int unused)
+        {
+            int kept = Gather(1), counted = QueryAndTests(1);
+            if (kept != counted || kept == 0)
+                throw new System.InvalidOperationException("the gather kept " + kept + " objects, the loop counts " +
+                                                           counted);
+            return kept;
+        }
+
         // n controlled objects 200 units out on a ring round a squad soldier at the origin, their
         // colliders switched off by the gather, and the proximity switch testing them each frame.
         public static int SetupLatency(int count)

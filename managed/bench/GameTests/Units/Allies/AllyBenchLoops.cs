@@ -135,6 +135,68 @@ namespace GameTests.Allies
             return n;
         }
 
+        // The alarms' lookups with the tests the alarms make of each object they find (present,
+        // within the alert radius, the component the alarm acts on), without acting: the count of
+        // objects an alarm reaches.
+        public static int AlarmTests(int unused)
+        {
+            long before = allocated();
+            int reached = 0;
+            Vector3 own = allies[0].transform.position;
+            float radius = allies[0].alertRadius;
+            foreach (GameObject o in UnitBase.FindAllTagged(GameLiterals.FirstScriptedUnitTag))
+                if (o != null && Vector3.Distance(o.transform.position, own) < radius &&
+                    o.GetComponent<ScriptedUnit>() != null)
+                    reached++;
+            own = simples[0].transform.position;
+            radius = simples[0].alertRadius;
+            foreach (string enemyTag in new[] { GameLiterals.EnemySoldierTag, GameLiterals.SecondEnemyTag,
+                                                GameLiterals.SimpleUnitTag })
+                foreach (GameObject o in UnitBase.FindAllTagged(enemyTag))
+                    if (o != null && Vector3.Distance(o.transform.position, own) < radius &&
+                        (o.GetComponent<EnemyUnit>() != null || o.GetComponent<EnemyExploder>() != null))
+                        reached++;
+            lastBytes = allocated() - before;
+            return reached;
+        }
+
+        // The tests' count against what the alarms change: the scripted units they activate and
+        // the enemies they alert or send charging. Raises when the two differ.
+        public static int CheckAlarmTests(int unused)
+        {
+            List<UnitBase> reachable = new List<UnitBase>();
+            foreach (string tag in new[] { GameLiterals.FirstScriptedUnitTag, GameLiterals.EnemySoldierTag,
+                                           GameLiterals.SecondEnemyTag, GameLiterals.SimpleUnitTag })
+                foreach (GameObject o in UnitBase.FindAllTagged(tag))
+                {
+                    UnitBase unit = o.GetComponent<UnitBase>();
+                    if (unit == null) continue;
+                    reachable.Add(unit);
+                    ScriptedUnit ally = unit as ScriptedUnit;
+                    if (ally != null) ally.activated = false;
+                    EnemyUnit enemy = unit as EnemyUnit;
+                    if (enemy != null) enemy.alerted = false;
+                    EnemyExploder exploder = unit as EnemyExploder;
+                    if (exploder != null) exploder.charging = false;
+                }
+            Alarms(0);
+            int changed = 0;
+            foreach (UnitBase unit in reachable)
+            {
+                ScriptedUnit ally = unit as ScriptedUnit;
+                EnemyUnit enemy = unit as EnemyUnit;
+                EnemyExploder exploder = unit as EnemyExploder;
+                if ((ally != null && ally.activated) || (enemy != null && enemy.alerted) ||
+                    (exploder != null && exploder.charging))
+                    changed++;
+            }
+            int tested = AlarmTests(0);
+            if (changed != tested || changed == 0)
+                throw new System.InvalidOperationException("the alarms changed " + changed +
+                                                           " units, the tests reach " + tested);
+            return tested;
+        }
+
         public static int LastBytes(int unused)
         {
             return (int)lastBytes;

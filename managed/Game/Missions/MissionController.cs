@@ -532,10 +532,13 @@ public partial class MissionController : MonoBehaviour
         }
     }
 
+    // An emplacement stops firing (its gun no longer takes targets) and its nest's ring goes.
     void RetireParentMarkers(string tag)
     {
         foreach (GameObject emplacement in Tagged(tag))
         {
+            TurretBase gun = emplacement.GetComponentInChildren<TurretBase>();
+            if (gun != null) gun.Deactivate();
             Transform parent = emplacement.transform.parent;
             if (parent != null) RetireMarker(parent.gameObject);
         }

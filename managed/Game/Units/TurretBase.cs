@@ -179,6 +179,15 @@ public class TurretBase : MonoBehaviour
         return ready;
     }
 
+    // Stops the turret for good: it drops its target and takes no new one.
+    public void Deactivate()
+    {
+        StopAllCoroutines();
+        ready = false;
+        hasTarget = false;
+        currentTarget = null;
+    }
+
     // The searching countdown of both kinds.
     protected void CountDownSearch()
     {

@@ -314,7 +314,7 @@ def unit_clips(path=UNIT_CLIPS):
 
 
 # What a mission's content column may hold (kind:count), and the objectives each kind serves.
-CONTENT = ("riflemen", "second", "targets", "marked", "structures", "third", "wave", "props")
+CONTENT = ("riflemen", "second", "targets", "marked", "structures", "third", "wave", "nests", "props")
 
 
 def rifleman(name, x, z, tag, prefab=False):
@@ -403,6 +403,85 @@ def structure(name, x, z, tag, script, look, extra=""):
     return lines
 
 
+# An enemy emplacement's gun and its burst's bullets: a light machine gun that turns toward the
+# nearest soldier within its reach and fires short, spread bursts that wound more than a rifle
+# does; its nest's sandbags and the alarm it sounds while soldiers come near.
+EMPLACEMENT_PARTS = [
+    'picture "MissionSteelPalette" palette 0.35,0.37,0.33,1;0.25,0.27,0.25,1;0.8,0.6,0.45,1;0.1,0.1,0.1,1;'
+    '0.45,0.42,0.3,1;0.3,0.3,0.3,1;0.9,0.2,0.1,1;0.6,0.6,0.62,1',
+    'material "Mission Steel Look" "Sample/Lit Textured" _MainTex=MissionSteelPalette _Color=1,1,1,1',
+    'audioclip "TurretBurst" ./clips/TurretBurst.wav 3d',
+    'audioclip "TurretTurn" ./clips/TurretTurn.wav 3d',
+    'audioclip "Alarm" ./clips/Alarm.wav 3d',
+    'prefab "Nest Bullet" 0 0 0',
+    'collider "Nest Bullet" sphere radius=0.3 trigger',
+    'rigidbody "Nest Bullet" kinematic gravity=false',
+    'prefab "Nest Hit Blood" 0 0 0 parent "Nest Bullet"',
+    'component "Nest Hit Blood" EllipsoidParticleEmitter emit=false size=0.8,1.5 energy=0.2,0.35 emission=30,40 '
+    'random=2,2,2 ellipsoid=0.2,0.2,0.2',
+    'component "Nest Hit Blood" ParticleRenderer material=MissionBloodPuff',
+    'prefab "Nest Hit Dust" 0 0 0 parent "Nest Bullet"',
+    'component "Nest Hit Dust" EllipsoidParticleEmitter emit=false size=1,2 energy=0.3,0.5 emission=25,35 velocity=0,2,0 '
+    'random=1.5,1,1.5 ellipsoid=0.2,0.1,0.2',
+    'component "Nest Hit Dust" ParticleRenderer material=MissionDustPuff',
+    'prefab "Nest Hit Sparks" 0 0 0 parent "Nest Bullet"',
+    'component "Nest Hit Sparks" EllipsoidParticleEmitter emit=false size=0.4,0.8 energy=0.1,0.2 emission=40,60 '
+    'random=5,5,5 ellipsoid=0.1,0.1,0.1',
+    'component "Nest Hit Sparks" ParticleRenderer material=MissionFire',
+    'script "Nest Bullet" Projectile damage=4 model="Nest Slug" impactClips=[ImpactHard] impactEffects=["Nest Hit Blood";'
+    '"Nest Hit Dust";"Nest Hit Sparks";"Nest Hit Sparks";"Nest Hit Dust";"Nest Hit Dust";"Nest Hit Blood"]',
+    'prefab "Nest Slug" 0 0 0 parent "Nest Bullet"',
+    'scale "Nest Slug" 0.25 0.25 1.2',
+    'meshrenderer "Nest Slug" "Mission Block" "Mission Marked Look"',
+]
+
+
+def nest(name, x, z, tag):
+    """A machine-gun nest: a ring of sandbags the squad shoots down like a building, with an
+    enemy gun inside that fires on soldiers within its reach. The nest carries the ring and the
+    bar the squad's fire is set on; its mount, the emplacement (its tag), holds the gun, whose
+    weapon tag lets the squad's deployment hand it its targets."""
+    gun = "%s Gun" % name
+    mount = "%s Mount" % name
+    lines = [
+        'object "%s" %d 0 %d' % (name, x, z),
+        'set "%s" tag=StructureA layer=TargetLayerA' % name,
+        'collider "%s" box size=5,3,5 center=0,1.5,0' % name,
+        'rigidbody "%s" kinematic gravity=false' % name,
+        'audiosource "%s" Alarm playonawake=false volume=0.5 mindistance=20' % name,
+        'script "%s" UnitHealth Current=200 Maximum=200' % name,
+        'script "%s" DestructibleStructureA statsKind=12 wreckPrefab="Mission Rubble"' % name,
+        'script "%s" TargetMarker marker="Target Ring" widthFactor=1.3' % name,
+    ]
+    for k, (bx, bz, turn) in enumerate(((-2, 0, 90), (0, 2, 0), (0, -2, 0), (2, 0, 90))):
+        bag = "%s Sandbags %d" % (name, k + 1)
+        lines += ['object "%s" %g 0.55 %g parent "%s"' % (bag, bx, bz, name),
+                  'rotate "%s" 0 %d 0' % (bag, turn),
+                  'scale "%s" 4.4 1.1 0.9' % bag,
+                  'meshrenderer "%s" "Mission Drum" "Mission Sandbag Look"' % bag]
+    lines += [
+        'object "%s" 0 0 0 parent "%s"' % (mount, name),
+        'set "%s" tag=%s' % (mount, tag),
+        'object "%s" 0 0.4 0 parent "%s"' % (gun, mount),
+        'rotate "%s" 0 -90 0' % gun,
+        'set "%s" tag=%s' % (gun, "WeaponA" if tag == "EmplacementA" else "WeaponB"),
+        'unitmodel "%s" turret "Mission Steel Look" height=4' % gun,
+        'audiosource "%s" TurretTurn playonawake=false volume=0.5 mindistance=20' % gun,
+        'script "%s" MachineGunTurret projectilePrefab="Nest Bullet" fireClips=[TurretBurst] range=55 reloadTime=1'
+        % gun,
+        # The muzzle stands out of the nest's body, so that the gun's bullets leave it.
+        'object "Muzzle" 0 1.2 3.2 parent "%s"' % gun,
+        'audiosource "Muzzle" TurretBurst playonawake=false volume=0.6 mindistance=110',
+        'object "MuzzleFlash" 0 0 0.5 parent "Muzzle"',
+        'component "MuzzleFlash" EllipsoidParticleEmitter emit=false size=2,3 energy=0.05,0.09 emission=120,150 '
+        'velocity=0,0,4 random=0.6,0.6,0.6 ellipsoid=0.15,0.15,0.15',
+        'component "MuzzleFlash" ParticleRenderer material=MissionMuzzle',
+        'object "HealthBar" 0 5 0 parent "%s"' % name,
+        'script "HealthBar" HealthBar Fill="Enemy Bar Fill" Back="Bar Back" Frame="Bar Frame"',
+    ]
+    return lines
+
+
 def crate(name, x, z):
     """A wooden crate with dark bands round its middle and over its top."""
     return ['object "%s" %d 1 %d' % (name, x, z), 'scale "%s" 2 2 2' % name,
@@ -423,7 +502,8 @@ def mission_content(where, level, objectives, delays, column):
     """The scene lines of a mission's content column (kind:count items or -): riflemen (every
     enemy), second (the second enemies), targets, marked (the marked targets among them),
     structures (pairs of the two groups), third (the third group), wave (riflemen each wave
-    brings) and props (crates); and the wave spawners' lines."""
+    brings), nests (machine-gun emplacements in front of the post) and props (crates); and the
+    wave spawners' lines."""
     counts = {}
     for item in ([] if column == "-" else column.split(",")):
         kind, _, count = item.partition(":")
@@ -473,6 +553,12 @@ def mission_content(where, level, objectives, delays, column):
             lines += structure(name, x + 12 * (i % 3), z + 12 - 12 * (i // 3), "StructureA",
                                "DestructibleStructureA", "Mission Third Look", " statsKind=10")
             lines += ['object "%s Mark" 0 6 0 parent "%s"' % (name, name), 'set "%s Mark" tag=GroupC' % name]
+    if counts.get("nests"):
+        lines.append("# The machine-gun nests before the post, the first of each pair on the north side.")
+        lines += EMPLACEMENT_PARTS
+        for i in range(counts["nests"]):
+            lines += nest("Gun Nest %d" % (i + 1), x - 4 + 8 * (i // 2), z + 11 - 22 * (i % 2),
+                          "EmplacementA" if i % 2 == 0 else "EmplacementB")
     if counts.get("props"):
         lines.append("# Crates round the post.")
         for i in range(counts["props"]):

@@ -221,8 +221,9 @@ namespace GameTests.Missions
 
         // Every unit family of the mission (each object, placed or a template, whose skinned model
         // sits on a child of it): standing at least 24 points high on the phone, held upright or
-        // sideways, where the camera shows the deployed squad (12 for the low creatures), with the
-        // clips the unit code plays by name, and a health bar where it has a health.
+        // sideways, where the camera shows the deployed squad (12 for the low creatures and the
+        // emplacements' guns, which play no clips), with the clips the unit code plays by name, and
+        // a health bar where it has a health.
         [Test]
         public void D_EveryUnitFamilyStandsOutOnTheScreen()
         {
@@ -240,8 +241,9 @@ namespace GameTests.Missions
                 Vector3 at = squad[0].transform.position;
                 Vector3 feet = Camera.main.WorldToScreenPoint(at),
                         head = Camera.main.WorldToScreenPoint(at + new Vector3(0, tall, 0));
-                Assert.That(Points(head - feet), Is.AtLeast(creature ? 12f : 24f),
-                            unit.name);
+                bool gun = unit.GetComponent<TurretBase>() != null;
+                Assert.That(Points(head - feet), Is.AtLeast(creature || gun ? 12f : 24f), unit.name);
+                if (gun) continue;
                 string[] played = creature ? new[] { "idle", "run", "walk", "bite", "death" }
                                            : new[] { "idle", "run", "walk", "walkaim", "aim", "fire", "hit", "death",
                                                      "dying", "deadpose" };

@@ -119,6 +119,15 @@ namespace GameTests.Missions
             if (!EngineHost.hasBundle) return;
             Load();
             GameObject soldier = Place("Soldier", GameLiterals.SquadTag, new Vector3(100, 0, -100));
+            // An emplacement in a nest, its gun within reach of the soldier.
+            GameObject nest = Place("Nest", GameLiterals.FirstStructureTag, new Vector3(120, 0, -100), 100);
+            GameObject mount = new GameObject("Nest Mount");
+            mount.tag = GameLiterals.FirstEmplacementTag;
+            mount.transform.parent = nest.transform;
+            GameObject gunObject = new GameObject("Nest Gun");
+            gunObject.tag = GameLiterals.FirstWeaponTag;
+            gunObject.transform.parent = mount.transform;
+            TurretBase gun = gunObject.AddComponent<TurretBase>();
             Begin();
             Camera.main.GetComponent<CameraZoomControl>().zoom = 38.8f;  // within the pinch range it is held to
             float decided = Until(() => soldier.GetComponent<UnitHealth>().Maximum == MissionController.ProtectedHealth,
@@ -129,6 +138,9 @@ namespace GameTests.Missions
             float frozen = Until(() => !LevelStats.MissionRunning, 6, "the freeze");
             At(5.0f, frozen, "the victory freeze");
             Assert.IsNotNull(GameObject.Find("Victory(Clone)"));
+            Assert.IsFalse(gun.IsReady(), "the freeze stops the emplacement's gun");
+            gun.SelectTarget();
+            Assert.IsFalse(gun.hasTarget, "a stopped gun takes no target");
             Assert.AreEqual(Vector3.zero, GameObject.Find(GameLiterals.FirstHudObjectName).transform.localScale);
             Assert.AreEqual(0f, Camera.main.GetComponent<BattleCamera>().lookAhead);
             CameraZoomControl zoom = Camera.main.GetComponent<CameraZoomControl>();

@@ -8,9 +8,14 @@ lines); and the fresh host process that read the saves back
 found the campaign at level 2 with the first level's best mission at least 1, the squad back in
 the reserve and no soldier fallen, and more money than the seeded save started with. The
 plug-in stand-in's journal holds one analytics session start and, in one frame, the mission's end
-report: the won event, three report events and the amounts."""
+report: the won event, three report events and the amounts. The fight hits the squad: the "hit"
+checkpoint's frame shows the red flash along the screen's border (redder there than the
+"deployed" frame before any hit) and a soldier's health bar shortened by the hits, its fill green
+and the rest of its length not (where the probe saw the bar in that frame)."""
 import re
 import sys
+
+from PIL import Image
 
 ORDER = ["Boot", "Title", "LevelList", "Barracks", "Loading", "Mission01", "Results", "Barracks"]
 
@@ -90,7 +95,52 @@ def check_mission(text, results_frame):
         deployed, walking, len(downs), max(downs), opened, arrived, victory, finished, earned), earned
 
 
-def main(player_log, read_log, journal):
+def redness(image, box):
+    """The mean of red less the mean of green and blue over a box of the frame, 0-255."""
+    pixels = list(image.crop(box).getdata())
+    return sum(r - (g + b) / 2 for r, g, b in pixels) / len(pixels)
+
+
+def greenness(image, box):
+    pixels = list(image.crop(box).getdata())
+    return sum(g - (r + b) / 2 for r, g, b in pixels) / len(pixels)
+
+
+def check_hit(text, work, hit_frame):
+    """The hit on the squad as the "hit" checkpoint's frame shows it (see the module's text)."""
+    hits = [int(m.group(1)) for m in re.finditer(r"^run: squad hit .* frame=(\d+)$", text, re.M)]
+    if not hits or min(hits) > hit_frame:
+        fail("no hit on the squad before the hit checkpoint (frame %d; hits at %r)" % (hit_frame, hits))
+    bars = re.findall(r"^run: squad bar \S+ fill=([\d.-]+),([\d.-]+),([\d.]+),([\d.]+) full=([\d.]+) alpha=([\d.]+) "
+                      r"flash=([\d.]+) frame=%d$" % hit_frame, text, re.M)
+    if not bars:
+        fail("the probe saw no shortened health bar in the hit checkpoint's frame %d" % hit_frame)
+    x, y, width, height, full, alpha, flash = map(float, min(bars, key=lambda b: float(b[2]) / float(b[4])))
+    hit = Image.open("%s/hit.png" % work).convert("RGB")
+    calm = Image.open("%s/deployed.png" % work).convert("RGB")
+    # The flash: the left strip between the corner buttons, redder than at the deployment.
+    side = (6, 70, 40, 250)
+    if redness(hit, side) < redness(calm, side) + 12:
+        fail("the hit checkpoint shows no damage flash (redness %.1f against %.1f at the deployment; flash alpha "
+             "%.2f)" % (redness(hit, side), redness(calm, side), flash))
+    # The bar: the fill's inner part against the emptied part, on its row in the picture (from the
+    # top) or the next one (the picture shows the bar where it stood a frame or two before).
+    if width > 0.8 * full or full - width < 4 or width < 4:
+        fail("the hit checkpoint's bar is not shortened enough to see: fill %.1f of %.1f px" % (width, full))
+    row = hit.height - int(y + height / 2) - 1
+
+    def contrast(r):
+        filled = (int(x) + 1, r, int(x + width) - 1, r + 1)
+        emptied = (int(x + width) + 1, r, int(x + full) - 1, r + 1)
+        return greenness(hit, filled) - greenness(hit, emptied)
+    best = max(contrast(r) for r in (row - 1, row, row + 1))
+    if best < 15:
+        fail("the hit checkpoint's bar does not show its shortened fill: the fill %.1f greener than the emptied "
+             "part (fill %.1f of %.1f px at %.0f,%d, alpha %.2f)" % (best, width, full, x, row, alpha))
+    return "hit at %d, bar %.0f%% at frame %d" % (min(hits), 100 * width / full, hit_frame)
+
+
+def main(player_log, read_log, journal, work, hit_frame):
     spent = check_journal(journal)
     text = open(player_log, encoding="utf-8", errors="replace").read()
     loads = re.findall(r'^Loaded level (\d+) "(\w+)"( additively)? at frame (\d+)$', text, re.M)
@@ -109,6 +159,7 @@ def main(player_log, read_log, journal):
     if frames != sorted(frames) or len(set(frames)) != len(frames):
         fail("the loads' frames do not rise: %r" % frames)
     mission, earned = check_mission(text, frames[ORDER.index("Results")])
+    mission += "; " + check_hit(text, work, int(hit_frame))
     settled = re.search(r"results settled: level=(\d+)", text)
     read = open(read_log, encoding="utf-8", errors="replace").read()
     back = re.search(r"read back: progress=(\w+) roster=(\w+) level=(\d+) highest=(\d+) best0=(\d+) money=(-?\d+) "
@@ -134,4 +185,4 @@ def main(player_log, read_log, journal):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2], sys.argv[3])
+    main(*sys.argv[1:6])

@@ -4,8 +4,8 @@
 # (tutorial done, level 1).
 #   replay: plays the checked-in touch script, keeps the script's named checkpoint frames as PNG
 #           with one contact sheet, plays it again and compares the scenes and the save files,
-#           reads the saves back in a fresh host process and checks the scene order and what was
-#           saved (check_whole_game.py).
+#           reads the saves back in a fresh host process and checks the scene order, what was
+#           saved and the hit on the squad in its checkpoint's frame (check_whole_game.py).
 #   record: writes the touch script again: a bundle that also carries the recording driver plays
 #           the script so far, the driver names the next tap's place and frame, the tap is added
 #           and everything plays again, until the driver reports the run's end.
@@ -147,6 +147,8 @@ for name in briefing popup; do
   dimmed=$(brightness $name)
   [ $((2 * dimmed)) -le "$lit" ] || { echo "the $name checkpoint does not dim the mission ($dimmed against $lit)"; exit 1; }
 done
-"$python" "$here/check_whole_game.py" "$work/player.log" "$work/read.log" "$work/journal.txt"
+hit=$(echo "$checkpoints" | tr ',' '\n' | sed -n 's/^hit //p')
+[ -n "$hit" ] || { echo "the run has no hit checkpoint"; exit 1; }
+"$python" "$here/check_whole_game.py" "$work/player.log" "$work/read.log" "$work/journal.txt" "$work" "$hit"
 # No error or warning but the ones a player of the whole game is meant to see.
 "$python" "$source/tests/player/check_clean_log.py" game "$work/messages.txt"

@@ -2,7 +2,8 @@
 // bundles; it only looks): the squad deployed, each order the squad was given and where the squad
 // stood once it had stopped walking, the objectives done, the extraction open, the squad in the
 // zone (as the mission judges it), the victory and the mission's finish, each with its frame; each
-// enemy killed, the victory banner on screen, and what the results screen's summary rows show.
+// enemy killed, each hit on the squad and its shortened health bar on screen, the victory banner
+// on screen, and what the results screen's summary rows show.
 using System.Collections.Generic;
 using KorvaEngine;
 
@@ -14,6 +15,7 @@ namespace GameRunProbe
         bool walking, bannerShown, resultsShown;
         Vector3 lastOrder;
         readonly HashSet<int> enemies = new HashSet<int>(), downed = new HashSet<int>();
+        readonly Dictionary<int, float> squadHealth = new Dictionary<int, float>();
         int kills;
 
         void Awake()
@@ -28,6 +30,7 @@ namespace GameRunProbe
             lastOrder = Vector3.zero;
             enemies.Clear();
             downed.Clear();
+            squadHealth.Clear();
             kills = 0;
         }
 
@@ -48,6 +51,16 @@ namespace GameRunProbe
         static string Place(Vector3 at)
         {
             return string.Format("{0:F1},{1:F1}", at.x, at.z);
+        }
+
+        static float FlashAlpha()
+        {
+            GameObject controller = GameObject.FindWithTag(GameLiterals.ControllerTag);
+            DamageFlashOverlay flash = controller != null ? controller.GetComponent<DamageFlashOverlay>() : null;
+            GUITexture strip = flash != null && flash.Edges.Length > 0 && flash.Edges[0] != null
+                                   ? flash.Edges[0].guiTexture
+                                   : null;
+            return strip != null && strip.enabled ? strip.color.a : 0;
         }
 
         static void Log(string what)
@@ -105,6 +118,30 @@ namespace GameRunProbe
             {
                 lastOrder = input.lastMoveTarget;
                 Log("order to " + Place(lastOrder) + " from " + Place(SquadSoldier.SquadCentre()));
+            }
+            // Each hit on a squad member (its health after, against its maximum) and, while a
+            // shortened bar shows, where it is on the screen in pixels from the bottom left (its
+            // fill and its full width) and how opaque the border's flash is.
+            foreach (GameObject member in squad)
+            {
+                UnitHealth health = member.GetComponent<UnitHealth>();
+                if (health == null) continue;
+                float before;
+                if (squadHealth.TryGetValue(member.GetInstanceID(), out before) && health.Current < before)
+                    Log(string.Format("squad hit {0} health={1:F1}/{2:F1}", member.name, health.Current,
+                                      health.Maximum));
+                squadHealth[member.GetInstanceID()] = health.Current;
+                Transform child = member.transform.Find(GameLiterals.HealthBarChildName);
+                HealthBar bar = child != null ? child.GetComponent<HealthBar>() : null;
+                GUITexture fill = bar != null && bar.Fill != null ? bar.Fill.guiTexture : null;
+                if (fill == null || !fill.enabled || fill.color.a <= 0 || fill.pixelInset.width >= bar.FullWidth)
+                    continue;
+                Rect inset = fill.pixelInset;
+                Vector3 at = bar.Fill.position;
+                Log(string.Format("squad bar {0} fill={1:F1},{2:F1},{3:F1},{4:F1} full={5:F1} alpha={6:F2} " +
+                                  "flash={7:F2}",
+                                  member.name, at.x * Screen.width + inset.x, at.y * Screen.height + inset.y,
+                                  inset.width, inset.height, bar.FullWidth, fill.color.a, FlashAlpha()));
             }
             bool anyMoving = false;
             foreach (GameObject member in squad)

@@ -102,17 +102,27 @@ namespace GameRunRecorder
 
         static int extractionTaps;
 
-        // The living enemies of the mission, by the objectives' two enemy tags.
-        static List<UnitBase> LivingEnemies()
+        // What fights the squad and still stands: the living enemies, by the objectives' two enemy
+        // tags, and the gun nests (buildings of the first group with a gun) with health left.
+        static List<Transform> LivingEnemies()
         {
-            List<UnitBase> living = new List<UnitBase>();
+            List<Transform> living = new List<Transform>();
             foreach (string tag in new[] { GameLiterals.EnemySoldierTag, GameLiterals.SecondEnemyTag })
                 foreach (GameObject unit in GameObject.FindGameObjectsWithTag(tag))
-                {
-                    UnitBase body = unit.GetComponent<UnitBase>();
-                    if (body != null && !body.dead && !body.dying) living.Add(body);
-                }
+                    if (Alive(unit.transform)) living.Add(unit.transform);
+            foreach (GameObject nest in GameObject.FindGameObjectsWithTag(GameLiterals.FirstStructureTag))
+                if (nest.GetComponentInChildren<TurretBase>() != null && Alive(nest.transform))
+                    living.Add(nest.transform);
             return living;
+        }
+
+        static bool Alive(Transform target)
+        {
+            if (target == null) return false;
+            UnitBase unit = target.GetComponent<UnitBase>();
+            if (unit != null) return !unit.dead && !unit.dying;
+            UnitHealth health = target.GetComponent<UnitHealth>();
+            return health != null && health.Current > 0;
         }
 
         static bool EnemiesDown()
@@ -130,16 +140,12 @@ namespace GameRunRecorder
             GameObject[] squad = SquadSoldier.GetSquad();
             if (squad.Length == 0) return false;
             UnitBase leader = squad[0].GetComponent<UnitBase>();
-            if (leader != null && leader.target != null)
-            {
-                UnitBase target = leader.target.GetComponent<UnitBase>();
-                if (target != null && !target.dead && !target.dying) return false;
-            }
-            return true;
+            return leader == null || !Alive(leader.target);
         }
 
         // The tap zone of the living enemy nearest the squad that a tap would reach (no other
-        // collider of the target layers in front of it), inside the play area of the screen.
+        // collider of the target layers in front of it), inside the play area of the screen: a
+        // unit's hit zone, a nest's own body.
         static GameObject EnemyZone()
         {
             Camera main = Camera.main;
@@ -150,13 +156,17 @@ namespace GameRunRecorder
             Vector3 centre = SquadSoldier.SquadCentre();
             GameObject best = null;
             float nearest = float.MaxValue;
-            foreach (UnitBase enemy in LivingEnemies())
+            foreach (Transform enemy in LivingEnemies())
             {
-                float d = Vector3.Distance(enemy.transform.position, centre);
+                float d = Vector3.Distance(enemy.position, centre);
                 if (d >= nearest) continue;
-                foreach (Transform child in enemy.transform)
+                List<Transform> zones = new List<Transform>();
+                if (enemy.GetComponent<UnitBase>() == null) zones.Add(enemy);
+                foreach (Transform child in enemy)
+                    if (child.gameObject.CompareTag(GameLiterals.UnitHitZoneTag)) zones.Add(child);
+                foreach (Transform child in zones)
                 {
-                    if (!child.gameObject.CompareTag(GameLiterals.UnitHitZoneTag) || child.collider == null) continue;
+                    if (child.collider == null) continue;
                     Vector3 screen = main.WorldToScreenPoint(child.collider.bounds.center);
                     if (screen.z <= 0 || screen.x < 0.1f * Screen.width || screen.x > 0.9f * Screen.width ||
                         screen.y < 0.15f * Screen.height || screen.y > 0.8f * Screen.height)
@@ -241,6 +251,33 @@ namespace GameRunRecorder
         // The squad firing on the first enemy it was set on, a second and a half after the tap.
         const int FirefightFrames = 45;
         static int firstEnemyTapFrame = -1;
+        bool hitLogged;
+        // The hit on the squad: the frame where the border's flash and a soldier's shortened bar
+        // both show clearly (the flash at least this opaque, the bar at most this full and faded
+        // in), for a few frames on end: a frame's picture shows the overlays a frame or two late.
+        const float HitFlashAlpha = 0.2f, HitBarFill = 0.8f, HitBarAlpha = 0.3f;
+        const int HitFrames = 3;
+        int hitShownFrames;
+
+        static bool HitShows()
+        {
+            GameObject controller = GameObject.FindWithTag(GameLiterals.ControllerTag);
+            DamageFlashOverlay flash = controller != null ? controller.GetComponent<DamageFlashOverlay>() : null;
+            GUITexture strip = flash != null && flash.Edges.Length > 0 && flash.Edges[0] != null
+                                   ? flash.Edges[0].guiTexture
+                                   : null;
+            if (strip == null || !strip.enabled || strip.color.a < HitFlashAlpha) return false;
+            foreach (GameObject member in SquadSoldier.GetSquad())
+            {
+                Transform child = member.transform.Find(GameLiterals.HealthBarChildName);
+                HealthBar bar = child != null ? child.GetComponent<HealthBar>() : null;
+                GUITexture fill = bar != null && bar.Fill != null ? bar.Fill.guiTexture : null;
+                if (fill != null && fill.enabled && fill.color.a >= HitBarAlpha &&
+                    fill.pixelInset.width <= HitBarFill * bar.FullWidth)
+                    return true;
+            }
+            return false;
+        }
         readonly List<string> checkpoints = new List<string>();
 
         void Awake()
@@ -309,14 +346,14 @@ namespace GameRunRecorder
                 enemyWalk = false;
                 GameObject zone = EnemyZone();
                 if (zone != null) return zone;
-                List<UnitBase> living = LivingEnemies();
+                List<Transform> living = LivingEnemies();
                 if (living.Count == 0 || SquadWalking()) return null;
                 Vector3 centre = SquadSoldier.SquadCentre();
-                living.Sort((a, b) => Vector3.Distance(a.transform.position, centre)
-                                          .CompareTo(Vector3.Distance(b.transform.position, centre)));
+                living.Sort((a, b) => Vector3.Distance(a.position, centre)
+                                          .CompareTo(Vector3.Distance(b.position, centre)));
                 // A short walk, until the enemy comes on screen: a squad walked as far as the
                 // screen shows would meet the post at close range.
-                Vector3 toward = living[0].transform.position - centre;
+                Vector3 toward = living[0].position - centre;
                 GameObject ground = TowardPoint(centre + toward * Mathf.Min(1f, EnemyWalkLength / toward.magnitude));
                 enemyWalk = ground != null;
                 return ground;
@@ -394,6 +431,12 @@ namespace GameRunRecorder
                 {
                     midMissionLogged = true;
                     Checkpoint("midmission");
+                }
+                hitShownFrames = LevelStats.MissionRunning && HitShows() ? hitShownFrames + 1 : 0;
+                if (!hitLogged && hitShownFrames >= HitFrames)
+                {
+                    hitLogged = true;
+                    Checkpoint("hit");
                 }
                 if (!firefightLogged && firstEnemyTapFrame >= 0 &&
                     Time.frameCount - firstEnemyTapFrame >= FirefightFrames)

@@ -47,14 +47,38 @@ public partial class Tween
         return k;
     }
 
+    // 0.5 ((-a + 3b - 3c + d) u³ + (2a - 5b + 4c - d) u² + (-a + c) u + 2b) over the segment's four
+    // control points, worked component by component in the order the vector operators take: the
+    // same floats, without twenty vector values made for each point (a curve's length takes
+    // twenty points per control point).
     public static Vector3 CurvePoint(Vector3[] controlPoints, float t)
     {
         int sections = controlPoints.Length - 3;
         int i = Mathf.Min(Mathf.FloorToInt(t * sections), sections - 1);
         float u = t * sections - i;
-        Vector3 a = controlPoints[i], b = controlPoints[i + 1], c = controlPoints[i + 2], d = controlPoints[i + 3];
-        return 0.5f * ((-a + 3f * b - 3f * c + d) * (u * u * u) + (2f * a - 5f * b + 4f * c - d) * (u * u) +
-                       (-a + c) * u + 2f * b);
+        float u2 = u * u, u3 = u2 * u;
+        return new Vector3(CurveComponent(controlPoints[i].x, controlPoints[i + 1].x, controlPoints[i + 2].x,
+                                          controlPoints[i + 3].x, u, u2, u3),
+                           CurveComponent(controlPoints[i].y, controlPoints[i + 1].y, controlPoints[i + 2].y,
+                                          controlPoints[i + 3].y, u, u2, u3),
+                           CurveComponent(controlPoints[i].z, controlPoints[i + 1].z, controlPoints[i + 2].z,
+                                          controlPoints[i + 3].z, u, u2, u3));
+    }
+
+    static float CurveComponent(float a, float b, float c, float d, float u, float u2, float u3)
+    {
+        float cubic = -a + 3f * b;
+        cubic = cubic - 3f * c;
+        cubic = cubic + d;
+        float square = 2f * a - 5f * b;
+        square = square + 4f * c;
+        square = square - d;
+        float linear = -a + c;
+        float sum = cubic * u3;
+        sum = sum + square * u2;
+        sum = sum + linear * u;
+        sum = sum + 2f * b;
+        return sum * 0.5f;
     }
 
     public static Vector3 PointOnCurve(Vector3[] path, float fraction)

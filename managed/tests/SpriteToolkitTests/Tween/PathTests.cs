@@ -57,6 +57,38 @@ namespace SpriteToolkitTests
             AssertExactly(V(1.5f, 0, 0), path.PointAt(0.5f), "its own copy");
         }
 
+        // The curve point as first written, with the vector operators.
+        static Vector3 CurvePointByVectors(Vector3[] controlPoints, float t)
+        {
+            int sections = controlPoints.Length - 3;
+            int i = Mathf.Min(Mathf.FloorToInt(t * sections), sections - 1);
+            float u = t * sections - i;
+            Vector3 a = controlPoints[i], b = controlPoints[i + 1], c = controlPoints[i + 2], d = controlPoints[i + 3];
+            return 0.5f * ((-a + 3f * b - 3f * c + d) * (u * u * u) + (2f * a - 5f * b + 4f * c - d) * (u * u) +
+                           (-a + c) * u + 2f * b);
+        }
+
+        [Test]
+        public void CurvePointsOfSeededPathsAreThoseOfTheVectorForm()
+        {
+            System.Random random = new System.Random(77);
+            for (int path = 0; path < 200; ++path)
+            {
+                Vector3[] points = new Vector3[2 + random.Next(40)];
+                float scale = (float)Math.Pow(10, random.Next(-3, 5));
+                for (int p = 0; p < points.Length; ++p)
+                    points[p] = V((float)(random.NextDouble() - 0.5) * scale,
+                                  (float)(random.NextDouble() - 0.5) * scale,
+                                  (float)(random.NextDouble() - 0.5) * scale);
+                Vector3[] k = Tween.BuildControlPoints(points);
+                for (int step = 0; step <= 50; ++step)
+                {
+                    float t = step == 50 ? 1f : step % 10 == 0 ? step / 50f : (float)random.NextDouble();
+                    AssertExactly(CurvePointByVectors(k, t), Tween.CurvePoint(k, t), "path " + path + " at " + t);
+                }
+            }
+        }
+
         const string kSplineOracle = @"
 import sys
 import numpy as np

@@ -150,6 +150,10 @@ class NxActor : public NxKitAllocated {
   NxScene* m_Scene = nullptr;
   btCollisionObject* m_Object = nullptr;  // a btRigidBody for dynamic actors
   btRigidBody* m_Body = nullptr;
+  // What the scene's walk over its bodies reads before and after each step, beside the body.
+  NxReal m_MaxAngularVelocity = -1;
+  bool m_HasTarget = false;
+  bool m_HasFollowers = false;  // some shape is a trigger
   btCompoundShape* m_Compound = nullptr;
   std::vector<NxShape*> m_Shapes;
   NxMat34 m_Frame;  // actor frame to back-end object frame
@@ -159,13 +163,11 @@ class NxActor : public NxKitAllocated {
   NxReal m_MassValue = 1;
   NxReal m_LinearDamping = 0;
   NxReal m_AngularDamping = 0;
-  NxReal m_MaxAngularVelocity = -1;
   NxReal m_CCDMotionThreshold = 0;
   NxReal m_SleepLinear = 0, m_SleepAngular = 0;
   NxU32 m_BodyFlags = 0;
   NxU32 m_SolverIterations = 4;
   NxU16 m_Group = 0;
-  bool m_HasTarget = false;
   NxMat34 m_Target;
   NxU32 m_ShapeGroups = 0;   // groups of the solid shapes
   NxU32 m_CollidesWith = 0;  // groups any solid shape may collide with
@@ -173,5 +175,4 @@ class NxActor : public NxKitAllocated {
   size_t m_BodyIndex = 0;  // in the scene's list of dynamic actors
   NxU32 m_Serial = 0;      // unique within the scene, names contact pairs
   bool m_InWorld = false;
-  bool m_HasFollowers = false;  // some shape is a trigger
 };

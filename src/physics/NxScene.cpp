@@ -531,9 +531,9 @@ void NxScene::TriggerManifold(const btPersistentManifold& manifold, const NxShap
   int lastId = -1;
   for (int p = 0; p < manifold.getNumContacts(); ++p) {
     const btManifoldPoint& point = manifold.getContactPoint(p);
-    if (point.getDistance() > 0) continue;
     const int otherId = t0 ? point.m_index1 : point.m_index0;
     if (otherId == lastId) continue;  // the points of one manifold mostly share their shape
+    if (point.getDistance() > 0) continue;
     lastId = otherId;
     if (otherId < 0 || size_t(otherId) >= m_ShapeTable.size() || !m_ShapeTable[size_t(otherId)])
       continue;

@@ -140,14 +140,25 @@ class NxShape : public NxKitAllocated {
   void RebuildCollisionShape();  // after a dimension change
   bool IsSolid() const { return !isTrigger(); }
 
+  // Shapes overlapping this trigger shape: the step they were last seen, the high bit set in
+  // the step they entered.
+  struct Overlap {
+    NxShape* other;
+    NxU32 step;
+  };
+
+  // What each step's contact and trigger gathering reads of a shape comes first, in one line.
   NxShapeType m_Type = NX_SHAPE_SPHERE;
+  NxU32 m_Flags = 0;
   NxActor* m_Actor = nullptr;
+  NxU16 m_Group = 0;
+  NxU16 m_Material = 0;
+  int m_Id = -1;  // slot in the scene's shape table, written into contact points
+  std::vector<Overlap> m_Overlaps;
+  bool m_InTriggerList = false;  // in the scene's list of triggers with overlaps
   NxMat34 m_LocalPose;
   NxMat34 m_Offset;          // shape frame to back-end shape frame (height fields are centred)
   NxMat34 m_ChildTransform;  // back-end body frame to back-end shape frame
-  NxU32 m_Flags = 0;
-  NxU16 m_Group = 0;
-  NxU16 m_Material = 0;
   NxReal m_Density = 1.0f;
   NxReal m_Mass = -1.0f;
   NxReal m_SkinWidth = -1.0f;
@@ -162,15 +173,6 @@ class NxShape : public NxKitAllocated {
   // Height-field triangles of this 7-bit material are holes; 0 (the default material) marks none.
   NxU16 m_HoleMaterial = 0;
   NxU32 m_MeshFlags = 0;
-  int m_Id = -1;  // slot in the scene's shape table, written into contact points
   btCollisionShape* m_Bullet = nullptr;
   btCollisionObject* m_Follower = nullptr;  // own collision object of a trigger shape
-  // Shapes overlapping this trigger shape: the step they were last seen, the high bit set in
-  // the step they entered.
-  struct Overlap {
-    NxShape* other;
-    NxU32 step;
-  };
-  std::vector<Overlap> m_Overlaps;
-  bool m_InTriggerList = false;  // in the scene's list of triggers with overlaps
 };

@@ -87,8 +87,10 @@ bool SceneWorld::PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0,
   const btCollisionObject* triggerObject = trigger0 ? o0 : o1;
   const btCollisionObject* other = trigger0 ? o1 : o0;
   if (other->getUserIndex() != kObjectActor) return false;
+  // Never the trigger's own actor: an actor's object points back at the actor, so the owner is
+  // compared without reading it.
   const NxActor& owner = static_cast<const NxShape*>(triggerObject->getUserPointer())->getActor();
-  if (NxShapeAccess::Object(owner) == other) return false;
+  if (other->getUserPointer() == &owner) return false;
   // At least one of the two actors moves; kinematic bodies count.
   auto moves = [](const btCollisionObject* o) {
     return !o->isStaticObject() || o->isKinematicObject();

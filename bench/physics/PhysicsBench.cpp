@@ -6,6 +6,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -202,6 +203,14 @@ struct RawScene {
   std::vector<std::unique_ptr<btHingeConstraint>> hinges;
 };
 
+// The step's own processor time: both variants step on the calling thread alone, and the time
+// the machine's other work holds the processor is then left out.
+double ThreadSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 // Each repetition first runs the same steps on a scene of its own, untimed: the allocators'
 // pools, the page mappings and the caches are then as warm for the measured scene as for any
 // later repetition, whichever variant runs first in the process.
@@ -212,7 +221,11 @@ void RunSteps(benchmark::State& state, SceneKind kind) {
     for (int i = 0; i < kSteps; ++i) warmUp.Step();
   }
   Scene scene(kind, int(state.range(0)));
-  for (auto _ : state) scene.Step();
+  for (auto _ : state) {
+    const double start = ThreadSeconds();
+    scene.Step();
+    state.SetIterationTime(ThreadSeconds() - start);
+  }
   state.SetItemsProcessed(state.iterations());
 }
 
@@ -267,12 +280,12 @@ void BM_Raycast_Bullet(benchmark::State& state) {
 
 }  // namespace
 
-// Nine repetitions of the same deterministic steps each: the ratio's mean then rests on more
-// than a moment of the machine's load.
-#define KORVA_STEP_BENCH(fn, name)                                                \
-  BENCHMARK(fn)->Name(name)->Arg(100)->Iterations(kSteps)->Repetitions(9)->Unit(  \
-      benchmark::kMicrosecond);                                                   \
-  BENCHMARK(fn)->Name(name)->Arg(1000)->Iterations(kSteps)->Repetitions(9)->Unit( \
+// Nine repetitions of the same deterministic steps each, timed by the step's processor time:
+// the ratio's mean then rests on more than a moment of the machine's load.
+#define KORVA_STEP_BENCH(fn, name)                                                                 \
+  BENCHMARK(fn)->Name(name)->Arg(100)->Iterations(kSteps)->Repetitions(9)->UseManualTime()->Unit(  \
+      benchmark::kMicrosecond);                                                                    \
+  BENCHMARK(fn)->Name(name)->Arg(1000)->Iterations(kSteps)->Repetitions(9)->UseManualTime()->Unit( \
       benchmark::kMicrosecond)
 
 KORVA_STEP_BENCH(BM_BoxPile_Ours, "BM_PhysicsStepBoxPile/ours");

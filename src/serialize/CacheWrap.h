@@ -48,11 +48,15 @@ class CacheWrapReader {
       ReadSlow(destination, n);
     }
   }
-  // The 1-, 2- and 4-byte (and other fixed-width) reads.
+  // The 1-, 2- and 4-byte (and other fixed-width) reads. The bytes go through a local and
+  // reach the field as a store of its own type, which cannot alias the cursor: the cursor then
+  // stays in a register from one field to the next instead of going through memory.
   template <class T>
   void ReadValue(T& value) {
     if (m_Cursor + sizeof(T) <= m_CacheEnd) {
-      std::memcpy(&value, m_Cursor, sizeof(T));
+      T read;
+      std::memcpy(&read, m_Cursor, sizeof(T));
+      value = read;
       m_Cursor += sizeof(T);
     } else {
       UpdateReadCache(&value, sizeof(T));

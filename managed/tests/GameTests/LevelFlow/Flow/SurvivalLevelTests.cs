@@ -2,8 +2,8 @@
 // second: the level start, the rounds up to the first area transition with the enemies destroyed
 // as they come, the squad destroyed for the defeat, the level's report as an exact list of events,
 // the results panel, the retry in place and the quit to the menu; each notice of the level (the
-// tips, the round, the area's and the bonus drop's, the defeat's) is checked on the screen as it
-// shows. The tests share one level and run in name order.
+// tips, the round, an earning, the area's and the bonus drop's, the defeat's) is checked on the
+// screen as it shows. The tests share one level and run in name order.
 using System;
 using System.Collections.Generic;
 using System.Linq;
@@ -227,6 +227,9 @@ namespace GameTests.Flow
 
             float roundStart = Time.time;
             AssertTextDrawn("Round 1");
+            // An earning (a kill's, as the death handler credits it) shows its amount where it was earned.
+            LevelStats.Add(400, soldier.transform.position, DeathHandler.CreditHeight, 5);
+            AssertTextDrawn("400");
             // A hit soldier's flash: the four red strips along the screen's border.
             DamageFlashOverlay flash = hud.GetComponent<DamageFlashOverlay>();
             Assert.IsNotNull(flash, "the level's damage flash");

@@ -34,5 +34,8 @@ std::unique_ptr<OutputSink> MakeMemorySink(std::vector<float>* samples);
 std::unique_ptr<OutputSink> MakeSdlSink();
 // Playback devices SDL2 reports (0 when its audio cannot start).
 int SdlDeviceCount();
+// Whether SDL2's default playback device opens (it is closed again at once): SDL lists no
+// devices for some drivers that open one, and a listed one may still fail to open.
+bool SdlDefaultDeviceOpens();
 
 }  // namespace FMOD

@@ -72,6 +72,21 @@ class SdlSink : public OutputSink {
 
 std::unique_ptr<OutputSink> MakeSdlSink() { return std::make_unique<SdlSink>(); }
 
+bool SdlDefaultDeviceOpens() {
+  if (!StartSdlAudio()) return false;
+  SDL_AudioSpec want = {};
+  want.freq = 44100;
+  want.format = AUDIO_F32SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = [](void*, Uint8* stream, int length) { SDL_memset(stream, 0, size_t(length)); };
+  SDL_AudioSpec have = {};
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device == 0) return false;
+  SDL_CloseAudioDevice(device);
+  return true;
+}
+
 int SdlDeviceCount() {
   if (!StartSdlAudio()) return 0;
   int count = SDL_GetNumAudioDevices(0);

@@ -148,8 +148,10 @@ System::System() {
   m_DriverCount = settings.driverCount;
   if (m_DriverCount < 0) {
     const char* driver = std::getenv("SDL_AUDIODRIVER");
-    m_DriverCount =
-        ((driver && *driver) || settings.defaultDevice) ? std::min(SdlDeviceCount(), 1) : 0;
+    if (driver && *driver)
+      m_DriverCount = std::min(SdlDeviceCount(), 1);
+    else
+      m_DriverCount = settings.defaultDevice && SdlDefaultDeviceOpens() ? 1 : 0;
   }
   m_ControlPanelSpeakerMode = settings.controlPanelSpeakerMode;
   m_SampleRate = settings.sampleRate;

@@ -22,12 +22,13 @@ class OutputSink;
 
 // How new systems are set up: taken by System_Create. Tests and tools change it first.
 struct KitSettings {
-  // Output drivers the system reports; -1: one when SDL finds a device and either
-  // SDL_AUDIODRIVER names an SDL driver or defaultDevice is set, else none (so the engine
-  // selects the no-sound output).
+  // Output drivers the system reports; -1: one when SDL_AUDIODRIVER names an SDL driver and
+  // SDL finds a device, or when defaultDevice is set and SDL's default device opens, else none
+  // (so the engine selects the no-sound output).
   int driverCount = -1;
   // Look for SDL's default playback device without SDL_AUDIODRIVER too: a desktop window is
-  // played to be heard, while headless runs stay silent unless a driver is named.
+  // played to be heard (and silently where no device opens), while headless runs stay silent
+  // unless a driver is named.
   bool defaultDevice = false;
   FMOD_SPEAKERMODE controlPanelSpeakerMode = FMOD_SPEAKERMODE_STEREO;
   int sampleRate = 44100;

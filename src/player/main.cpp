@@ -252,7 +252,9 @@ struct FrameSummary {
 };
 
 void PrintSummary(const FrameSummary& summary) {
-  const double wall = TicksToNanoseconds(GetTicks() - summary.start) * 1e-9;
+  // No frame was played when the run ended before its first (a window closed at once).
+  const double wall =
+      summary.start == 0 ? 0.0 : TicksToNanoseconds(GetTicks() - summary.start) * 1e-9;
   const TimeManager* time = GetTimeManagerPtr();
   if (time == nullptr) return;
   std::printf(

@@ -24,7 +24,6 @@ must carry the game's sound, not silence.
 
 usage: run_window_game.py WORK PLAYER TESTHOST MKDATA MANAGED SOURCE
 """
-import ctypes
 import os
 import shutil
 import subprocess
@@ -36,6 +35,8 @@ import numpy
 from PIL import Image
 
 work, player, testhost, mkdata, managed, source = sys.argv[1:7]
+sys.path.insert(0, os.path.join(source, "tests", "support"))
+import window_display  # noqa: E402
 here = os.path.dirname(os.path.abspath(__file__))
 content = os.path.join(source, "tools", "mkdata", "game")
 home = os.path.join(work, "home")
@@ -128,23 +129,10 @@ os.symlink(os.path.join(work, "Game.app"), os.path.join(home, "Game.app"))
 documents = os.path.join(home, "Documents")
 saves_before = {n: os.path.getmtime(os.path.join(documents, n)) for n in os.listdir(documents)}
 
-# A display of our own: Xvfb picks a free number and writes it to the pipe. It never resets: by
-# default an X server starts over each time its last client leaves, and a client that connects
-# meanwhile is turned away, as the player was now and then while the test looked for its window
-# (then it played on with no window at all).
-read_fd, write_fd = os.pipe()
-xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x800x24",
-                         "-nolisten", "tcp", "-noreset"], pass_fds=(write_fd,),
-                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-os.close(write_fd)
-number = b""
-while not number.endswith(b"\n"):
-    chunk = os.read(read_fd, 16)
-    if not chunk:
-        fail("Xvfb did not start")
-    number += chunk
-os.close(read_fd)
-display = ":" + number.decode().strip()
+# A display of our own, which never resets under the player.
+xvfb, display = window_display.start_xvfb()
+if xvfb is None:
+    fail("Xvfb did not start")
 env = dict(os.environ, DISPLAY=display, KORVA_HOME=home)
 env.pop("WAYLAND_DISPLAY", None)
 # The window's events as the player's toolkit took them (not its motion), in the player's log:
@@ -249,36 +237,8 @@ def click_at(screen, view_x, view_y):
 
 def close_window(window):
     """What a window manager sends when a person closes the window: WM_DELETE_WINDOW."""
-    x11 = ctypes.CDLL("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                               ctypes.c_void_p]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
-                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
-                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
-                    ("pad", ctypes.c_long * 12)]
-
-    connection = x11.XOpenDisplay(display.encode())
-    if not connection:
+    if not window_display.close_window(display, window):
         fail("cannot open the display to close the window")
-    event = ClientMessage()
-    event.type = 33  # ClientMessage
-    event.window = window
-    event.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
-    event.format = 32
-    event.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
-    event.data[1] = 0  # CurrentTime
-    x11.XSendEvent(connection, window, 0, 0, ctypes.byref(event))
-    x11.XFlush(connection)
-    x11.XCloseDisplay(connection)
 
 
 try:

@@ -26,8 +26,10 @@ int Traced(const PeerProcess& peer, const std::string& text) {
   return n;
 }
 
-// Pumps the peer until the scripts traced the text once.
-bool WaitTraced(PeerProcess& peer, const std::string& text, int ms = 10000) {
+// Pumps the peer until the scripts traced the text once. The relays lose packets, and a lost
+// reliable message holds back those behind it until ENet sends it again, each try waiting twice
+// as long as the one before: on a busy machine that takes seconds, so the bound is generous.
+bool WaitTraced(PeerProcess& peer, const std::string& text, int ms = 30000) {
   for (int waited = 0; waited < ms; waited += 20) {
     if (Traced(peer, text) > 0) return true;
     peer.Pump(20);
@@ -91,13 +93,14 @@ TEST(NetworkSyncProcesses, TheServersStateAndCallsReachAnEarlyAndALateClient) {
     ASSERT_TRUE(WaitTraced(server, count)) << server.All();
   }
 
-  // Once the server stands still, both clients show its last state.
+  // Once the server stands still, both clients show its last state (within twenty seconds, for
+  // the same reason as the waits above).
   const std::string last = StateOf(server);
   EXPECT_NE(last.find("body 9.000,1.000,0.000/0.000,9.000,0.000"), std::string::npos) << last;
   EXPECT_NE(last.find("script 91 9.00,18.00,0.00"), std::string::npos) << last;
   for (PeerProcess* client : {&one, &two}) {
     std::string seen;
-    for (int i = 0; i < 100 && seen != last; ++i) {
+    for (int i = 0; i < 400 && seen != last; ++i) {
       client->Pump(50);
       seen = StateOf(*client);
     }

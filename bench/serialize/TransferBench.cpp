@@ -149,16 +149,21 @@ void CopyReference(benchmark::State& state, const std::vector<UInt8>& bytes, int
   if (items) state.SetItemsProcessed(state.iterations() * items);
 }
 
+// The whole file of size bytes read into to with pread(2).
+void ReadWhole(int fd, std::vector<UInt8>& to, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t got = pread(fd, to.data() + done, size - done, static_cast<off_t>(done));
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+}
+
 void ReadReference(benchmark::State& state, const std::string& path, size_t size, int64_t items) {
   std::vector<UInt8> to(size);
   const int fd = open(path.c_str(), O_RDONLY);
   for (auto _ : state) {
-    size_t done = 0;
-    while (done < size) {
-      const ssize_t got = pread(fd, to.data() + done, size - done, static_cast<off_t>(done));
-      if (got <= 0) break;
-      done += static_cast<size_t>(got);
-    }
+    ReadWhole(fd, to, size);
     benchmark::DoNotOptimize(to.data());
     benchmark::ClobberMemory();
   }
@@ -312,12 +317,7 @@ void BM_ReadSmallObjects_Plain(benchmark::State& state) {
   BenchGameObject gameObject;
   BenchTransform transform;
   for (auto _ : state) {
-    size_t done = 0;
-    while (done < size) {
-      const ssize_t got = pread(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
-      if (got <= 0) break;
-      done += static_cast<size_t>(got);
-    }
+    ReadWhole(fd, bytes, size);
     for (const ObjectEntry& entry : data.table) {
       PlainCursor in{bytes.data() + entry.offset, bytes.data() + entry.offset,
                      bytes.data() + entry.offset + entry.size};

@@ -95,6 +95,19 @@ TEST_F(CallDelayedTest, DueCallsRunInTimeThenAddingOrderAndCleanUp) {
   EXPECT_EQ(manager->GetCallCount(), 0u);
 }
 
+// What one pass over every call of (due time, name), given in the order of adding, runs: each
+// call and its cleanup, as a stable sort of the due times orders them.
+Log RunsInDueTimeOrder(std::vector<std::pair<float, std::string>> calls) {
+  std::stable_sort(calls.begin(), calls.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  Log order;
+  for (const auto& entry : calls) {
+    order.push_back(entry.second);
+    order.push_back("cleanup " + entry.second);
+  }
+  return order;
+}
+
 // Calls mostly come due after every pending one and are then added at the end without a
 // search; on generated delays (many equal, many out of order, added at moving times) one pass
 // must still run them as a stable sort of their due times would.
@@ -111,15 +124,8 @@ TEST_F(CallDelayedTest, GeneratedCallsRunAsAStableSortOfTheirDueTimes) {
     Call(name, delay);
     expected.push_back({static_cast<float>(now + (delay == 0.0f ? -1.0 : double(delay))), name});
   }
-  std::stable_sort(expected.begin(), expected.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  Log order;
-  for (const auto& entry : expected) {
-    order.push_back(entry.second);
-    order.push_back("cleanup " + entry.second);
-  }
   time->AdvanceTo(now + 10.0);
-  EXPECT_EQ(Pass(DCM::AfterUpdate), order);
+  EXPECT_EQ(Pass(DCM::AfterUpdate), RunsInDueTimeOrder(expected));
 }
 
 // Cancelling calls moves their time's place in the order to the call before them, or drops the
@@ -154,15 +160,8 @@ TEST_F(CallDelayedTest, CallsAddedAfterCancelsKeepTheStableOrderOfDueTimes) {
     }
   }
   ASSERT_EQ(manager->GetCallCount(), pending.size());
-  std::stable_sort(pending.begin(), pending.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  Log order;
-  for (const auto& entry : pending) {
-    order.push_back(entry.second);
-    order.push_back("cleanup " + entry.second);
-  }
   time->AdvanceTo(7.0);
-  EXPECT_EQ(Pass(DCM::AfterUpdate), order);
+  EXPECT_EQ(Pass(DCM::AfterUpdate), RunsInDueTimeOrder(pending));
 }
 
 TEST_F(CallDelayedTest, PassesRunOnlyCallsSharingAModeBit) {

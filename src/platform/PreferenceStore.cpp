@@ -1,13 +1,11 @@
 #include "platform/PreferenceStore.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+
+#include "platform/linux/AtomicFile.h"
 
 namespace {
 
@@ -41,21 +39,6 @@ std::string Unescape(const std::string& s) {
     }
   }
   return out;
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += size_t(n);
-  }
-  return true;
-}
-
-std::string Failure(const char* step, const std::string& path) {
-  return std::string("could not ") + step + " " + path + ": " + std::strerror(errno);
 }
 
 }  // namespace
@@ -122,21 +105,5 @@ bool PreferenceStore::Save(const std::string& path, std::string* errorText) cons
     bytes += Escape(value.text);
     bytes += '\n';
   }
-  const std::string temporary = path + ".new";
-  std::string error;
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    error = Failure("create", temporary);
-  } else {
-    if (!WriteAll(fd, bytes))
-      error = Failure("write", temporary);
-    else if (fsync(fd) != 0)
-      error = Failure("flush", temporary);
-    if (close(fd) != 0 && error.empty()) error = Failure("close", temporary);
-    if (error.empty() && rename(temporary.c_str(), path.c_str()) != 0)
-      error = Failure("replace", path);
-    if (!error.empty()) unlink(temporary.c_str());
-  }
-  if (errorText != nullptr) *errorText = error;
-  return error.empty();
+  return WriteFileAtomically(path, bytes, errorText);
 }

@@ -8,6 +8,7 @@
 #include "LogCapture.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/PreferenceStore.h"
+#include "platform/linux/AtomicFile.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST(PreferenceStore, SavesAtomicallyForTheOwnerAndReportsFailure) {
   struct stat info;
   ASSERT_EQ(0, stat(path.c_str(), &info));
   EXPECT_EQ(0600u, info.st_mode & 0777u);
-  EXPECT_NE(0, stat((path + ".new").c_str(), &info));  // no temporary left behind
+  EXPECT_NE(0, stat(TemporaryPathBeside(path).c_str(), &info));  // no temporary left behind
 
   PreferenceStore loaded;
   loaded.Load(path);
@@ -61,7 +62,7 @@ TEST(PreferenceStore, SavesAtomicallyForTheOwnerAndReportsFailure) {
   const std::string before = ReadFile(path);
   store.SetInt("more", 1);
   EXPECT_FALSE(store.Save(path + "/inside", &error));
-  EXPECT_NE(std::string::npos, error.find("could not create")) << error;
+  EXPECT_NE(std::string::npos, error.find("cannot create")) << error;
   EXPECT_EQ(before, ReadFile(path));
 }
 

@@ -3,8 +3,12 @@
 // filters, the wall clock's manual and virtual time, reachability, the bundle's strings table
 // and the shared cookie storage.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -94,6 +98,46 @@ TEST(AtomicFileTest, ReplacesWholeAndNarrowsAnOldFilesPermissions) {
   std::string error;
   EXPECT_FALSE(WriteFileAtomically(platform.GetRoot() + "/no/such/folder/file", "x", &error));
   EXPECT_NE(error.find("cannot create"), std::string::npos);
+}
+
+// Two processes replacing one file at once (two players on one home): every read finds one
+// whole version, and a temporary file a killed writer left is removed by the next write.
+TEST(AtomicFileTest, TwoProcessesReplacingOneFileNeverLeaveAPart) {
+  FakePlatform platform;
+  const std::string path = platform.GetRoot() + "/prefs";
+  const std::string versions[] = {std::string(100, 'a'), std::string(40000, 'b')};
+  ASSERT_TRUE(WriteFileAtomically(path, versions[0]));
+  const pid_t killed = fork();
+  if (killed == 0) _exit(0);  // a writer that is gone, its temporary left behind
+  ASSERT_GT(killed, 0);
+  waitpid(killed, nullptr, 0);
+  const std::string left = path + ".new-" + std::to_string(killed);
+  std::ofstream(left) << "half";
+  std::ofstream(path + ".new") << "half";
+  pid_t writers[2];
+  for (int w = 0; w < 2; ++w) {
+    writers[w] = fork();
+    if (writers[w] == 0) {
+      for (int i = 0;; ++i) WriteFileAtomically(path, versions[(i + w) % 2]);
+    }
+    ASSERT_GT(writers[w], 0);
+  }
+  int torn = 0, reads = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (std::chrono::steady_clock::now() < end) {
+    std::string bytes;
+    // (no fatal check here: the writers must be ended below)
+    torn += !ReadWholeFile(path, &bytes) || (bytes != versions[0] && bytes != versions[1]);
+    ++reads;
+  }
+  for (pid_t writer : writers) {
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+  }
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  struct stat info;
+  EXPECT_NE(stat(left.c_str(), &info), 0) << "the gone writer's temporary is left";
+  EXPECT_NE(stat((path + ".new").c_str(), &info), 0);
 }
 
 TEST(NotificationHubTest, ObserversFilterByNameAndSender) {

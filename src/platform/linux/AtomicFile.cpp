@@ -1,11 +1,13 @@
 #include "platform/linux/AtomicFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -24,10 +26,36 @@ bool WriteAllBytes(int fd, const std::string& bytes) {
   return true;
 }
 
+// The temporaries of path that writers killed while writing left behind: those whose process is
+// gone, and ".new" alone, the name every process once shared. A running writer keeps its own.
+void RemoveStaleTemporaries(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path file(path);
+  const std::string prefix = file.filename().string() + ".new";
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string suffix = name.substr(prefix.size());
+    bool stale = suffix.empty();
+    if (suffix.size() > 1 && suffix[0] == '-' &&
+        suffix.find_first_not_of("0123456789", 1) == std::string::npos && suffix.size() < 12) {
+      const pid_t writer = static_cast<pid_t>(std::stoll(suffix.substr(1)));
+      stale = writer > 0 && kill(writer, 0) != 0 && errno == ESRCH;
+    }
+    if (stale) unlink(it->path().c_str());
+  }
+}
+
 }  // namespace
 
+std::string TemporaryPathBeside(const std::string& path) {
+  return path + ".new-" + std::to_string(getpid());
+}
+
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
-  const std::string temporary = path + ".new";
+  const std::string temporary = TemporaryPathBeside(path);
   std::string failure;
   const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) {
@@ -43,6 +71,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
       failure = AtomicFileFailure("replace", path);
     if (!failure.empty()) unlink(temporary.c_str());
   }
+  if (failure.empty()) RemoveStaleTemporaries(path);
   if (error != nullptr) *error = failure;
   return failure.empty();
 }

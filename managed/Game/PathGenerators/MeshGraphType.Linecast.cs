@@ -69,14 +69,35 @@ public partial class MeshGraphType : ILineTestable
         }
         Int3[] verts = graph.Vertices;
         start = Int3.FromVector3(hintNode.ClosestPointOnTriangle(verts, startPoint));
-        Vector3 startWorld = Int3.ToVector3(start), endWorld = Int3.ToVector3(end);
+        // The world points, the direction and its unit vector on plain numbers (a short walk is
+        // a few steps, so these are a good part of it): the same float operations as
+        // Int3.ToVector3, the vector difference, magnitude and Normalize.
+        Vector3 startWorld, endWorld, dir, dirN;
+        startWorld.x = Int3.ToWorld(start.x);
+        startWorld.y = Int3.ToWorld(start.y);
+        startWorld.z = Int3.ToWorld(start.z);
+        endWorld.x = Int3.ToWorld(end.x);
+        endWorld.y = Int3.ToWorld(end.y);
+        endWorld.z = Int3.ToWorld(end.z);
         hit.origin = startWorld;
 
         // The walk is drawn where it can be seen: in the editor.
         bool draw = Application.isEditor;
-        Vector3 dir = endWorld - startWorld;
-        Vector3 dirN = dir.normalized;
-        Int3 dirI = Int3.FromVector3(dirN * 10f);
+        dir.x = endWorld.x - startWorld.x;
+        dir.y = endWorld.y - startWorld.y;
+        dir.z = endWorld.z - startWorld.z;
+        float lineLength = (float)System.Math.Sqrt((float)(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z));
+        if (lineLength > 9.99999975e-06f)
+        {
+            dirN.x = dir.x / lineLength;
+            dirN.y = dir.y / lineLength;
+            dirN.z = dir.z / lineLength;
+        }
+        else
+        {
+            dirN = Vector3.zero;
+        }
+        Int3 dirI = Int3.FromVector3(new Vector3(dirN.x * 10f, dirN.y * 10f, dirN.z * 10f));
         Vector3 up = Vector3.up;
         if (!draw)
         {
@@ -112,9 +133,8 @@ public partial class MeshGraphType : ILineTestable
         float startX = startWorld.x, startY = startWorld.y, startZ = startWorld.z;
         float endWorldX = endWorld.x, endWorldZ = endWorld.z;
         float dirX = dir.x, dirZ = dir.z;
-        // ProjectionFactor's direction and length, the same for every step.
-        float lineLength = dir.magnitude;
-        Vector3 unit = dir / lineLength;
+        // ProjectionFactor's direction and length (the line's), the same for every step.
+        float unitX = dir.x / lineLength, unitY = dir.y / lineLength, unitZ = dir.z / lineLength;
         int curX = current.x, curY = current.y, curZ = current.z;
         while (true)
         {
@@ -262,7 +282,9 @@ public partial class MeshGraphType : ILineTestable
                 int px = unchecked(va.x + Int3.RoundHalfEven((double)(float)unchecked(vb.x - va.x) * t));
                 int py = unchecked(va.y + Int3.RoundHalfEven((double)(float)unchecked(vb.y - va.y) * t));
                 int pz = unchecked(va.z + Int3.RoundHalfEven((double)(float)unchecked(vb.z - va.z) * t));
-                point = new Vector3(Int3.ToWorld(px), Int3.ToWorld(py), Int3.ToWorld(pz));
+                point.x = Int3.ToWorld(px);
+                point.y = Int3.ToWorld(py);
+                point.z = Int3.ToWorld(pz);
                 if (!ok)
                 {
                     if (LengthSquared(unchecked(va.x - curX), unchecked(va.y - curY), unchecked(va.z - curZ)) <
@@ -280,7 +302,7 @@ public partial class MeshGraphType : ILineTestable
                     }
                 }
                 // ProjectionFactor(start, end, point) > 1.
-                if (((point.x - startX) * unit.x + (point.y - startY) * unit.y + (point.z - startZ) * unit.z) /
+                if (((point.x - startX) * unitX + (point.y - startY) * unitY + (point.z - startZ) * unitZ) /
                         lineLength >
                     1f)
                     ok = false;

@@ -545,11 +545,14 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& m) {
       t->y = d.y;
       t->z = d.z;
     }
-  m_IndexBuffer = source.m_IndexBuffer;
+  // A copy remade from the same source (a renderer's scaled mesh, each time its scale changes)
+  // keeps its indices: only the vertices go to the device again.
+  const bool indicesChanged = m_IndexBuffer != source.m_IndexBuffer;
+  if (indicesChanged) m_IndexBuffer = source.m_IndexBuffer;
   m_SubMeshes = source.m_SubMeshes;
   m_Skin = source.m_Skin;
   m_ColorsInDeviceOrder = source.m_ColorsInDeviceOrder;
   m_LocalAABB = source.m_LocalAABB;
-  MarkChanged(GetAvailableChannels(), true);
+  MarkChanged(GetAvailableChannels(), indicesChanged);
   ClearSkinCaches();
 }

@@ -49,6 +49,43 @@ TEST_F(MeshTest, DeviceBufferOnlyGrowsAndReportsMissingChannels) {
   EXPECT_EQ(recorded->indexUploads, 1);
 }
 
+// A scaled copy made again from the same source uploads its new vertices alone; one made from
+// a source with other indices uploads those too. Either way it holds what a fresh copy holds.
+TEST_F(MeshTest, ACopyMadeAgainFromItsSourceUploadsItsIndicesOnlyWhenTheyDiffer) {
+  MeshPtr quad = MakeMesh(kMeshQuad, kQuadTriangles);
+  MeshPtr other = MakeMesh(kMeshQuad, {0, 2, 1, 0, 3, 2});
+  MeshPtr copy = NewMesh();
+  Matrix4x4f scale;
+  scale.SetScale(Vector3f(2, 1, 3));
+  copy->CopyTransformed(*quad, scale);
+  RecordingVBO* vbo = static_cast<RecordingVBO*>(copy->AcquireDeviceBuffer(kPositionMask, nullptr));
+  ASSERT_NE(vbo, nullptr);
+  EXPECT_EQ(vbo->indexUploads, 1);
+  struct Step {
+    Mesh* source;
+    float x;
+    int indexUploads;
+  };
+  for (const Step& step : {Step{quad.get(), 4, 1}, Step{quad.get(), 5, 1}, Step{other.get(), 5, 2},
+                           Step{quad.get(), 6, 3}}) {
+    scale.SetScale(Vector3f(step.x, 1, 3));
+    const int vertexUploads = vbo->vertexUploads;
+    copy->CopyTransformed(*step.source, scale);
+    MeshPtr fresh = NewMesh();
+    fresh->CopyTransformed(*step.source, scale);
+    EXPECT_EQ(copy->AcquireDeviceBuffer(kPositionMask, nullptr), vbo);
+    EXPECT_EQ(vbo->vertexUploads, vertexUploads + 1);
+    EXPECT_EQ(vbo->indexUploads, step.indexUploads) << step.x;
+    EXPECT_EQ(copy->GetIndexBuffer(), fresh->GetIndexBuffer());
+    StrideIterator<Vector3f> made = copy->GetVertexBegin(), remade = fresh->GetVertexBegin();
+    for (UInt32 i = 0; i < copy->GetVertexCount(); ++i, ++made, ++remade) {
+      EXPECT_EQ(made->x, remade->x);
+      EXPECT_EQ(made->x, kMeshQuad[i].x * step.x);
+      EXPECT_EQ(made->y, kMeshQuad[i].y);
+    }
+  }
+}
+
 TEST_F(MeshTest, ColourAndSecondUVAreAddedWithDefaultsWhenAskedFor) {
   const std::vector<Vector2f> uvs = {{0.5f, 0.25f}, {1, 0}, {1, 1}, {0, 1}};
   MeshPtr mesh = MakeMesh(kMeshQuad, kQuadTriangles, {}, uvs);

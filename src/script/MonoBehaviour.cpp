@@ -303,8 +303,9 @@ void MonoBehaviour::Deactivate(int mode) {
 // --- Update lists
 // ----------------------------------------------------------------------------------
 
-// The update lists' slots: Start first when it is still due, then the cached method.
-void MonoBehaviour::CallUpdateMethod(int index) {
+// The update lists' slots: Start first when it is still due, then the cached method. Each slot
+// has its own copy, so an update-list call makes one call of the engine's before the script's.
+__attribute__((always_inline)) inline void MonoBehaviour::CallUpdateMethod(int index) {
   MonoObject* instance = GetInstance();
   if (instance == nullptr) return;
   if (!m_DidStart) {

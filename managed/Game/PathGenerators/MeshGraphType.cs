@@ -74,14 +74,6 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
 
     // --- Building ---
 
-    sealed class Int3Comparer : IEqualityComparer<Int3>
-    {
-        public bool Equals(Int3 a, Int3 b) { return a == b; }
-        public int GetHashCode(Int3 p) { return unchecked(p.x * 73856093 ^ p.y * 19349663 ^ p.z * 83492791); }
-    }
-
-    static readonly Int3Comparer s_Int3Comparer = new Int3Comparer();
-
     // The XZ cross product (b - a) x (c - a) in 64 bits, so that no extent of a level overflows
     // it; negative when a, b, c turn clockwise.
     public static long Cross(Int3 a, Int3 b, Int3 c)
@@ -112,27 +104,65 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
                 triangleGraph.Vertices = verts;
             return;
         }
+        // Matrix4x4.MultiplyPoint and Int3.FromVector3 written out on the matrix's elements, the
+        // same float operations in the same order: a build places every vertex of the mesh.
         Matrix4x4 matrix = graph.placementMatrix;
-        Int3[] placed = new Int3[meshVertices.Length];
-        for (int i = 0; i < placed.Length; i++)
-            placed[i] = Int3.FromVector3(matrix.MultiplyPoint(meshVertices[i]));
+        float m00 = matrix.m00, m01 = matrix.m01, m02 = matrix.m02, m03 = matrix.m03;
+        float m10 = matrix.m10, m11 = matrix.m11, m12 = matrix.m12, m13 = matrix.m13;
+        float m20 = matrix.m20, m21 = matrix.m21, m22 = matrix.m22, m23 = matrix.m23;
+        float m30 = matrix.m30, m31 = matrix.m31, m32 = matrix.m32, m33 = matrix.m33;
+        int vertexCount = meshVertices.Length;
+        int[] placedX = new int[vertexCount], placedY = new int[vertexCount], placedZ = new int[vertexCount];
+        for (int i = 0; i < vertexCount; i++)
+        {
+            Vector3 v = meshVertices[i];
+            float vx = v.x, vy = v.y, vz = v.z;
+            float rx = m00 * vx + m01 * vy + m02 * vz + m03;
+            float ry = m10 * vx + m11 * vy + m12 * vz + m13;
+            float rz = m20 * vx + m21 * vy + m22 * vz + m23;
+            float w = m30 * vx + m31 * vy + m32 * vz + m33;
+            w = 1f / w;
+            rx *= w;
+            ry *= w;
+            rz *= w;
+            placedX[i] = Int3.RoundHalfEven((double)rx * Int3.Precision);
+            placedY[i] = Int3.RoundHalfEven((double)ry * Int3.Precision);
+            placedZ[i] = Int3.RoundHalfEven((double)rz * Int3.Precision);
+        }
 
         // Each mesh vertex's merged index is found once, so the corners are renumbered without a
-        // lookup of their own.
-        Dictionary<Int3, int> merged = new Dictionary<Int3, int>(placed.Length, s_Int3Comparer);
-        int[] kept = new int[placed.Length];
-        int[] mergedIndex = new int[placed.Length];
+        // lookup of their own; the positions met so far are kept in a chained hash on plain
+        // arrays (a dictionary over the Int3 struct called its comparer through an interface
+        // for every vertex), the first vertex of a position giving the merged index.
+        int buckets = 1;
+        while (buckets < vertexCount * 2)
+            buckets <<= 1;
+        int mask = buckets - 1;
+        int[] head = new int[buckets]; // 1 + the first merged index of the bucket, 0 for none
+        int[] chain = new int[vertexCount];
+        int[] kept = new int[vertexCount];
+        int[] mergedIndex = new int[vertexCount];
         int count = 0;
-        for (int k = 0; k < placed.Length; k++)
+        for (int k = 0; k < vertexCount; k++)
         {
-            int index;
-            if (merged.TryGetValue(placed[k], out index))
+            int x = placedX[k], y = placedY[k], z = placedZ[k];
+            int bucket = unchecked(x * 73856093 ^ y * 19349663 ^ z * 83492791) & mask;
+            int index = head[bucket] - 1;
+            while (index >= 0)
+            {
+                int at = kept[index];
+                if (placedX[at] == x && placedY[at] == y && placedZ[at] == z)
+                    break;
+                index = chain[index];
+            }
+            if (index >= 0)
             {
                 mergedIndex[k] = index;
                 continue;
             }
             kept[count] = k;
-            merged.Add(placed[k], count);
+            chain[count] = head[bucket] - 1;
+            head[bucket] = count + 1;
             mergedIndex[k] = count;
             count++;
         }
@@ -142,8 +172,17 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
         positions = new Vector3[count];
         for (int m = 0; m < count; m++)
         {
-            verts[m] = placed[kept[m]];
-            positions[m] = Int3.ToVector3(verts[m]);
+            int at = kept[m];
+            Int3 p;
+            p.x = placedX[at];
+            p.y = placedY[at];
+            p.z = placedZ[at];
+            verts[m] = p;
+            Vector3 world;
+            world.x = Int3.ToWorld(p.x);
+            world.y = Int3.ToWorld(p.y);
+            world.z = Int3.ToWorld(p.z);
+            positions[m] = world;
         }
         triangleGraph.Vertices = verts;
 
@@ -153,18 +192,30 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
         for (int n = 0; n < nodeCount; n++)
         {
             MeshGraphNode node = (MeshGraphNode)nodes[n];
-            node.walkable = true;
+            node.flags |= PathNode.WalkableFlag;
             int t0 = tris[3 * n], t1 = tris[3 * n + 1], t2 = tris[3 * n + 2];
-            node.position = Centre(verts[t0], verts[t1], verts[t2]);
-            node.Vertex0 = t0;
+            Int3 a = verts[t0], b = verts[t1], c = verts[t2];
+            // Centre(a, b, c) written out: Mathf.RoundToInt of the float is the even-rounding of
+            // it as a double.
+            Int3 centre;
+            centre.x = Int3.RoundHalfEven((double)(float)(((long)a.x + b.x + c.x) / 3.0));
+            centre.y = Int3.RoundHalfEven((double)(float)(((long)a.y + b.y + c.y) / 3.0));
+            centre.z = Int3.RoundHalfEven((double)(float)(((long)a.z + b.z + c.z) / 3.0));
+            node.position = centre;
+            long cross = ((long)b.x - a.x) * ((long)c.z - a.z) - ((long)c.x - a.x) * ((long)b.z - a.z);
             node.Vertex1 = t1;
-            node.Vertex2 = t2;
-            if (!IsClockwise(verts[node.Vertex0], verts[node.Vertex1], verts[node.Vertex2]))
+            // Clockwise unless the cross product is negative: the first and last corner swap.
+            if (cross < 0)
+            {
+                node.Vertex0 = t0;
+                node.Vertex2 = t2;
+            }
+            else
             {
                 node.Vertex0 = t2;
                 node.Vertex2 = t0;
             }
-            if (Cross(verts[t0], verts[t1], verts[t2]) == 0)
+            if (cross == 0)
                 DrawTriangle(verts, node.Vertex0, node.Vertex1, node.Vertex1, node.Vertex2, node.Vertex2, node.Vertex0);
         }
 
@@ -234,44 +285,101 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
             plain[n] = t0 != t1 && t0 != t2 && t1 != t2;
         }
         int duplicates = 0;
-        int[] others = new int[16];
-        PathNode[] links = new PathNode[16];
-        int[] costs = new int[16];
+        int[] others = new int[16], runs = new int[16];
+        int[] linkedNodes = new int[16], costs = new int[16];
         for (int n = 0; n < nodeCount; n++)
         {
             int i = 3 * n;
-            // The triangles at the three corners, in ascending order (an insertion sort: there
-            // are a handful).
+            int t0 = tris[i], t1 = tris[i + 1], t2 = tris[i + 2];
+            // The other triangles at the three corners in ascending order, each with the number
+            // of corner lists it is in. The lists are ascending, so for three different corners
+            // they are merged; a triangle that names a corner twice gathers that corner's list
+            // twice (an insertion sort: there are a handful).
             int found = 0;
-            for (int b = 0; b < 3; b++)
+            if (plain[n])
             {
-                int v = tris[i + b];
-                for (int k = firstAt[v], last = firstAt[v + 1]; k < last; k++)
+                int k0 = firstAt[t0], e0 = firstAt[t0 + 1], k1 = firstAt[t1], e1 = firstAt[t1 + 1];
+                int k2 = firstAt[t2], e2 = firstAt[t2 + 1];
+                while (true)
                 {
-                    int m = touching[k];
+                    int h0 = k0 < e0 ? touching[k0] : int.MaxValue, h1 = k1 < e1 ? touching[k1] : int.MaxValue;
+                    int h2 = k2 < e2 ? touching[k2] : int.MaxValue;
+                    int m = h0 < h1 ? h0 : h1;
+                    if (h2 < m)
+                        m = h2;
+                    if (m == int.MaxValue)
+                        break;
+                    int run = 0;
+                    if (h0 == m)
+                    {
+                        run++;
+                        k0++;
+                    }
+                    if (h1 == m)
+                    {
+                        run++;
+                        k1++;
+                    }
+                    if (h2 == m)
+                    {
+                        run++;
+                        k2++;
+                    }
                     if (m == n)
                         continue;
                     if (found == others.Length)
+                    {
                         System.Array.Resize(ref others, 2 * found);
-                    int at = found++;
-                    for (; at > 0 && others[at - 1] > m; at--)
-                        others[at] = others[at - 1];
-                    others[at] = m;
+                        System.Array.Resize(ref runs, 2 * found);
+                    }
+                    others[found] = m;
+                    runs[found] = run;
+                    found++;
+                }
+            }
+            else
+            {
+                int gathered = 0;
+                for (int b = 0; b < 3; b++)
+                {
+                    int v = tris[i + b];
+                    for (int k = firstAt[v], last = firstAt[v + 1]; k < last; k++)
+                    {
+                        int m = touching[k];
+                        if (m == n)
+                            continue;
+                        if (gathered == others.Length)
+                        {
+                            System.Array.Resize(ref others, 2 * gathered);
+                            System.Array.Resize(ref runs, 2 * gathered);
+                        }
+                        int at = gathered++;
+                        for (; at > 0 && others[at - 1] > m; at--)
+                            others[at] = others[at - 1];
+                        others[at] = m;
+                    }
+                }
+                for (int o = 0; o < gathered;)
+                {
+                    int m = others[o];
+                    int run = 1;
+                    while (o + run < gathered && others[o + run] == m)
+                        run++;
+                    o += run;
+                    others[found] = m;
+                    runs[found] = run;
+                    found++;
                 }
             }
             int linked = 0;
             bool plainNode = plain[n];
             Int3 position = nodes[n].position;
-            for (int o = 0; o < found;)
+            for (int o = 0; o < found; o++)
             {
                 int m = others[o];
-                int run = 1;
-                while (o + run < found && others[o + run] == m)
-                    run++;
-                o += run;
                 int j = 3 * m, shared = 0;
                 if (plainNode && plain[m])
-                    shared = run;
+                    shared = runs[o];
                 else
                     for (int a = 0; a < 3; a++)
                         for (int b = 0; b < 3; b++)
@@ -284,19 +392,19 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
                 }
                 else if (shared == 2)
                 {
-                    if (linked == links.Length)
+                    if (linked == linkedNodes.Length)
                     {
-                        System.Array.Resize(ref links, 2 * linked);
+                        System.Array.Resize(ref linkedNodes, 2 * linked);
                         System.Array.Resize(ref costs, 2 * linked);
                     }
-                    PathNode other = nodes[m];
-                    Int3 p = other.position;
-                    // (position - other's position).Length, rounded.
+                    Int3 p = nodes[m].position;
+                    // (position - other's position).Length, rounded (Mathf.RoundToInt of the float
+                    // is the even-rounding of it as a double).
                     int dx = unchecked(position.x - p.x), dy = unchecked(position.y - p.y),
                         dz = unchecked(position.z - p.z);
-                    links[linked] = other;
-                    costs[linked] =
-                        Mathf.RoundToInt((float)System.Math.Sqrt((double)dx * dx + (double)dy * dy + (double)dz * dz));
+                    linkedNodes[linked] = m;
+                    costs[linked] = Int3.RoundHalfEven(
+                        (double)(float)System.Math.Sqrt((double)dx * dx + (double)dy * dy + (double)dz * dz));
                     linked++;
                 }
             }
@@ -305,7 +413,7 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
             int[] nodeCosts = new int[linked];
             for (int k = 0; k < linked; k++)
             {
-                nodeLinks[k] = links[k];
+                nodeLinks[k] = nodes[linkedNodes[k]];
                 nodeCosts[k] = costs[k];
             }
             nodes[n].links = nodeLinks;

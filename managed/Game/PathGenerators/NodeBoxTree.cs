@@ -92,6 +92,11 @@ public class NodeBoxTree
     // by one grows a tree that is deep and slow to build and to query). The root's rectangle is
     // merged over the nodes in their order, as inserting them makes it, so the base radius of the
     // nearest-node search is the same bit for bit.
+    //
+    // The median is taken in the order of (centre, node index), so each half holds the same nodes
+    // however they are found: the nodes are sorted once along each axis, a range's extent is read
+    // off its ends, the chosen axis's range is already split at its middle, and the other axis's
+    // range is split in order by which half each node went to.
     public void Build(PathNode[] nodes)
     {
         root = null;
@@ -101,48 +106,162 @@ public class NodeBoxTree
         int n = nodes.Length;
         NodeBoxTreeEntry[] leaves = new NodeBoxTreeEntry[n];
         float[] centreX = new float[n], centreZ = new float[n];
-        int[] ids = new int[n];
+        long[] keysX = new long[n], keysZ = new long[n];
         for (int i = 0; i < n; i++)
         {
             NodeBoxTreeEntry leaf = new NodeBoxTreeEntry(this, (MeshGraphNode)nodes[i]);
             leaf.order = i;
             leaves[i] = leaf;
-            centreX[i] = leaf.rect.x + leaf.rect.width * 0.5f;
-            centreZ[i] = leaf.rect.y + leaf.rect.height * 0.5f;
-            ids[i] = i;
+            float x = leaf.rect.x + leaf.rect.width * 0.5f, z = leaf.rect.y + leaf.rect.height * 0.5f;
+            centreX[i] = x;
+            centreZ[i] = z;
+            keysX[i] = SortKey(x, i);
+            keysZ[i] = SortKey(z, i);
         }
         m_Count = n;
-        Rect whole = leaves[0].rect;
+        // MergeRects over the leaves in node order, written out.
+        Rect first = leaves[0].rect;
+        float wx = first.x, wy = first.y, ww = first.width, wh = first.height;
         for (int i = 1; i < n; i++)
-            whole = MergeRects(whole, leaves[i].rect);
-        root = Split(leaves, centreX, centreZ, ids, 0, n);
+        {
+            Rect r = leaves[i].rect;
+            float rx = r.x, ry = r.y;
+            float left = wx < rx ? wx : rx, top = wy < ry ? wy : ry;
+            float right = wx + ww, rRight = rx + r.width, bottom = wy + wh, rBottom = ry + r.height;
+            right = right > rRight ? right : rRight;
+            bottom = bottom > rBottom ? bottom : rBottom;
+            wx = left;
+            wy = top;
+            ww = right - left;
+            wh = bottom - top;
+        }
+        Rect whole = new Rect(wx, wy, ww, wh);
+        // The library's sort compares through a delegate.
+        SortKeys(keysX, 0, n - 1);
+        SortKeys(keysZ, 0, n - 1);
+        int[] alongX = new int[n], alongZ = new int[n];
+        for (int i = 0; i < n; i++)
+        {
+            alongX[i] = (int)keysX[i];
+            alongZ[i] = (int)keysZ[i];
+        }
+        m_Leaves = leaves;
+        m_CentreX = centreX;
+        m_CentreZ = centreZ;
+        m_AlongX = alongX;
+        m_AlongZ = alongZ;
+        m_Scratch = new int[n];
+        m_Half = new int[n];
+        m_Split = 0;
+        root = Split(0, n);
         root.rect = whole;
+        m_Leaves = null;
+        m_CentreX = m_CentreZ = null;
+        m_AlongX = m_AlongZ = m_Scratch = m_Half = null;
     }
 
-    NodeBoxTreeEntry Split(NodeBoxTreeEntry[] leaves, float[] centreX, float[] centreZ, int[] ids, int from, int to)
+    [System.Runtime.InteropServices.StructLayout(System.Runtime.InteropServices.LayoutKind.Explicit)]
+    struct FloatBits
     {
-        if (to - from == 1)
-            return leaves[ids[from]];
-        float minX = float.PositiveInfinity, maxX = float.NegativeInfinity;
-        float minZ = float.PositiveInfinity, maxZ = float.NegativeInfinity;
-        for (int i = from; i < to; i++)
+        [System.Runtime.InteropServices.FieldOffset(0)] public float value;
+        [System.Runtime.InteropServices.FieldOffset(0)] public int bits;
+    }
+
+    // A key whose signed order is the order of (f, index): the float's bits turned so that their
+    // integer order is the float order (-0 taken as 0, as the float comparison takes it), above
+    // the index. The centres are finite.
+    static long SortKey(float f, int index)
+    {
+        FloatBits u = new FloatBits();
+        u.value = f == 0f ? 0f : f;
+        int bits = u.bits ^ ((u.bits >> 31) & 0x7FFFFFFF);
+        return ((long)bits << 32) | (uint)index;
+    }
+
+    // Ascending, a[lo..hi]: quicksort on the middle element, short ranges by insertion.
+    static void SortKeys(long[] a, int lo, int hi)
+    {
+        while (hi - lo > 16)
         {
-            float x = centreX[ids[i]], z = centreZ[ids[i]];
-            if (x < minX)
-                minX = x;
-            if (x > maxX)
-                maxX = x;
-            if (z < minZ)
-                minZ = z;
-            if (z > maxZ)
-                maxZ = z;
+            long pivot = a[lo + (hi - lo) / 2];
+            int i = lo, j = hi;
+            while (i <= j)
+            {
+                while (a[i] < pivot)
+                    i++;
+                while (pivot < a[j])
+                    j--;
+                if (i <= j)
+                {
+                    long t = a[i];
+                    a[i] = a[j];
+                    a[j] = t;
+                    i++;
+                    j--;
+                }
+            }
+            // The shorter side first, the longer one in the loop: the depth stays about log2 n.
+            if (j - lo < hi - i)
+            {
+                SortKeys(a, lo, j);
+                lo = i;
+            }
+            else
+            {
+                SortKeys(a, i, hi);
+                hi = j;
+            }
         }
-        float[] keys = maxX - minX >= maxZ - minZ ? centreX : centreZ;
+        for (int k = lo + 1; k <= hi; k++)
+        {
+            long v = a[k];
+            int at = k;
+            for (; at > lo && a[at - 1] > v; at--)
+                a[at] = a[at - 1];
+            a[at] = v;
+        }
+    }
+
+    // The build's working arrays: the leaves, the centres, the nodes of each range sorted along
+    // x and along z, and which half of the latest split each node went to.
+    NodeBoxTreeEntry[] m_Leaves;
+    float[] m_CentreX, m_CentreZ;
+    int[] m_AlongX, m_AlongZ, m_Scratch, m_Half;
+    int m_Split;
+
+    NodeBoxTreeEntry Split(int from, int to)
+    {
+        int[] alongX = m_AlongX, alongZ = m_AlongZ;
+        if (to - from == 1)
+            return m_Leaves[alongX[from]];
+        float minX = m_CentreX[alongX[from]], maxX = m_CentreX[alongX[to - 1]];
+        float minZ = m_CentreZ[alongZ[from]], maxZ = m_CentreZ[alongZ[to - 1]];
+        int[] chosen = alongX, other = alongZ;
+        if (!(maxX - minX >= maxZ - minZ))
+        {
+            chosen = alongZ;
+            other = alongX;
+        }
         int middle = from + (to - from) / 2;
-        SelectMedian(keys, ids, from, to, middle);
+        int[] half = m_Half, scratch = m_Scratch;
+        int split = ++m_Split;
+        for (int k = from; k < middle; k++)
+            half[chosen[k]] = split;
+        int low = from, high = middle;
+        for (int k = from; k < to; k++)
+        {
+            int id = other[k];
+            if (half[id] == split)
+                scratch[low++] = id;
+            else
+                scratch[high++] = id;
+        }
+        // Copied by hand: most ranges are short, and the library copy is a native call.
+        for (int k = from; k < to; k++)
+            other[k] = scratch[k];
         NodeBoxTreeEntry inner = new NodeBoxTreeEntry(this, null);
-        NodeBoxTreeEntry first = Split(leaves, centreX, centreZ, ids, from, middle);
-        NodeBoxTreeEntry second = Split(leaves, centreX, centreZ, ids, middle, to);
+        NodeBoxTreeEntry first = Split(from, middle);
+        NodeBoxTreeEntry second = Split(middle, to);
         inner.child1 = first;
         inner.child2 = second;
         // MergeRects written out.
@@ -154,53 +273,6 @@ public class NodeBoxTree
         bottom = bottom > tBottom ? bottom : tBottom;
         inner.rect = new Rect(left, top, right - left, bottom - top);
         return inner;
-    }
-
-    // Orders ids[from, to) so that ids[k] is where a sort by (key, id) puts it, the ones before it
-    // no greater and the ones after it no smaller (Hoare's selection, middle pivot).
-    static void SelectMedian(float[] keys, int[] ids, int from, int to, int k)
-    {
-        int lo = from, hi = to - 1;
-        while (lo < hi)
-        {
-            int pivot = ids[lo + (hi - lo) / 2];
-            float pivotKey = keys[pivot];
-            int i = lo, j = hi;
-            while (i <= j)
-            {
-                // Before (key, id) in both directions, written out.
-                while (true)
-                {
-                    int a = ids[i];
-                    float key = keys[a];
-                    if (!(key < pivotKey || (key == pivotKey && a < pivot)))
-                        break;
-                    i++;
-                }
-                while (true)
-                {
-                    int b = ids[j];
-                    float key = keys[b];
-                    if (!(pivotKey < key || (pivotKey == key && pivot < b)))
-                        break;
-                    j--;
-                }
-                if (i <= j)
-                {
-                    int t = ids[i];
-                    ids[i] = ids[j];
-                    ids[j] = t;
-                    i++;
-                    j--;
-                }
-            }
-            if (k <= j)
-                hi = j;
-            else if (k >= i)
-                lo = i;
-            else
-                return;
-        }
     }
 
     public static Rect MergeRects(Rect r, Rect s)

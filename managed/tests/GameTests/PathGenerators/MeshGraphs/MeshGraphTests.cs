@@ -256,6 +256,62 @@ namespace MeshGraphTests
             }
         }
 
+        // Seeded soups of fractional vertices under seeded placements (offset, turn, scale), against
+        // the vector helpers the build stands on: every vertex placed by Matrix4x4.MultiplyPoint
+        // and Int3.FromVector3, merged to its position's first, each node at Mathf.RoundToInt of
+        // its corners' mean with its first and last corner swapped unless they turn clockwise.
+        [TestCase(11)]
+        [TestCase(12)]
+        [TestCase(13)]
+        public void BuildsPlaceMergeAndCentreAsTheVectorHelpers(int seed)
+        {
+            System.Random random = new System.Random(seed);
+            Vector3[] v = new Vector3[300];
+            for (int i = 0; i < v.Length; i++)
+                v[i] = V(random.Next(40) * 0.37f - 5f, random.Next(3) * 0.25f, random.Next(40) * 0.37f - 5f);
+            int[] t = new int[3 * 400];
+            for (int i = 0; i < t.Length; i++)
+                t[i] = random.Next(v.Length);
+            MeshGraphType graph = new MeshGraphType();
+            graph.SourceMesh = MakeMesh(v, t);
+            graph.Offset = V(random.Next(2000) * 0.013f, random.Next(100) * 0.01f, -random.Next(2000) * 0.017f);
+            graph.Rotation = V(0, random.Next(360) + 0.5f, 0);
+            graph.Scale = 0.5f + random.Next(100) * 0.031f;
+            using (new LogCapture())
+                graph.ScanGraph();
+            Matrix4x4 matrix = Matrix4x4.TRS(graph.Offset, Quaternion.Euler(graph.Rotation),
+                                             new Vector3(graph.Scale, graph.Scale, graph.Scale));
+            List<Int3> firsts = new List<Int3>();
+            int[] corners = new int[t.Length];
+            for (int k = 0; k < v.Length; k++)
+            {
+                Int3 p = Int3.FromVector3(matrix.MultiplyPoint(v[k]));
+                if (!firsts.Contains(p))
+                    firsts.Add(p);
+            }
+            for (int i = 0; i < t.Length; i++)
+                corners[i] = firsts.IndexOf(Int3.FromVector3(matrix.MultiplyPoint(v[t[i]])));
+            CollectionAssert.AreEqual(firsts.ToArray(), graph.vertices, "placed and merged vertices");
+            CollectionAssert.AreEqual(corners, graph.triangles, "renumbered corners");
+            for (int i = 0; i < firsts.Count; i++)
+                Assert.AreEqual(Int3.ToVector3(firsts[i]), graph.vertexPositions[i], "position of vertex " + i);
+            for (int n = 0; n < graph.nodeArray.Length; n++)
+            {
+                Int3 a = firsts[corners[3 * n]], b = firsts[corners[3 * n + 1]], c = firsts[corners[3 * n + 2]];
+                Int3 centre = new Int3(Mathf.RoundToInt((float)(((long)a.x + b.x + c.x) / 3.0)),
+                                       Mathf.RoundToInt((float)(((long)a.y + b.y + c.y) / 3.0)),
+                                       Mathf.RoundToInt((float)(((long)a.z + b.z + c.z) / 3.0)));
+                bool clockwise = MeshGraphType.IsClockwise(a, b, c);
+                int[] expected = { clockwise ? corners[3 * n] : corners[3 * n + 2], corners[3 * n + 1],
+                                   clockwise ? corners[3 * n + 2] : corners[3 * n] };
+                MeshGraphNode node = Node(graph, n);
+                Assert.AreEqual(centre, node.position, "centre of node " + n);
+                CollectionAssert.AreEqual(expected, new[] { node.Vertex0, node.Vertex1, node.Vertex2 },
+                                          "corners of node " + n);
+                Assert.IsTrue(node.walkable);
+            }
+        }
+
         [Test]
         public void PlacementAppliesOnBuildAndMovingTheGraphAndBackRestoresEveryVertex()
         {
@@ -377,6 +433,112 @@ namespace MeshGraphTests
             }
             CollectLeaves(entry.child1, leaves);
             CollectLeaves(entry.child2, leaves);
+        }
+
+        // The median splits as the build made them with Hoare's selection (middle pivot) on the
+        // range's ids by (centre, node index), the extent found by a pass over the range: the
+        // tree in preorder, the leaf's order (-1 for an inner entry) and its rectangle.
+        static Rect SelectionSplit(NodeBoxTreeEntry[] leaves, float[] cx, float[] cz, int[] ids, int from, int to,
+                                   List<string> preorder)
+        {
+            if (to - from == 1)
+            {
+                preorder.Add(leaves[ids[from]].order + " " + RectBits(leaves[ids[from]].rect));
+                return leaves[ids[from]].rect;
+            }
+            float minX = float.PositiveInfinity, maxX = float.NegativeInfinity;
+            float minZ = float.PositiveInfinity, maxZ = float.NegativeInfinity;
+            for (int i = from; i < to; i++)
+            {
+                minX = Math.Min(minX, cx[ids[i]]);
+                maxX = Math.Max(maxX, cx[ids[i]]);
+                minZ = Math.Min(minZ, cz[ids[i]]);
+                maxZ = Math.Max(maxZ, cz[ids[i]]);
+            }
+            float[] keys = maxX - minX >= maxZ - minZ ? cx : cz;
+            int middle = from + (to - from) / 2;
+            int lo = from, hi = to - 1;
+            while (lo < hi)
+            {
+                int pivot = ids[lo + (hi - lo) / 2];
+                int i = lo, j = hi;
+                while (i <= j)
+                {
+                    while (keys[ids[i]] < keys[pivot] || (keys[ids[i]] == keys[pivot] && ids[i] < pivot))
+                        i++;
+                    while (keys[pivot] < keys[ids[j]] || (keys[pivot] == keys[ids[j]] && pivot < ids[j]))
+                        j--;
+                    if (i <= j)
+                    {
+                        int t = ids[i];
+                        ids[i++] = ids[j];
+                        ids[j--] = t;
+                    }
+                }
+                if (middle <= j)
+                    hi = j;
+                else if (middle >= i)
+                    lo = i;
+                else
+                    break;
+            }
+            int at = preorder.Count;
+            preorder.Add(null);
+            Rect first = SelectionSplit(leaves, cx, cz, ids, from, middle, preorder);
+            Rect merged = NodeBoxTree.MergeRects(first, SelectionSplit(leaves, cx, cz, ids, middle, to, preorder));
+            preorder[at] = "-1 " + RectBits(merged);
+            return merged;
+        }
+
+        static string RectBits(Rect r)
+        {
+            return BitConverter.ToInt32(BitConverter.GetBytes(r.x), 0) + " " +
+                   BitConverter.ToInt32(BitConverter.GetBytes(r.y), 0) + " " +
+                   BitConverter.ToInt32(BitConverter.GetBytes(r.width), 0) + " " +
+                   BitConverter.ToInt32(BitConverter.GetBytes(r.height), 0);
+        }
+
+        static void Preorder(NodeBoxTreeEntry entry, List<string> preorder)
+        {
+            preorder.Add((entry.IsLeaf ? entry.order : -1) + " " + RectBits(entry.rect));
+            if (entry.IsLeaf)
+                return;
+            Preorder(entry.child1, preorder);
+            Preorder(entry.child2, preorder);
+        }
+
+        // The build's splits from its sorted axes against the selection it replaced, entry by
+        // entry, on floors in mesh order (rows of equal centres), with holes, and triangle soups
+        // with stacked and touching triangles (the root's rectangle merged in node order).
+        [Test]
+        public void TheBuiltBoxTreeIsTheTreeOfMedianSelection()
+        {
+            MeshGraphType[] graphs = { Floor(10, kHoles), Floor(31, new int[0]), Floor(2, new int[0]),
+                                       Soup(1, 3), Soup(300, 7), Soup(1201, 8) };
+            foreach (MeshGraphType graph in graphs)
+            {
+                int n = graph.nodeArray.Length;
+                NodeBoxTreeEntry[] leaves = new NodeBoxTreeEntry[n];
+                float[] cx = new float[n], cz = new float[n];
+                int[] ids = new int[n];
+                for (int i = 0; i < n; i++)
+                {
+                    leaves[i] = new NodeBoxTreeEntry(graph.boxTree, (MeshGraphNode)graph.nodeArray[i]);
+                    leaves[i].order = i;
+                    cx[i] = leaves[i].rect.x + leaves[i].rect.width * 0.5f;
+                    cz[i] = leaves[i].rect.y + leaves[i].rect.height * 0.5f;
+                    ids[i] = i;
+                }
+                List<string> expected = new List<string>();
+                SelectionSplit(leaves, cx, cz, ids, 0, n, expected);
+                Rect whole = leaves[0].rect;
+                for (int i = 1; i < n; i++)
+                    whole = NodeBoxTree.MergeRects(whole, leaves[i].rect);
+                expected[0] = (n == 1 ? "0 " : "-1 ") + RectBits(whole);
+                List<string> got = new List<string>();
+                Preorder(graph.boxTree.root, got);
+                CollectionAssert.AreEqual(expected, got, n + " nodes");
+            }
         }
 
         // The tree built at once against the tree grown by inserting the nodes in order, as the

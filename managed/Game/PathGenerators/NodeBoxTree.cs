@@ -301,29 +301,59 @@ public class NodeBoxTree
             return new NearestNodeResult(null);
         NearestNodeResult result = new NearestNodeResult();
         Orders orders = new Orders();
+        orders.slack = 1e-3f + 1e-5f * (Abs(p.x) + Abs(p.z));
         VisitClosest(root, p, radius, filter, ref result, ref orders);
         result.RefreshPositions();
         return result;
     }
 
-    // The orders of the result's node and accepted node, for telling equally near ones apart.
+    // The orders of the result's node and accepted node, for telling equally near ones apart,
+    // with what the walk derives from the result: the squared distances of its nearest points
+    // and the squared reach within which a rectangle may hold a node nearer than, or as near as,
+    // the result's node or its accepted node (formed again only when the result changes; bounded
+    // false while any rectangle may). The slack covers the rounding of the nearest points, which
+    // may stray from their triangle's rectangle by a few units in the last place.
     struct Orders
     {
         public int node, accepted;
+        public float nodeDistance, acceptedDistance, slack, limit;
+        public bool bounded;
+    }
+
+    // Math.Abs of a float, which the runtime calls natively: -0 and NaN as it gives them.
+    static float Abs(float f)
+    {
+        return f < 0f ? -f : f == 0f ? 0f : f;
     }
 
     // Every leaf within the radius is a candidate, but a subtree whose rectangle lies farther
     // from p than the best distances found so far holds none that could win (the triangle's
     // nearest point is in its rectangle, and a tie needs an equal distance), so it is skipped; the
     // nearer child goes first to find a good bound early. The answer is the same as walking every
-    // leaf in the radius: ties are settled by the leaves' order, not by the walk's.
+    // leaf in the radius: ties are settled by the leaves' order, not by the walk's. The walk runs
+    // for every nearest-node query, so the rectangle tests are written out on the rectangles'
+    // numbers: each child's squared ground-plane distance from p (0 inside it) and
+    // RectIntersectsCircle with the same float operations.
     void VisitClosest(NodeBoxTreeEntry entry, Vector3 p, float radius, NodeFilter filter, ref NearestNodeResult result,
                       ref Orders orders)
     {
-        if (!entry.IsLeaf)
+        if (entry.node == null)
         {
             NodeBoxTreeEntry first = entry.child1, second = entry.child2;
-            float firstAway = RectDistanceSqr(first.rect, p), secondAway = RectDistanceSqr(second.rect, p);
+            float px = p.x, pz = p.z;
+            Rect r = first.rect;
+            float x = r.x, y = r.y, right = r.x + r.width, bottom = r.y + r.height;
+            float dx = px < x ? x - px : px > right ? px - right : 0f;
+            float dz = pz < y ? y - pz : pz > bottom ? pz - bottom : 0f;
+            float firstAway = dx * dx + dz * dz;
+            r = second.rect;
+            x = r.x;
+            y = r.y;
+            right = r.x + r.width;
+            bottom = r.y + r.height;
+            dx = px < x ? x - px : px > right ? px - right : 0f;
+            dz = pz < y ? y - pz : pz > bottom ? pz - bottom : 0f;
+            float secondAway = dx * dx + dz * dz;
             if (secondAway < firstAway)
             {
                 first = entry.child2;
@@ -332,9 +362,9 @@ public class NodeBoxTree
                 firstAway = secondAway;
                 secondAway = t;
             }
-            if (MayHoldNearer(firstAway, p, filter, ref result) && RectIntersectsCircle(first.rect, p, radius))
+            if ((!orders.bounded || firstAway <= orders.limit) && CircleMeetsRect(first.rect, px, pz, radius))
                 VisitClosest(first, p, radius, filter, ref result, ref orders);
-            if (MayHoldNearer(secondAway, p, filter, ref result) && RectIntersectsCircle(second.rect, p, radius))
+            if ((!orders.bounded || secondAway <= orders.limit) && CircleMeetsRect(second.rect, px, pz, radius))
                 VisitClosest(second, p, radius, filter, ref result, ref orders);
             return;
         }
@@ -343,45 +373,80 @@ public class NodeBoxTree
         if (!NodeIntersectsCircle(node, vertices, p, radius))
             return;
         Vector3 q = MeshGraphType.ClosestPointOnNode(node, vertices, p);
-        float d = (q - p).sqrMagnitude;
-        if (result.node == null || Nearer(d, entry.order, (result.nearestPoint - p).sqrMagnitude, orders.node))
+        float qx = q.x - p.x, qy = q.y - p.y, qz = q.z - p.z;
+        float d = qx * qx + qy * qy + qz * qz;
+        bool changed = false;
+        if (result.node == null || Nearer(d, entry.order, orders.nodeDistance, orders.node))
         {
             result.node = node;
             result.nearestPoint = q;
             orders.node = entry.order;
+            orders.nodeDistance = d;
+            changed = true;
         }
-        if (filter != null && !filter.Accepts(node))
+        if (filter == null || filter.Accepts(node))
+            if (result.acceptedNode == null || Nearer(d, entry.order, orders.acceptedDistance, orders.accepted))
+            {
+                result.acceptedNode = node;
+                result.acceptedPoint = q;
+                orders.accepted = entry.order;
+                orders.acceptedDistance = d;
+                changed = true;
+            }
+        if (!changed)
             return;
-        if (result.acceptedNode != null &&
-            !Nearer(d, entry.order, (result.acceptedPoint - p).sqrMagnitude, orders.accepted))
+        // The bound for the changed result.
+        orders.bounded = result.node != null && (filter == null || result.acceptedNode != null);
+        if (!orders.bounded)
             return;
-        result.acceptedNode = node;
-        result.acceptedPoint = q;
-        orders.accepted = entry.order;
-    }
-
-    // Whether a rectangle this far (squared, in the ground plane) from p may hold a node nearer
-    // than, or as near as, the result's node or its accepted node. The slack covers the rounding
-    // of the nearest points, which may stray from their triangle's rectangle by a few units in the
-    // last place.
-    static bool MayHoldNearer(float away, Vector3 p, NodeFilter filter, ref NearestNodeResult result)
-    {
-        if (result.node == null || (filter != null && result.acceptedNode == null))
-            return true;
-        float best = (result.nearestPoint - p).sqrMagnitude;
+        float best = orders.nodeDistance;
         if (filter != null)
-            best = Mathf.Max(best, (result.acceptedPoint - p).sqrMagnitude);
-        float slack = 1e-3f + 1e-5f * (Mathf.Abs(p.x) + Mathf.Abs(p.z));
-        float reach = Mathf.Sqrt(best) + slack;
-        return away <= reach * reach;
+            best = best > orders.acceptedDistance ? best : orders.acceptedDistance;
+        float reach = (float)System.Math.Sqrt(best) + orders.slack;
+        orders.limit = reach * reach;
     }
 
-    // The squared ground-plane distance from p to the rectangle (0 inside it).
-    static float RectDistanceSqr(Rect r, Vector3 p)
+    // RectIntersectsCircle on the rectangle's numbers.
+    static bool CircleMeetsRect(Rect r, float px, float pz, float radius)
     {
-        float dx = p.x < r.x ? r.x - p.x : p.x > r.x + r.width ? p.x - (r.x + r.width) : 0f;
-        float dz = p.z < r.y ? r.y - p.z : p.z > r.y + r.height ? p.z - (r.y + r.height) : 0f;
-        return dx * dx + dz * dz;
+        float x = r.x, y = r.y, right = r.x + r.width, bottom = r.y + r.height;
+        if (px >= x && px <= right && pz >= y && pz <= bottom)
+            return true;
+        // The edges along x at y and at bottom, then along z at x and at right: a chord of length
+        // zero (a tangent) does not cross.
+        float l = Abs(y - pz) / radius;
+        if (!(l > 1f || l < -1f))
+        {
+            float s = radius * (float)System.Math.Sqrt(1f - l * l);
+            float low = px - s, high = px + s;
+            if ((x > low ? x : low) < (right < high ? right : high))
+                return true;
+        }
+        l = Abs(bottom - pz) / radius;
+        if (!(l > 1f || l < -1f))
+        {
+            float s = radius * (float)System.Math.Sqrt(1f - l * l);
+            float low = px - s, high = px + s;
+            if ((x > low ? x : low) < (right < high ? right : high))
+                return true;
+        }
+        l = Abs(x - px) / radius;
+        if (!(l > 1f || l < -1f))
+        {
+            float s = radius * (float)System.Math.Sqrt(1f - l * l);
+            float low = pz - s, high = pz + s;
+            if ((y > low ? y : low) < (bottom < high ? bottom : high))
+                return true;
+        }
+        l = Abs(right - px) / radius;
+        if (!(l > 1f || l < -1f))
+        {
+            float s = radius * (float)System.Math.Sqrt(1f - l * l);
+            float low = pz - s, high = pz + s;
+            if ((y > low ? y : low) < (bottom < high ? bottom : high))
+                return true;
+        }
+        return false;
     }
 
     // Less, or as near and given to the tree earlier.

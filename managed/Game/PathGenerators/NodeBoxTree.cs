@@ -534,15 +534,45 @@ public class NodeBoxTree
         return Mathf.Max(a, p.z - s) < Mathf.Min(b, p.z + s);
     }
 
+    // The triangle holds p (MeshGraphType.ContainsPoint) or one of its edges, at p's height,
+    // passes nearer than the radius (PathGeometry.SegmentDistanceSqr): every leaf in a query's
+    // circle asks, so both are written out on the corners' world numbers with the same float
+    // operations.
     static bool NodeIntersectsCircle(MeshGraphNode node, Int3[] vertices, Vector3 p, float radius)
     {
-        if (MeshGraphType.ContainsPoint(node, p, vertices))
+        Int3 v0 = vertices[node.Vertex0], v1 = vertices[node.Vertex1], v2 = vertices[node.Vertex2];
+        float ax = Int3.ToWorld(v0.x), az = Int3.ToWorld(v0.z), bx = Int3.ToWorld(v1.x), bz = Int3.ToWorld(v1.z);
+        float cx = Int3.ToWorld(v2.x), cz = Int3.ToWorld(v2.z);
+        float px = p.x, py = p.y, pz = p.z;
+        if ((bx - ax) * (pz - az) - (px - ax) * (bz - az) <= float.Epsilon &&
+            (cx - bx) * (pz - bz) - (px - bx) * (cz - bz) <= float.Epsilon &&
+            (ax - cx) * (pz - cz) - (px - cx) * (az - cz) <= float.Epsilon)
             return true;
-        Vector3 a = Int3.ToVector3(vertices[node.Vertex0]), b = Int3.ToVector3(vertices[node.Vertex1]),
-                c = Int3.ToVector3(vertices[node.Vertex2]);
-        a.y = b.y = c.y = p.y;
         float r2 = radius * radius;
-        return PathGeometry.SegmentDistanceSqr(a, b, p) < r2 || PathGeometry.SegmentDistanceSqr(b, c, p) < r2 ||
-               PathGeometry.SegmentDistanceSqr(c, a, p) < r2;
+        return SegmentDistanceSqr(ax, az, bx, bz, px, py, pz) < r2 ||
+               SegmentDistanceSqr(bx, bz, cx, cz, px, py, pz) < r2 ||
+               SegmentDistanceSqr(cx, cz, ax, az, px, py, pz) < r2;
+    }
+
+    // The squared distance from p to the segment a-b at p's height: the nearest point is a plus
+    // the normalised direction times the projection clamped to the segment's length.
+    static float SegmentDistanceSqr(float ax, float az, float bx, float bz, float px, float py, float pz)
+    {
+        float dx = bx - ax, dy = py - py, dz = bz - az;
+        float length = (float)System.Math.Sqrt(dx * dx + dy * dy + dz * dz);
+        float nx = 0f, ny = 0f, nz = 0f;
+        if (length > 9.99999975e-06f)
+        {
+            nx = dx / length;
+            ny = dy / length;
+            nz = dz / length;
+        }
+        float t = (px - ax) * nx + (py - py) * ny + (pz - az) * nz;
+        if (t > length)
+            t = length;
+        else if (t < 0f)
+            t = 0f;
+        float ex = ax + nx * t - px, ey = py + ny * t - py, ez = az + nz * t - pz;
+        return ex * ex + ey * ey + ez * ez;
     }
 }

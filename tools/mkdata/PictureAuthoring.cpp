@@ -426,6 +426,42 @@ bool PaintRing(const std::vector<std::string>& options, Picture& p, std::string*
   return true;
 }
 
+// A cross of the colour, centred on a back of its own: the arms are arm of the side wide and span
+// of it long, both shares of the side, the arms within the span.
+bool PaintCross(const std::vector<std::string>& options, Picture& p, std::string* error) {
+  Colour colour, back{1, 1, 1, 1};
+  int size = 32;
+  float arm = 0.25f, span = 0.75f;
+  const auto share = [](const char* v, float* out) {
+    char* end = nullptr;
+    *out = std::strtof(v, &end);
+    return *end == '\0' && *out > 0 && *out <= 1;
+  };
+  const SettingReaders readers = {
+      {"size", [&size](const char* v) { return ReadSize(v, &size); }},
+      {"back", [&back](const char* v) { return ParseColour(v, &back); }},
+      {"arm", [&](const char* v) { return share(v, &arm); }},
+      {"span", [&](const char* v) { return share(v, &span); }},
+  };
+  const char* usage =
+      "expected picture \"name\" cross r,g,b,a [back=r,g,b,a] [size=n] [arm=f] [span=f]";
+  if (!ParseColourAndSettings(usage, options, readers, &colour, error)) return false;
+  if (arm > span) {
+    *error = std::string(usage) + ", with the arms no wider than the span";
+    return false;
+  }
+  Allocate(p, size, size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      // Distances of the texel's centre from the middle, in shares of the side.
+      const float u = std::fabs((x + 0.5f) / size - 0.5f), v = std::fabs((y + 0.5f) / size - 0.5f);
+      const bool across = v < arm * 0.5f && u < span * 0.5f;
+      const bool along = u < arm * 0.5f && v < span * 0.5f;
+      Put(p, x, y, across || along ? colour : back);
+    }
+  return true;
+}
+
 }  // namespace
 
 bool IsPictureCommand(const std::vector<std::string>& tokens) {
@@ -434,7 +470,7 @@ bool IsPictureCommand(const std::vector<std::string>& tokens) {
 
 bool PaintPicture(const std::vector<std::string>& tokens, Picture* picture, std::string* error) {
   if (tokens.size() < 3) {
-    *error = "expected picture \"name\" solid|palette|ground|blot|pond|road|ring ...";
+    *error = "expected picture \"name\" solid|palette|ground|blot|pond|road|ring|cross ...";
     return false;
   }
   const std::string& kind = tokens[2];
@@ -479,6 +515,7 @@ bool PaintPicture(const std::vector<std::string>& tokens, Picture* picture, std:
   if (kind == "pond") return PaintPond(options, *picture, error);
   if (kind == "road") return PaintRoad(options, *picture, error);
   if (kind == "ring") return PaintRing(options, *picture, error);
+  if (kind == "cross") return PaintCross(options, *picture, error);
   *error = "unknown picture kind " + kind;
   return false;
 }

@@ -23,6 +23,9 @@
 //     picture "Marker" ring r,g,b,a size=64 band=0.2 gaps=4
 //                                             # a ring across the picture, its band a share of
 //                                             # the radius, broken by even gaps
+//     picture "Kit" cross r,g,b,a back=r,g,b,a size=32 arm=0.25 span=0.75
+//                                             # a cross over a back of its own, its arms a
+//                                             # share of the side wide and long
 //
 // The texels are RGBA, row 0 at the bottom, as the textures keep them.
 #pragma once

@@ -1,5 +1,5 @@
 // korva-mkdata's battlefield floor pictures: the ground picture that tiles, a map's marks and rock
-// patches, the road and pond pictures laid over the floor.
+// patches, the road and pond pictures laid over the floor; and the cross a pickup's faces show.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -60,6 +60,24 @@ TEST(GroundAuthoringTest, AMapsMarksAndRocksLieWhereTheyAreGiven) {
   EXPECT_LT(turned[0], 200);
 }
 
+TEST(GroundAuthoringTest, ACrossLiesInTheMiddleOfItsBackWithinItsSpan) {
+  const Picture kit = Paint(
+      {"picture", "Kit", "cross", "1,0,0,1", "back=1,1,1,1", "size=32", "arm=0.25", "span=0.75"});
+  ASSERT_EQ(kit.width, 32);
+  // Arms 8 texels wide (12..19) and 24 long (4..27), in both directions.
+  const struct {
+    int x, y;
+    bool red;
+  } texels[] = {{16, 16, true}, {4, 15, true},   {27, 16, true},  {16, 4, true},   {15, 27, true},
+                {3, 16, false}, {28, 16, false}, {16, 3, false},  {16, 28, false}, {11, 4, false},
+                {12, 4, true},  {19, 27, true},  {20, 27, false}, {0, 0, false},   {31, 31, false}};
+  for (const auto& t : texels) {
+    const uint8_t* texel = Texel(kit, t.x, t.y);
+    EXPECT_EQ(texel[1], t.red ? 0 : 255) << t.x << "," << t.y;
+    EXPECT_EQ(texel[0], 255) << t.x << "," << t.y;
+  }
+}
+
 TEST(GroundAuthoringTest, BadSettingsAreRefused) {
   const std::vector<std::vector<std::string>> cases = {
       {"picture", "A", "ground", "tile=2"},
@@ -68,6 +86,10 @@ TEST(GroundAuthoringTest, BadSettingsAreRefused) {
       {"picture", "A", "ground", "rocks=0.5,0.5"},
       {"picture", "A", "road", "size=64"},
       {"picture", "A", "pond", "0.1,0.2,0.3,1", "size=3"},
+      {"picture", "A", "cross", "back=1,1,1,1"},
+      {"picture", "A", "cross", "1,0,0,1", "arm=0.8", "span=0.5"},
+      {"picture", "A", "cross", "1,0,0,1", "arm=0"},
+      {"picture", "A", "cross", "1,0,0,1", "back=1,1"},
   };
   for (const auto& tokens : cases) {
     Picture picture;

@@ -5,7 +5,8 @@ texture read from the sample checker picture, a material of a shown renderer or 
 naming no texture (or one the description never makes), a renderer with no material, a
 material that does not exist (drawn with the missing-shader magenta), or a drawn object or prefab
 (it or a child has a renderer or a unit model) with a health (UnitHealth) but no health bar child
-(a "HealthBar" child with its HealthBar script).
+(a "HealthBar" child with its HealthBar script). Creatures are left out of the last rule: their
+behaviours never show a bar. The survival level's description is read the same way.
 
   check_game_art.py GAME.txt
 """
@@ -14,6 +15,8 @@ import shlex
 import sys
 
 CHECKER = re.compile(r"checker", re.IGNORECASE)
+# The creature family's behaviours, which keep a health but show no bar over it.
+BARLESS = {"CreatureChaser", "CreatureRoamer", "CreatureIdle"}
 
 
 def words(line):
@@ -30,6 +33,7 @@ def check(path):
     used = []       # (kind, object, material, line number)
     healths = {}    # (level, object) -> line number of its UnitHealth
     bars = set()    # (level, parent) of each health bar child with its script
+    barless = set() # (level, object) of each creature
     parents = {}    # object name -> its parent's, as last declared
     drawn = set()   # (level, object) of everything that draws, and of their parents
     level = 0
@@ -52,6 +56,8 @@ def check(path):
                     name = parents.get(name)
             if kind == "script" and len(w) >= 3 and w[2] == "UnitHealth":
                 healths[(level, w[1])] = number
+            elif kind == "script" and len(w) >= 3 and w[2] in BARLESS:
+                barless.add((level, w[1]))
             elif kind == "script" and len(w) >= 3 and w[1] == "HealthBar" and w[2] == "HealthBar":
                 bars.add((level, parents.get("HealthBar")))
             elif kind in ("texture", "cubemap") and len(w) >= 3:
@@ -87,7 +93,7 @@ def check(path):
                 elif CHECKER.search(textures[w[2]]):
                     faults.append("%d: the GUI texture of %s draws the checker" % (number, w[1]))
     for (at, unit), number in sorted(healths.items(), key=lambda item: item[1]):
-        if (at, unit) in drawn and (at, unit) not in bars:
+        if (at, unit) in drawn and (at, unit) not in bars and (at, unit) not in barless:
             faults.append("%d: %s has a health but no health bar" % (number, unit))
     for kind, obj, material, number in used:
         if material not in materials:

@@ -320,9 +320,9 @@ namespace Pathfinding
         // heap's order.
         public void RebuildOpenList()
         {
-            PathNode[] items = openList.items;
-            for (int i = 1; i < openList.count; i++)
-                items[i].ComputeH(targetInt, heuristicKind, heuristicWeight);
+            NodeBinaryHeap open = openList;
+            for (int i = 1; i < open.count; i++)
+                open[i].ComputeH(targetInt, heuristicKind, heuristicWeight);
             openList.Rebuild();
         }
 

@@ -10,15 +10,35 @@ using KorvaEngine;
 
 public class NodeBinaryHeap
 {
-    public PathNode[] items;
+    // A slot holds its node in a value type: a store into an array of nodes is checked against
+    // the array's element type, and a sift stores at every level it moves.
+    struct Slot
+    {
+        public PathNode node;
+    }
+
+    Slot[] items;
     public int count; // the next free slot: the heap holds count - 1 entries, 1 means empty
     int[] keys;       // each entry's key, parallel to items
+
+    // The node in a slot (1 is the root, the children of i are 2i and 2i + 1).
+    public PathNode this[int slot]
+    {
+        get { return items[slot].node; }
+        set { items[slot].node = value; }
+    }
+
+    // The slots, slot 0 unused: the heap holds capacity - 1 entries at most.
+    public int capacity
+    {
+        get { return items.Length; }
+    }
 
     // A heap of capacity c holds c - 1 entries; a capacity below 2 is raised to 2, since a heap
     // without a single usable slot would overwrite index 0 and never finish its sift.
     public NodeBinaryHeap(int capacity)
     {
-        items = new PathNode[capacity < 2 ? 2 : capacity];
+        items = new Slot[capacity < 2 ? 2 : capacity];
         keys = new int[items.Length];
         count = 2;
     }
@@ -38,7 +58,7 @@ public class NodeBinaryHeap
             count--;
         }
         // Among equal keys the newest entry rises to the top.
-        PathNode[] heap = items;
+        Slot[] heap = items;
         int[] key = keys;
         int f = node.F;
         int i = count;
@@ -48,11 +68,11 @@ public class NodeBinaryHeap
             int above = key[p];
             if (f > above)
                 break;
-            heap[i] = heap[p];
+            heap[i].node = heap[p].node;
             key[i] = above;
             i = p;
         }
-        heap[i] = node;
+        heap[i].node = node;
         key[i] = f;
         count++;
     }
@@ -66,10 +86,10 @@ public class NodeBinaryHeap
             return null;
         count--;
         int n = count;
-        PathNode[] heap = items;
+        Slot[] heap = items;
         int[] key = keys;
-        PathNode result = heap[1];
-        PathNode moving = heap[n];
+        PathNode result = heap[1].node;
+        PathNode moving = heap[n].node;
         int f = key[n];
         int i = 1;
         while (true)
@@ -95,11 +115,11 @@ public class NodeBinaryHeap
             {
                 break;
             }
-            heap[i] = heap[s];
+            heap[i].node = heap[s].node;
             key[i] = key[s];
             i = s;
         }
-        heap[i] = moving;
+        heap[i].node = moving;
         key[i] = f;
         return result;
     }
@@ -108,20 +128,20 @@ public class NodeBinaryHeap
     public void Rebuild()
     {
         for (int i = 1; i < count; i++)
-            keys[i] = items[i].F;
+            keys[i] = items[i].node.F;
         for (int start = 2; start < count; start++)
         {
             int i = start;
-            PathNode node = items[i];
+            PathNode node = items[i].node;
             int f = keys[i];
             while (i != 1)
             {
                 int p = i / 2;
                 if (f >= keys[p])
                     break;
-                items[i] = items[p];
+                items[i].node = items[p].node;
                 keys[i] = keys[p];
-                items[p] = node;
+                items[p].node = node;
                 keys[p] = f;
                 i = p;
             }
@@ -144,9 +164,9 @@ public class NodeBinaryHeap
     {
         for (int d = 0; d < depth; d++)
             text.Append(GameLiterals.HeapDebugIndent);
-        int f = items[index].F;
+        int f = items[index].node.F;
         text.Append(f.ToString(CultureInfo.InvariantCulture));
-        if (index > 1 && f < items[index / 2].F)
+        if (index > 1 && f < items[index / 2].node.F)
             text.Append(GameLiterals.HeapDebugOutOfOrder);
         text.Append('\n');
         for (int c = 2 * index; c <= 2 * index + 1; c++)

@@ -34,9 +34,9 @@ namespace PathSearchTests
             heap.Add(p);
             heap.Add(q);
             heap.Add(r);
-            Assert.AreSame(r, heap.items[1]);
-            Assert.AreSame(p, heap.items[2]);
-            Assert.AreSame(q, heap.items[3]);
+            Assert.AreSame(r, heap[1]);
+            Assert.AreSame(p, heap[2]);
+            Assert.AreSame(q, heap[3]);
             Assert.AreSame(r, heap.RemoveMin());
             Assert.AreSame(q, heap.RemoveMin());
             Assert.AreSame(p, heap.RemoveMin());
@@ -48,15 +48,15 @@ namespace PathSearchTests
         {
             NodeBinaryHeap heap = Empty(8);
             PathNode root = Node(1), left = Node(4), right = Node(4), last = Node(9);
-            heap.items[1] = root;
-            heap.items[2] = left;
-            heap.items[3] = right;
-            heap.items[4] = last;
+            heap[1] = root;
+            heap[2] = left;
+            heap[3] = right;
+            heap[4] = last;
             heap.count = 5;
             Assert.AreSame(root, heap.RemoveMin());
-            Assert.AreSame(right, heap.items[1]);
-            Assert.AreSame(left, heap.items[2]);
-            Assert.AreSame(last, heap.items[3]);
+            Assert.AreSame(right, heap[1]);
+            Assert.AreSame(left, heap[2]);
+            Assert.AreSame(last, heap[3]);
         }
 
         [Test]
@@ -88,7 +88,7 @@ namespace PathSearchTests
                                         GameLiterals.HeapFullEnd }, log.messages.ToArray());
             }
             Assert.AreEqual(4, heap.count);
-            Assert.AreSame(d, heap.items[3], "d replaced c in slot 3");
+            Assert.AreSame(d, heap[3], "d replaced c in slot 3");
             Assert.AreSame(a, heap.RemoveMin());
             Assert.AreSame(b, heap.RemoveMin());
             Assert.AreSame(d, heap.RemoveMin());
@@ -130,7 +130,7 @@ namespace PathSearchTests
             PathNode only = Node(4);
             heap.Add(only);
             heap.Rebuild();
-            Assert.AreSame(only, heap.items[1]);
+            Assert.AreSame(only, heap[1]);
 
             heap = Empty(16);
             PathNode[] nodes = new PathNode[7];
@@ -140,13 +140,13 @@ namespace PathSearchTests
                 heap.Add(nodes[i]);
             }
             // Lower the keys of two held nodes, one to a tie with the root.
-            PathNode tie = heap.items[2];
-            tie.g = heap.items[1].F;
-            PathNode lowest = heap.items[6];
+            PathNode tie = heap[2];
+            tie.g = heap[1].F;
+            PathNode lowest = heap[6];
             lowest.g = 1;
             heap.Rebuild();
-            Assert.AreSame(lowest, heap.items[1]);
-            Assert.AreSame(tie, heap.items[2], "a tie with its parent stays");
+            Assert.AreSame(lowest, heap[1]);
+            Assert.AreSame(tie, heap[2], "a tie with its parent stays");
             int previous = int.MinValue;
             while (heap.count > 1)
             {
@@ -163,7 +163,7 @@ namespace PathSearchTests
             heap.Add(Node(1));
             heap.Add(Node(5));
             heap.Add(Node(3));
-            heap.items[3].g = 0; // now below its parent
+            heap[3].g = 0; // now below its parent
             string[] lines = heap.DebugText().Split('\n');
             Assert.AreEqual(string.Format(CultureInfo.InvariantCulture, GameLiterals.HeapDebugHeader, 3, 8), lines[0]);
             Assert.AreEqual("1", lines[1]);
@@ -193,7 +193,7 @@ for line in sys.stdin:
             HashSet<int> used = new HashSet<int>();
             for (int step = 0; step < 20000; step++)
             {
-                if (heap.count > 1 && (random.Next(3) == 0 || heap.count == heap.items.Length - 1))
+                if (heap.count > 1 && (random.Next(3) == 0 || heap.count == heap.capacity - 1))
                 {
                     popped.Add(heap.RemoveMin().F);
                     input.Append("p\n");
@@ -250,7 +250,7 @@ for line in sys.stdin.read().split('\n'):
             for (int step = 0; step < 8000; step++)
             {
                 int what = random.Next(4);
-                if (heap.count > 1 && (what == 0 || heap.count >= heap.items.Length - 2))
+                if (heap.count > 1 && (what == 0 || heap.count >= heap.capacity - 2))
                 {
                     PathNode node = heap.RemoveMin();
                     popped.Add(ids[node]);

@@ -29,7 +29,7 @@ namespace PathSearchTests
         {
             List<PathNode> nodes = new List<PathNode>();
             for (int i = 1; i < heap.count; i++)
-                nodes.Add(heap.items[i]);
+                nodes.Add(heap[i]);
             return nodes;
         }
 
@@ -374,7 +374,7 @@ namespace PathSearchTests
                 expected.Add(node);
             Assert.AreEqual(expected.count, walked.count);
             for (int i = 1; i < expected.count; i++)
-                Assert.AreSame(expected.items[i], walked.items[i], "slot " + i);
+                Assert.AreSame(expected[i], walked[i], "slot " + i);
         }
 
         [Test]

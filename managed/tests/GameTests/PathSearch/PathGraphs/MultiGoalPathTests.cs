@@ -219,7 +219,7 @@ namespace PathGraphTests
         static void AssertHeapOrder(NodeBinaryHeap heap)
         {
             for (int i = 2; i < heap.count; i++)
-                Assert.GreaterOrEqual(heap.items[i].F, heap.items[i / 2].F, "heap order at " + i);
+                Assert.GreaterOrEqual(heap[i].F, heap[i / 2].F, "heap order at " + i);
         }
 
         [TestCase(TargetHeuristicMode.Mean, 333, 333)]

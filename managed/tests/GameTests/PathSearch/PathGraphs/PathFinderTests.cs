@@ -41,7 +41,7 @@ namespace PathGraphTests
         {
             Assert.AreSame(finder, PathFinder.current);
             Assert.IsNotNull(finder.openList);
-            Assert.AreEqual(5000, finder.openList.items.Length);
+            Assert.AreEqual(5000, finder.openList.capacity);
             Assert.AreEqual(0, finder.graphs.Length, "nothing saved: no graphs");
             Assert.IsNotNull(finder.graphStore.userLinks);
             Assert.IsNotNull(finder.debugColorSettings);

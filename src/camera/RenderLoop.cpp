@@ -108,6 +108,23 @@ void PrefetchRenderer(const BaseRenderer* renderer) {
   for (int line = 0; line < 3; ++line) __builtin_prefetch(bytes + 64 * line);
 }
 
+// Starts fetching every cache line of a visible node. A node is not aligned to the lines (nor a
+// multiple of them long), so its renderer pointer and fade at its end often sit in a third line
+// past the first two.
+void PrefetchNode(const VisibleNode* node) {
+  const char* bytes = reinterpret_cast<const char*>(node);
+  for (size_t at = 0; at < sizeof(VisibleNode); at += 64) __builtin_prefetch(bytes + at);
+  __builtin_prefetch(bytes + sizeof(VisibleNode) - 1);
+}
+
+// The draw loop's fetch also takes a renderer's sixth line: a mesh renderer keeps the mesh it
+// draws (its source and its scaled copy, and whether that copy is stale) there, the first thing
+// its draw reads.
+void PrefetchRendererForDraw(const BaseRenderer* renderer) {
+  PrefetchRenderer(renderer);
+  __builtin_prefetch(reinterpret_cast<const char*>(renderer) + 64 * 5);
+}
+
 // The walk over the render manager's renderables, each drawn at most once per loop. It starts at
 // the range's start: the transparent loop does not draw again what the opaque one drew.
 class RenderableWalk {
@@ -206,13 +223,11 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, const std::vector<Rec
     // before it.
     if (r + 6 < recordCount) __builtin_prefetch(&queue[records[r + 6].object]);
     if (r + 4 < recordCount) {
-      const char* node = reinterpret_cast<const char*>(queue[records[r + 4].object].node);
-      __builtin_prefetch(node);
-      __builtin_prefetch(node + 64);
+      PrefetchNode(queue[records[r + 4].object].node);
     }
     if (r + 2 < recordCount) {
       const int object = records[r + 2].object;
-      PrefetchRenderer(queue[object].node->renderer);
+      PrefetchRendererForDraw(queue[object].node->renderer);
       loop.ObjectLights().Prefetch(object);
     }
     RenderQueueRecord& q = queue[record.object];

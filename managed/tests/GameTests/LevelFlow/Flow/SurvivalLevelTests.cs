@@ -540,6 +540,33 @@ namespace GameTests.Flow
             }
         }
 
+        // The level's health pack, where the flow places it (above its point), is taken by the
+        // soldier standing at the point, and its heal reaches him.
+        [Test]
+        public void EB_ASoldierAtAHealthPacksPointTakesItAndHeals()
+        {
+            if (!EngineHost.hasBundle) return;
+            Transform soldier = (Transform)KorvaEngine.Object.Instantiate(
+                On<ChildPointSpawner>("SquadSpawner").squadPrefab, new Vector3(300, 0, 308), Quaternion.identity);
+            UnitHealth life = soldier.GetComponent<UnitHealth>();
+            EngineHost.StepFrames(2);  // the soldier's health and heal effect take their start values
+            life.Current = 20;
+            Transform pack = (Transform)KorvaEngine.Object.Instantiate(
+                On<LootMarker>("HUD").kind1Prefab, new Vector3(300, 2, 308), Quaternion.identity);
+            try
+            {
+                pack.GetComponent<HealthPickup>().Activate(false);
+                StepUntil(() => pack == null, 1f, "the pack taken");
+                StepUntil(() => life.Current > 20, 5f, "the soldier healed");
+            }
+            finally
+            {
+                KorvaEngine.Object.Destroy(soldier.gameObject);
+                if (pack != null) KorvaEngine.Object.Destroy(pack.gameObject);
+                EngineHost.StepFrames(1);
+            }
+        }
+
         [Test]
         public void E_ActivatedEnemiesGetTheRoundsBonuses()
         {

@@ -107,27 +107,41 @@ void BM_GameKitReportLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_GameKitReportLoop)->Unit(benchmark::kMillisecond);
 
-std::unique_ptr<ZQGameCenterPostManager> FullQueue() {
-  Home();
-  std::filesystem::remove(ZQGameCenterPostManager::saveFilePath());
-  auto manager = std::make_unique<ZQGameCenterPostManager>();
-  for (int i = 0; i < kReports; ++i)
-    manager->scheduleDataForPost(ZQGameCenterReport::Score("board", i), "none");
-  return manager;
+// A manager holding a queue of kReports scores for no player, made once: every schedule saves the
+// whole queue, so making it is quadratic and took far longer than the saves timed, again for each
+// round count the library tried. A save leaves the queue as it was, so both benchmarks share it
+// (made after the home, it goes before it at exit).
+ZQGameCenterPostManager& FullQueue() {
+  static const std::unique_ptr<ZQGameCenterPostManager> manager = [] {
+    Home();
+    std::filesystem::remove(ZQGameCenterPostManager::saveFilePath());
+    auto made = std::make_unique<ZQGameCenterPostManager>();
+    for (int i = 0; i < kReports; ++i)
+      made->scheduleDataForPost(ZQGameCenterReport::Score("board", i), "none");
+    return made;
+  }();
+  return *manager;
 }
 
 void BM_GameCenterQueueSave(benchmark::State& state) {
-  std::unique_ptr<ZQGameCenterPostManager> manager = FullQueue();
-  for (auto _ : state) benchmark::DoNotOptimize(manager->writeToFile());
+  ZQGameCenterPostManager& manager = FullQueue();
+  for (auto _ : state) benchmark::DoNotOptimize(manager.writeToFile());
 }
 BENCHMARK(BM_GameCenterQueueSave)->Unit(benchmark::kMillisecond);
 
+// The bytes the queue's save writes, read back from its file once.
+const std::string& SavedFullQueue() {
+  static const std::string bytes = [] {
+    FullQueue().writeToFile();
+    const std::optional<PlatformValue> root =
+        ReadKeyedArchiveFile(ZQGameCenterPostManager::saveFilePath());
+    return EncodeKeyedArchive(root ? *root : PlatformValue::Dictionary());
+  }();
+  return bytes;
+}
+
 void BM_RawArchiveWrite(benchmark::State& state) {
-  std::unique_ptr<ZQGameCenterPostManager> manager = FullQueue();
-  manager->writeToFile();
-  const std::optional<PlatformValue> root =
-      ReadKeyedArchiveFile(ZQGameCenterPostManager::saveFilePath());
-  const std::string bytes = EncodeKeyedArchive(root ? *root : PlatformValue::Dictionary());
+  const std::string& bytes = SavedFullQueue();
   const std::string path = ZQGameCenterPostManager::saveFilePath() + ".raw";
   for (auto _ : state) benchmark::DoNotOptimize(WriteFileAtomically(path, bytes));
 }

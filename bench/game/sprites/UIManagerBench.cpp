@@ -26,15 +26,42 @@ int64_t Call(const char* name, int value) { return CallBenchLoop<int64_t>(g_Loop
 
 enum Runs { kManager = 0, kBareCasts = 1, kNothing = 2 };
 
+// The poll scene a set-up made, kept while the same case runs again: the library runs a case's
+// function once for each round count it tries, and a scene of 10,000 colliders took seconds to
+// make for a few hundred milliseconds of timed frames. Frames with the fingers held still leave
+// the scene as they found it.
+constexpr int kNoScene = -1;
+int g_KeptPoll = kNoScene;
+
+void DropKeptPoll() {
+  if (g_KeptPoll == kNoScene) return;
+  Call("ClearAll", 0);
+  g_KeptPoll = kNoScene;
+}
+
 // Arguments: touches, cameras, colliders, listeners.
 void RunPoll(benchmark::State& state, int runs, bool overWorld) {
   const int touches = static_cast<int>(state.range(0)), cameras = static_cast<int>(state.range(1));
   const int colliders = static_cast<int>(state.range(2)),
             listeners = static_cast<int>(state.range(3));
-  RunBenchFrames(state, g_Loops, "SetupPoll",
-                 touches | cameras << 8 | (colliders / 10) << 12 | listeners << 24 | runs << 27 |
-                     (overWorld ? 1 : 0) << 29,
-                 "ClearAll");
+  const int setup = touches | cameras << 8 | (colliders / 10) << 12 | listeners << 24 | runs << 27 |
+                    (overWorld ? 1 : 0) << 29;
+  if (g_KeptPoll != setup) {
+    DropKeptPoll();
+    Call("SetupPoll", setup);
+    g_KeptPoll = setup;
+  }
+  LongEntry frames = Entry("Frames");
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    MonoException* exception = nullptr;
+    bytes += frames(1, &exception);
+    if (BenchLoopFailed(state, exception)) {
+      DropKeptPoll();
+      return;
+    }
+  }
+  state.counters["bytes_per_frame"] = static_cast<double>(bytes) / state.iterations();
   state.counters["ray_casts"] = touches * cameras;
 }
 
@@ -46,6 +73,7 @@ void BM_PollOverWorldBare(benchmark::State& s) { RunPoll(s, kBareCasts, true); }
 
 // One frame in which 1,000 new controls start; their making is not timed.
 void RunAskers(benchmark::State& state, int reference) {
+  DropKeptPoll();
   LongEntry frames = Entry("Frames");
   for (auto _ : state) {
     state.PauseTiming();
@@ -66,6 +94,7 @@ void BM_StartWithoutManagerOneSearch(benchmark::State& s) { RunAskers(s, 1); }
 constexpr int kTextCalls = 1000;
 
 void RunTexts(benchmark::State& state, const char* loop) {
+  DropKeptPoll();
   Call("SetupTexts", static_cast<int>(state.range(0)));
   LongEntry entry = Entry(loop);
   for (auto _ : state) {
@@ -118,7 +147,9 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   g_Loops = FindBenchLoops("UIBenchLoops", "", "UIBench.dll");
   if (g_Loops == nullptr) return 1;
   RegisterBenchmarks();
-  return RunRegisteredBenchmarks();
+  const int status = RunRegisteredBenchmarks();
+  DropKeptPoll();
+  return status;
 }
 
 int main(int argc, char** argv) { return RunManagedBenchWithoutBundle(argc, argv, "UIBench.dll"); }

@@ -20,12 +20,38 @@ int64_t Call(const char* name, int value) { return CallBenchLoop<int64_t>(g_Loop
 
 constexpr int kScrollBatch = 100;
 
+// The list a set-up made, kept while nothing changes it: the library runs a benchmark's function
+// again for each round count it tries and for each repetition, and a list of 100,000 items takes
+// far longer to make than its timed scroll steps. Scroll steps go back and forth over the first 50
+// items and leave the list as it was, so a list is made again only for another size or kind.
+constexpr int kNoList = -1;
+int g_KeptList = kNoList;
+
+void DropKeptList() {
+  if (g_KeptList == kNoList) return;
+  Call("Clear", 0);
+  g_KeptList = kNoList;
+}
+
+bool KeepList(int setup) {
+  if (g_KeptList == setup) return true;
+  DropKeptList();
+  if (Call("Setup", setup) != 1) {
+    Call("Clear", 0);
+    return false;
+  }
+  g_KeptList = setup;
+  return true;
+}
+
 void Scroll(benchmark::State& state, int showAll) {
   const int items = static_cast<int>(state.range(0));
-  if (Call("Setup", items | (showAll << 24)) != 1) state.SkipWithError("the list did not fill");
+  if (!KeepList(items | (showAll << 24))) {
+    state.SkipWithError("the list did not fill");
+    return;
+  }
   for (auto _ : state) Call("ScrollSteps", kScrollBatch);
   state.SetItemsProcessed(state.iterations() * kScrollBatch);
-  Call("Clear", 0);
 }
 
 void BM_ScrollStep(benchmark::State& state) { Scroll(state, 0); }
@@ -38,14 +64,18 @@ constexpr int kAppendIterations = 40;
 
 void BM_Append(benchmark::State& state) {
   const int items = static_cast<int>(state.range(0));
+  DropKeptList();
   Call("SetupContents", items | (kAppendIterations << 24));
   for (auto _ : state) Call("Append", 64);
   state.SetItemsProcessed(state.iterations() * 64);
   Call("Clear", 0);
 }
 
+// The contents operations do not leave a list as they found it for the next (a list worked on
+// by one is slower for the others), so each of their runs makes its own.
 void Contents(benchmark::State& state, const char* loop, int batch) {
   const int items = static_cast<int>(state.range(0));
+  DropKeptList();
   Call("SetupContents", items | (1 << 24));
   for (auto _ : state) Call(loop, batch);
   state.SetItemsProcessed(state.iterations() * batch);
@@ -108,7 +138,9 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   g_Loops = FindBenchLoops("ItemListBenchLoops", "", "UIBench.dll");
   if (g_Loops == nullptr) return 1;
   RegisterBenchmarks();
-  return RunRegisteredBenchmarks();
+  const int status = RunRegisteredBenchmarks();
+  DropKeptList();
+  return status;
 }
 
 int main(int argc, char** argv) { return RunManagedBenchWithoutBundle(argc, argv, "UIBench.dll"); }

@@ -23,30 +23,38 @@ constexpr int kScrollBatch = 100;
 // The list a set-up made, kept while nothing changes it: the library runs a benchmark's function
 // again for each round count it tries and for each repetition, and a list of 100,000 items takes
 // far longer to make than its timed scroll steps. Scroll steps go back and forth over the first 50
-// items and leave the list as it was, so a list is made again only for another size or kind.
-constexpr int kNoList = -1;
-int g_KeptList = kNoList;
+// items and leave the list as it was, so a list is made again only for another size or kind. The
+// bare insertion and removal works on a plain List<T> of the list's items alone and leaves it as
+// it was, so its contents are kept too.
+struct KeptList {
+  const char* setup = nullptr;
+  int argument = 0;
+};
+KeptList g_Kept;
 
 void DropKeptList() {
-  if (g_KeptList == kNoList) return;
+  if (g_Kept.setup == nullptr) return;
   Call("Clear", 0);
-  g_KeptList = kNoList;
+  g_Kept = {};
 }
 
-bool KeepList(int setup) {
-  if (g_KeptList == setup) return true;
+bool KeepList(const char* setup, int argument) {
+  if (g_Kept.setup == setup && g_Kept.argument == argument) return true;
   DropKeptList();
-  if (Call("Setup", setup) != 1) {
+  if (Call(setup, argument) != 1) {
     Call("Clear", 0);
     return false;
   }
-  g_KeptList = setup;
+  g_Kept = {setup, argument};
   return true;
 }
 
+constexpr const char* kScrollSetup = "Setup";
+constexpr const char* kContentsSetup = "SetupContents";
+
 void Scroll(benchmark::State& state, int showAll) {
   const int items = static_cast<int>(state.range(0));
-  if (!KeepList(items | (showAll << 24))) {
+  if (!KeepList(kScrollSetup, items | (showAll << 24))) {
     state.SkipWithError("the list did not fill");
     return;
   }
@@ -88,7 +96,10 @@ void BM_InsertAndRemoveFront(benchmark::State& state) {
 void BM_RemoveAndAppendLast(benchmark::State& state) { Contents(state, "RemoveAndAppendLast", 4); }
 void BM_ClearAndRefill(benchmark::State& state) { Contents(state, "ClearAndRefill", 1); }
 void BM_BareInsertAndRemoveFront(benchmark::State& state) {
-  Contents(state, "BareInsertAndRemoveFront", 1000);
+  const int items = static_cast<int>(state.range(0));
+  KeepList(kContentsSetup, items | (1 << 24));
+  for (auto _ : state) Call("BareInsertAndRemoveFront", 1000);
+  state.SetItemsProcessed(state.iterations() * 1000);
 }
 
 void RegisterBenchmarks() {

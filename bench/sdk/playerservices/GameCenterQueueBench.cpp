@@ -52,19 +52,44 @@ QueueHome& Home() {
   return home;
 }
 
-// The saved file of a queue of kReports scores for "G:1", scheduled one by one once. Every
-// schedule saves the whole queue, so scheduling them again before each drain made the untimed
-// set-up quadratic (a minute and more per run of the drain); a manager made over the saved file
-// holds the same queue.
-const std::string& SavedDrainQueue() {
-  static const std::string bytes = [] {
+// The bytes of a saved queue of `reports` scores for `player`, encoded as the manager's save
+// encodes its queue. Scheduling them one by one saves the whole queue at each schedule, so it is
+// quadratic: a thousand took seconds of untimed set-up. The first use checks, on a short queue,
+// that these bytes are the ones scheduling writes.
+std::string EncodedQueue(const std::string& player, int reports) {
+  PlatformValue list = PlatformValue::Array();
+  for (int i = 0; i < reports; ++i) list.Append(ZQGameCenterReport::Score("board", i)->Encode());
+  PlatformValue root = PlatformValue::Dictionary();
+  root.Set(player, std::move(list));
+  return EncodeKeyedArchive(root);
+}
+
+std::string ReadSaveFile() {
+  std::ifstream file(ZQGameCenterPostManager::saveFilePath(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+bool EncodedQueueMatchesScheduling() {
+  static const bool matches = [] {
+    constexpr int kShort = 5;
     std::filesystem::remove(ZQGameCenterPostManager::saveFilePath());
     auto manager = std::make_unique<ZQGameCenterPostManager>();
-    for (int i = 0; i < kReports; ++i)
+    for (int i = 0; i < kShort; ++i)
       manager->scheduleDataForPost(ZQGameCenterReport::Score("board", i), "G:1");
+    const bool same = ReadSaveFile() == EncodedQueue("G:1", kShort);
     manager.reset();
-    std::ifstream file(ZQGameCenterPostManager::saveFilePath(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    std::filesystem::remove(ZQGameCenterPostManager::saveFilePath());
+    return same;
+  }();
+  return matches;
+}
+
+// The saved file of a queue of kReports scores for "G:1"; a manager made over it holds the same
+// queue as one that scheduled them (empty when the encoding does not match scheduling's).
+const std::string& SavedDrainQueue() {
+  static const std::string bytes = [] {
+    Home();
+    return EncodedQueueMatchesScheduling() ? EncodedQueue("G:1", kReports) : std::string();
   }();
   return bytes;
 }
@@ -107,32 +132,37 @@ void BM_GameKitReportLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_GameKitReportLoop)->Unit(benchmark::kMillisecond);
 
-// A manager holding a queue of kReports scores for no player, made once: every schedule saves the
-// whole queue, so making it is quadratic and took far longer than the saves timed, again for each
-// round count the library tried. A save leaves the queue as it was, so both benchmarks share it
-// (made after the home, it goes before it at exit).
-ZQGameCenterPostManager& FullQueue() {
-  static const std::unique_ptr<ZQGameCenterPostManager> manager = [] {
+// A manager holding a queue of kReports scores for no player, made once over the encoded queue's
+// file; a save leaves the queue as it was, so both benchmarks share it (made after the home, it
+// goes before it at exit). Null when the queue's file could not be made as scheduling makes it.
+ZQGameCenterPostManager* FullQueue() {
+  static const std::unique_ptr<ZQGameCenterPostManager> manager =
+      []() -> std::unique_ptr<ZQGameCenterPostManager> {
     Home();
-    std::filesystem::remove(ZQGameCenterPostManager::saveFilePath());
+    if (!EncodedQueueMatchesScheduling()) return nullptr;
+    const std::string bytes = EncodedQueue("none", kReports);
+    if (!WriteFileAtomically(ZQGameCenterPostManager::saveFilePath(), bytes)) return nullptr;
     auto made = std::make_unique<ZQGameCenterPostManager>();
-    for (int i = 0; i < kReports; ++i)
-      made->scheduleDataForPost(ZQGameCenterReport::Score("board", i), "none");
+    // The manager's own save of what it read is the same file.
+    if (!made->writeToFile() || ReadSaveFile() != bytes) return nullptr;
     return made;
   }();
-  return *manager;
+  return manager.get();
 }
 
 void BM_GameCenterQueueSave(benchmark::State& state) {
-  ZQGameCenterPostManager& manager = FullQueue();
-  for (auto _ : state) benchmark::DoNotOptimize(manager.writeToFile());
+  ZQGameCenterPostManager* manager = FullQueue();
+  if (manager == nullptr) return state.SkipWithError("the queue's file was not made as scheduled");
+  for (auto _ : state) benchmark::DoNotOptimize(manager->writeToFile());
 }
 BENCHMARK(BM_GameCenterQueueSave)->Unit(benchmark::kMillisecond);
 
-// The bytes the queue's save writes, read back from its file once.
+// The bytes the queue's save writes, read back from its file once (empty without the queue).
 const std::string& SavedFullQueue() {
-  static const std::string bytes = [] {
-    FullQueue().writeToFile();
+  static const std::string bytes = []() -> std::string {
+    ZQGameCenterPostManager* manager = FullQueue();
+    if (manager == nullptr) return {};
+    manager->writeToFile();
     const std::optional<PlatformValue> root =
         ReadKeyedArchiveFile(ZQGameCenterPostManager::saveFilePath());
     return EncodeKeyedArchive(root ? *root : PlatformValue::Dictionary());
@@ -142,6 +172,7 @@ const std::string& SavedFullQueue() {
 
 void BM_RawArchiveWrite(benchmark::State& state) {
   const std::string& bytes = SavedFullQueue();
+  if (bytes.empty()) return state.SkipWithError("the queue's file was not made as scheduled");
   const std::string path = ZQGameCenterPostManager::saveFilePath() + ".raw";
   for (auto _ : state) benchmark::DoNotOptimize(WriteFileAtomically(path, bytes));
 }

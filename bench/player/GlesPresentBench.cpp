@@ -94,14 +94,30 @@ void BM_PresentCaptureMemcpy(benchmark::State& s) {
   s.SetBytesProcessed(s.iterations() * static_cast<int64_t>(from.size()));
 }
 
-BENCHMARK(BM_PresentOurs)->Name("BM_GlesPresent640x960/ours")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PresentClear)->Name("BM_GlesPresent640x960/clear_fill")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PresentMsaaOurs)->Name("BM_GlesPresentMsaa4/ours")->Unit(benchmark::kMicrosecond);
+// A fixed round count for the presents: a present's processor time is a small part of its clock
+// time (the rasteriser's own threads do the work), so the library, choosing rounds by processor
+// time, ran thousands of presents of several milliseconds each; 200 rounds give the same figures.
+constexpr int kPresentRounds = 200;
+
+BENCHMARK(BM_PresentOurs)
+    ->Name("BM_GlesPresent640x960/ours")
+    ->Iterations(kPresentRounds)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentClear)
+    ->Name("BM_GlesPresent640x960/clear_fill")
+    ->Iterations(kPresentRounds)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentMsaaOurs)
+    ->Name("BM_GlesPresentMsaa4/ours")
+    ->Iterations(kPresentRounds)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PresentMsaaClear)
     ->Name("BM_GlesPresentMsaa4/clear_fill")
+    ->Iterations(kPresentRounds)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PresentCaptureOurs)
     ->Name("BM_GlesPresentReadback/ours")
+    ->Iterations(kPresentRounds)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PresentCaptureMemcpy)
     ->Name("BM_GlesPresentReadback/memcpy")

@@ -418,7 +418,11 @@ void RegisterBenchmarks() {
   benchmark::RegisterBenchmark("BM_LantrelPoll/get_10kb", &BM_LantrelGetLarge);
   benchmark::RegisterBenchmark("BM_LantrelPoll/dictionary", &BM_LantrelDictionary);
   benchmark::RegisterBenchmark("BM_Unzip20MB/ours", &BM_UnzipOurs)->Unit(benchmark::kMillisecond);
+  // The tool runs in a child process, whose time the library does not see: choosing rounds by
+  // this process's own time (a fraction of a millisecond a round) it ran a hundred unzips of
+  // 20 MB. A fixed count times the same unzips.
   benchmark::RegisterBenchmark("BM_Unzip20MB/unzip_tool", &BM_UnzipTool)
+      ->Iterations(10)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_HomeTimeline200/ours", &BM_TimelineOurs)
       ->Unit(benchmark::kMicrosecond);

@@ -19,11 +19,11 @@ public class JpegFileWriter
 
     int[] luminanceQuantisation, chrominanceQuantisation;
     float[] luminanceDivisors, chrominanceDivisors;
-    HuffmanCode[] dcLuminance, acLuminance, dcChrominance, acChrominance;
-    // Per coefficient value from -32767 to 32767 (index value + 32767): its size category and
-    // the bits that follow the category's code.
-    int[] categories;
-    int[] magnitudes;
+    // Per symbol: the code's length times 2^24 plus its bits.
+    int[] dcLuminance, acLuminance, dcChrominance, acChrominance;
+    // Per coefficient value from -32767 to 32767 (index value + 32767): the bits that follow the
+    // category's code times 16 plus its size category.
+    int[] codedValues;
 
     JpegFileWriter(EncoderByteSink output, Color[] pixels, int width, int height)
     {
@@ -44,21 +44,18 @@ public class JpegFileWriter
 
     void BuildTables(int qualityScale)
     {
-        dcLuminance = JpegTables.HuffmanCodes(JpegTables.LuminanceDcCounts, JpegTables.LuminanceDcSymbols);
-        acLuminance = JpegTables.HuffmanCodes(JpegTables.LuminanceAcCounts, JpegTables.LuminanceAcSymbols);
-        dcChrominance = JpegTables.HuffmanCodes(JpegTables.ChrominanceDcCounts, JpegTables.ChrominanceDcSymbols);
-        acChrominance = JpegTables.HuffmanCodes(JpegTables.ChrominanceAcCounts, JpegTables.ChrominanceAcSymbols);
-        categories = new int[65535];
-        magnitudes = new int[65535];
+        dcLuminance = PackedCodes(JpegTables.LuminanceDcCounts, JpegTables.LuminanceDcSymbols);
+        acLuminance = PackedCodes(JpegTables.LuminanceAcCounts, JpegTables.LuminanceAcSymbols);
+        dcChrominance = PackedCodes(JpegTables.ChrominanceDcCounts, JpegTables.ChrominanceDcSymbols);
+        acChrominance = PackedCodes(JpegTables.ChrominanceAcCounts, JpegTables.ChrominanceAcSymbols);
+        codedValues = new int[65535];
         int low = 1, high = 2;
         for (int category = 1; category <= 15; category++)
         {
             for (int v = low; v < high && v <= 32767; v++)
             {
-                categories[32767 + v] = category;
-                magnitudes[32767 + v] = v;
-                categories[32767 - v] = category;
-                magnitudes[32767 - v] = high - 1 - v;
+                codedValues[32767 + v] = (v << 4) | category;
+                codedValues[32767 - v] = ((high - 1 - v) << 4) | category;
             }
             low <<= 1;
             high <<= 1;
@@ -67,6 +64,15 @@ public class JpegFileWriter
         chrominanceQuantisation = JpegTables.ScaledQuantisation(JpegTables.ChrominanceQuantisation, qualityScale);
         luminanceDivisors = JpegTables.Divisors(luminanceQuantisation);
         chrominanceDivisors = JpegTables.Divisors(chrominanceQuantisation);
+    }
+
+    static int[] PackedCodes(byte[] counts, byte[] symbols)
+    {
+        HuffmanCode[] codes = JpegTables.HuffmanCodes(counts, symbols);
+        int[] packed = new int[codes.Length];
+        for (int i = 0; i < codes.Length; i++)
+            packed[i] = (codes[i].Length << 24) | codes[i].Value;
+        return packed;
     }
 
     void WriteMarker(int marker)
@@ -144,40 +150,92 @@ public class JpegFileWriter
         for (int top = 0; top < height; top += 8)
             for (int left = 0; left < width; left += 8)
             {
+                // The columns of the block, those past the right edge repeating the last one.
+                int x0 = left, x1 = left + 1 < width ? left + 1 : width - 1,
+                    x2 = left + 2 < width ? left + 2 : width - 1, x3 = left + 3 < width ? left + 3 : width - 1,
+                    x4 = left + 4 < width ? left + 4 : width - 1,
+                    x5 = left + 5 < width ? left + 5 : width - 1, x6 = left + 6 < width ? left + 6 : width - 1,
+                    x7 = left + 7 < width ? left + 7 : width - 1;
                 for (int row = 0; row < 8; row++)
                 {
                     // Image row top + row, counted from the top, is texture row height - 1 - it.
                     int imageRow = top + row < height ? top + row : height - 1;
                     int rowStart = (height - 1 - imageRow) * width;
-                    for (int column = 0; column < 8; column++)
-                    {
-                        int x = left + column < width ? left + column : width - 1;
-                        Color c = pixels[rowStart + x];
-                        float r = c.r * 255, g = c.g * 255, b = c.b * 255;
-                        int i = row * 8 + column;
-                        y[i] = 0.299f * r + 0.587f * g + 0.114f * b - 128;
-                        cb[i] = -0.16874f * r - 0.33126f * g + 0.5f * b;
-                        cr[i] = 0.5f * r - 0.41869f * g - 0.08131f * b;
-                    }
+                    // The row's eight pixels converted go straight into the transform's row pass,
+                    // one pass per component, without a store and load between.
+                    Color c0 = pixels[rowStart + x0];
+                    float r0 = c0.r * 255, g0 = c0.g * 255, b0 = c0.b * 255;
+                    Color c1 = pixels[rowStart + x1];
+                    float r1 = c1.r * 255, g1 = c1.g * 255, b1 = c1.b * 255;
+                    Color c2 = pixels[rowStart + x2];
+                    float r2 = c2.r * 255, g2 = c2.g * 255, b2 = c2.b * 255;
+                    Color c3 = pixels[rowStart + x3];
+                    float r3 = c3.r * 255, g3 = c3.g * 255, b3 = c3.b * 255;
+                    Color c4 = pixels[rowStart + x4];
+                    float r4 = c4.r * 255, g4 = c4.g * 255, b4 = c4.b * 255;
+                    Color c5 = pixels[rowStart + x5];
+                    float r5 = c5.r * 255, g5 = c5.g * 255, b5 = c5.b * 255;
+                    Color c6 = pixels[rowStart + x6];
+                    float r6 = c6.r * 255, g6 = c6.g * 255, b6 = c6.b * 255;
+                    Color c7 = pixels[rowStart + x7];
+                    float r7 = c7.r * 255, g7 = c7.g * 255, b7 = c7.b * 255;
+                    int at = row * 8;
+                    RowDct(y, at, 0.299f * r0 + 0.587f * g0 + 0.114f * b0 - 128,
+                           0.299f * r1 + 0.587f * g1 + 0.114f * b1 - 128,
+                           0.299f * r2 + 0.587f * g2 + 0.114f * b2 - 128,
+                           0.299f * r3 + 0.587f * g3 + 0.114f * b3 - 128,
+                           0.299f * r4 + 0.587f * g4 + 0.114f * b4 - 128,
+                           0.299f * r5 + 0.587f * g5 + 0.114f * b5 - 128,
+                           0.299f * r6 + 0.587f * g6 + 0.114f * b6 - 128,
+                           0.299f * r7 + 0.587f * g7 + 0.114f * b7 - 128);
+                    RowDct(cb, at, -0.16874f * r0 - 0.33126f * g0 + 0.5f * b0,
+                           -0.16874f * r1 - 0.33126f * g1 + 0.5f * b1,
+                           -0.16874f * r2 - 0.33126f * g2 + 0.5f * b2,
+                           -0.16874f * r3 - 0.33126f * g3 + 0.5f * b3,
+                           -0.16874f * r4 - 0.33126f * g4 + 0.5f * b4,
+                           -0.16874f * r5 - 0.33126f * g5 + 0.5f * b5,
+                           -0.16874f * r6 - 0.33126f * g6 + 0.5f * b6,
+                           -0.16874f * r7 - 0.33126f * g7 + 0.5f * b7);
+                    RowDct(cr, at, 0.5f * r0 - 0.41869f * g0 - 0.08131f * b0,
+                           0.5f * r1 - 0.41869f * g1 - 0.08131f * b1,
+                           0.5f * r2 - 0.41869f * g2 - 0.08131f * b2,
+                           0.5f * r3 - 0.41869f * g3 - 0.08131f * b3,
+                           0.5f * r4 - 0.41869f * g4 - 0.08131f * b4,
+                           0.5f * r5 - 0.41869f * g5 - 0.08131f * b5,
+                           0.5f * r6 - 0.41869f * g6 - 0.08131f * b6,
+                           0.5f * r7 - 0.41869f * g7 - 0.08131f * b7);
                 }
                 previousY = CodeBlock(y, luminanceDivisors, previousY, dcLuminance, acLuminance);
                 previousCb = CodeBlock(cb, chrominanceDivisors, previousCb, dcChrominance, acChrominance);
                 previousCr = CodeBlock(cr, chrominanceDivisors, previousCr, dcChrominance, acChrominance);
             }
         // The last byte is completed with 1 bits.
+        FlushBits();
         if (pendingBits > 0)
-            WriteBits((1 << (8 - pendingBits)) - 1, 8 - pendingBits);
+        {
+            int count = 8 - pendingBits;
+            bitBuffer = (bitBuffer << count) | ((1UL << count) - 1);
+            pendingBits = 8;
+            FlushBits();
+        }
         FlushScanBytes();
     }
 
-    // Codes one block; returns its DC value, the next block's prediction.
-    int CodeBlock(float[] block, float[] divisors, int previousDc, HuffmanCode[] dc, HuffmanCode[] ac)
+    // Codes one block whose rows are transformed; returns its DC value, the next block's
+    // prediction. A code and the magnitude bits after it go into the bit buffer as one run, the
+    // buffer kept in locals and emptied a few bytes at a time.
+    int CodeBlock(float[] block, float[] divisors, int previousDc, int[] dc, int[] ac)
     {
-        JpegTables.ForwardDct(block);
-        int value = Quantised(block[0], divisors[0]);
-        int difference = value - previousDc;
-        int category = categories[32767 + difference];
-        WriteCoded(dc[category], magnitudes[32767 + difference], category);
+        ColumnDct(block);
+        ulong buffer = bitBuffer;
+        int pending = pendingBits;
+        int value = (int)((double)(float)(block[0] * divisors[0]) + JpegTables.RoundingShift -
+                          JpegTables.RoundingShift);
+        int coded = codedValues[32767 + value - previousDc];
+        int category = coded & 15;
+        int code = dc[category];
+        buffer = (buffer << ((code >> 24) + category)) | (uint)(((code & 0xFFFFFF) << category) | (coded >> 4));
+        pending += (code >> 24) + category;
         // The AC coefficients in zig-zag order: each non-zero one with the zeros before it (a
         // 16-zero code for every full 16 of them first); zeros up to the end are one end-of-block.
         int[] natural = JpegTables.NaturalOrder;
@@ -193,59 +251,146 @@ public class JpegFileWriter
                 run++;
                 continue;
             }
-            while (run >= 16)
+            // The buffer holds 64 bits: a code and its magnitude bits are at most 31, so each
+            // goes in with fewer than 32 pending (the block's DC code is put with fewer than 32
+            // pending too, as each block ends with them flushed).
+            if (pending >= 32)
             {
-                WriteCode(ac[0xF0]);
-                run -= 16;
+                bitBuffer = buffer;
+                pendingBits = pending;
+                FlushBits();
+                buffer = bitBuffer;
+                pending = pendingBits;
             }
-            category = categories[32767 + coefficient];
-            WriteCoded(ac[(run << 4) | category], magnitudes[32767 + coefficient], category);
+            if (run >= 16)
+            {
+                code = ac[0xF0];
+                do
+                {
+                    buffer = (buffer << (code >> 24)) | (uint)(code & 0xFFFFFF);
+                    pending += code >> 24;
+                    run -= 16;
+                } while (run >= 16);
+                if (pending >= 32)
+                {
+                    bitBuffer = buffer;
+                    pendingBits = pending;
+                    FlushBits();
+                    buffer = bitBuffer;
+                    pending = pendingBits;
+                }
+            }
+            coded = codedValues[32767 + coefficient];
+            category = coded & 15;
+            code = ac[(run << 4) | category];
+            buffer = (buffer << ((code >> 24) + category)) | (uint)(((code & 0xFFFFFF) << category) | (coded >> 4));
+            pending += (code >> 24) + category;
             run = 0;
         }
         if (run > 0)
-            WriteCode(ac[0x00]);
+        {
+            if (pending >= 32)
+            {
+                bitBuffer = buffer;
+                pendingBits = pending;
+                FlushBits();
+                buffer = bitBuffer;
+                pending = pendingBits;
+            }
+            code = ac[0x00];
+            buffer = (buffer << (code >> 24)) | (uint)(code & 0xFFFFFF);
+            pending += code >> 24;
+        }
+        bitBuffer = buffer;
+        pendingBits = pending;
+        if (pending >= 32)
+            FlushBits();
         return value;
     }
 
-    // The nearest integer of the coefficient times its divisor (a float product), halves to the
-    // even neighbour.
-    static int Quantised(float coefficient, float divisor)
+    // The forward DCT's pass along one row of eight values d0 to d7, into d[at] to d[at + 7].
+    static void RowDct(float[] d, int at, float d0, float d1, float d2, float d3, float d4, float d5, float d6,
+                       float d7)
     {
-        return (int)((double)(float)(coefficient * divisor) + JpegTables.RoundingShift - JpegTables.RoundingShift);
+        float tmp0 = d0 + d7, tmp7 = d0 - d7;
+        float tmp1 = d1 + d6, tmp6 = d1 - d6;
+        float tmp2 = d2 + d5, tmp5 = d2 - d5;
+        float tmp3 = d3 + d4, tmp4 = d3 - d4;
+
+        float tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3;
+        float tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
+        d[at] = tmp10 + tmp11;
+        d[at + 4] = tmp10 - tmp11;
+        float z1 = (tmp12 + tmp13) * 0.707106781f;
+        d[at + 2] = tmp13 + z1;
+        d[at + 6] = tmp13 - z1;
+
+        tmp10 = tmp4 + tmp5;
+        tmp11 = tmp5 + tmp6;
+        tmp12 = tmp6 + tmp7;
+        float z5 = (tmp10 - tmp12) * 0.382683433f;
+        float z2 = 0.541196100f * tmp10 + z5;
+        float z4 = 1.306562965f * tmp12 + z5;
+        float z3 = tmp11 * 0.707106781f;
+        float z11 = tmp7 + z3, z13 = tmp7 - z3;
+        d[at + 5] = z13 + z2;
+        d[at + 3] = z13 - z2;
+        d[at + 1] = z11 + z4;
+        d[at + 7] = z11 - z4;
     }
 
-    void WriteCode(HuffmanCode code)
+    // The forward DCT's pass along the eight columns of a block whose rows are done.
+    static void ColumnDct(float[] d)
     {
-        WriteBits(code.Value, code.Length);
+        for (int at = 0; at < 8; at++)
+        {
+            float d0 = d[at], d1 = d[at + 8], d2 = d[at + 16], d3 = d[at + 24], d4 = d[at + 32], d5 = d[at + 40],
+                  d6 = d[at + 48], d7 = d[at + 56];
+            float tmp0 = d0 + d7, tmp7 = d0 - d7;
+            float tmp1 = d1 + d6, tmp6 = d1 - d6;
+            float tmp2 = d2 + d5, tmp5 = d2 - d5;
+            float tmp3 = d3 + d4, tmp4 = d3 - d4;
+
+            float tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3;
+            float tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
+            d[at] = tmp10 + tmp11;
+            d[at + 32] = tmp10 - tmp11;
+            float z1 = (tmp12 + tmp13) * 0.707106781f;
+            d[at + 16] = tmp13 + z1;
+            d[at + 48] = tmp13 - z1;
+
+            tmp10 = tmp4 + tmp5;
+            tmp11 = tmp5 + tmp6;
+            tmp12 = tmp6 + tmp7;
+            float z5 = (tmp10 - tmp12) * 0.382683433f;
+            float z2 = 0.541196100f * tmp10 + z5;
+            float z4 = 1.306562965f * tmp12 + z5;
+            float z3 = tmp11 * 0.707106781f;
+            float z11 = tmp7 + z3, z13 = tmp7 - z3;
+            d[at + 40] = z13 + z2;
+            d[at + 24] = z13 - z2;
+            d[at + 8] = z11 + z4;
+            d[at + 56] = z11 - z4;
+        }
     }
 
-    // A code followed by `count` magnitude bits (none for count 0), as one run of bits.
-    void WriteCoded(HuffmanCode code, int magnitude, int count)
+    // The whole bytes of the pending bits, most significant first; a completed 0xFF byte is
+    // followed by a 0x00 byte.
+    void FlushBits()
     {
-        WriteBits((code.Value << count) | (magnitude & ((1 << count) - 1)), code.Length + count);
-    }
-
-    // Most significant bit first (count is at most 31); a completed 0xFF byte is followed by a
-    // 0x00 byte.
-    void WriteBits(int bits, int count)
-    {
-        bitBuffer = (bitBuffer << count) | ((ulong)(uint)bits & ((1UL << count) - 1));
-        pendingBits += count;
+        if (scanCount > scanBytes.Length - 16)
+            FlushScanBytes();
+        byte[] bytes = scanBytes;
+        int count = scanCount;
         while (pendingBits >= 8)
         {
             pendingBits -= 8;
             byte completed = (byte)(bitBuffer >> pendingBits);
-            PutScanByte(completed);
+            bytes[count++] = completed;
             if (completed == 0xFF)
-                PutScanByte(0);
+                bytes[count++] = 0;
         }
-    }
-
-    void PutScanByte(byte value)
-    {
-        if (scanCount == scanBytes.Length)
-            FlushScanBytes();
-        scanBytes[scanCount++] = value;
+        scanCount = count;
     }
 
     void FlushScanBytes()

@@ -1,7 +1,6 @@
 // What every baseline JPEG writer of the game shares: the example tables of ITU-T T.81 Annex K
 // (quantisation and Huffman), the zig-zag order, the scale factors of the scaled floating-point
-// DCT and the kernels built on them (quality-scaled quantisation, canonical Huffman codes, the
-// forward DCT of one 8 x 8 block).
+// DCT and the kernels built on them (quality-scaled quantisation, canonical Huffman codes).
 public static class JpegTables
 {
     // Position in zig-zag order of each coefficient in row order.
@@ -143,44 +142,6 @@ public static class JpegTables
             code <<= 1;
         }
         return codes;
-    }
-
-    // The scaled floating-point forward DCT of one block in place: rows, then columns. Each of
-    // the 16 passes works on eight values at at, at + step, ... at + 7 step.
-    public static void ForwardDct(float[] d)
-    {
-        for (int pass = 0; pass < 16; pass++)
-        {
-            int at = pass < 8 ? pass * 8 : pass - 8, step = pass < 8 ? 1 : 8;
-            int i1 = at + step, i2 = i1 + step, i3 = i2 + step, i4 = i3 + step, i5 = i4 + step, i6 = i5 + step,
-                i7 = i6 + step;
-            float d0 = d[at], d1 = d[i1], d2 = d[i2], d3 = d[i3], d4 = d[i4], d5 = d[i5], d6 = d[i6], d7 = d[i7];
-            float tmp0 = d0 + d7, tmp7 = d0 - d7;
-            float tmp1 = d1 + d6, tmp6 = d1 - d6;
-            float tmp2 = d2 + d5, tmp5 = d2 - d5;
-            float tmp3 = d3 + d4, tmp4 = d3 - d4;
-
-            float tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3;
-            float tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
-            d[at] = tmp10 + tmp11;
-            d[i4] = tmp10 - tmp11;
-            float z1 = (tmp12 + tmp13) * 0.707106781f;
-            d[i2] = tmp13 + z1;
-            d[i6] = tmp13 - z1;
-
-            tmp10 = tmp4 + tmp5;
-            tmp11 = tmp5 + tmp6;
-            tmp12 = tmp6 + tmp7;
-            float z5 = (tmp10 - tmp12) * 0.382683433f;
-            float z2 = 0.541196100f * tmp10 + z5;
-            float z4 = 1.306562965f * tmp12 + z5;
-            float z3 = tmp11 * 0.707106781f;
-            float z11 = tmp7 + z3, z13 = tmp7 - z3;
-            d[i5] = z13 + z2;
-            d[i3] = z13 - z2;
-            d[i1] = z11 + z4;
-            d[i7] = z11 - z4;
-        }
     }
 
     // 1.5 x 2^52: added to a double below 2^51 in size and taken off again, it leaves the nearest

@@ -376,6 +376,44 @@ print(' '.join(out)); print(at)
             Drop(texture);
         }
 
+        // The writer writes the plain writer's files, byte for byte: sizes around the block edge
+        // (partial blocks to the right and below), qualities from the coarsest to the finest
+        // tables, and pixels of every byte value, of any float in [0, 1] and of runs of zeros
+        // long enough for the 16-zero codes.
+        [TestCase(1, 1)]
+        [TestCase(8, 8)]
+        [TestCase(9, 7)]
+        [TestCase(17, 33)]
+        [TestCase(100, 3)]
+        [TestCase(130, 66)]
+        public void TheWriterWritesThePlainWritersFiles(int width, int height)
+        {
+            System.Random random = new System.Random(width * 1000 + height);
+            for (int kind = 0; kind < 3; kind++)
+            {
+                Color[] pixels = new Color[width * height];
+                for (int i = 0; i < pixels.Length; i++)
+                {
+                    if (kind == 0)
+                        pixels[i] = new Color(random.Next(256) / 255f, random.Next(256) / 255f,
+                                              random.Next(256) / 255f, 1);
+                    else if (kind == 1)
+                        pixels[i] = new Color((float)random.NextDouble(), (float)random.NextDouble(),
+                                              (float)random.NextDouble(), 1);
+                    else
+                        pixels[i] = (i % width) % 16 == 0 && random.Next(4) == 0 ? new Color(1, 0.5f, 0, 1)
+                                                                                : new Color(0.2f, 0.2f, 0.2f, 1);
+                }
+                foreach (int scale in new[] { 1, 10, 50, 100, 200, 5000 })
+                {
+                    EncoderByteSink plain = new EncoderByteSink(), ours = new EncoderByteSink();
+                    PlainJpegFileWriter.Write(plain, pixels, width, height, scale);
+                    JpegFileWriter.Write(ours, pixels, width, height, scale);
+                    Assert.AreEqual(plain.GetAllBytes(), ours.GetAllBytes(), "kind " + kind + ", scale " + scale);
+                }
+            }
+        }
+
         internal static void Drop(KorvaEngine.Object o)
         {
             KorvaEngine.Object.DestroyImmediate(o);

@@ -89,399 +89,640 @@ public abstract partial class EZAnimation
     {
         switch (kind)
         {
-            case EASING_KIND.BackIn: return new EasingFunction(BackIn);
-            case EASING_KIND.BackOut: return new EasingFunction(BackOut);
-            case EASING_KIND.BackInOut: return new EasingFunction(BackInOut);
-            case EASING_KIND.BackOutIn: return new EasingFunction(BackOutIn);
-            case EASING_KIND.BounceIn: return new EasingFunction(BounceIn);
-            case EASING_KIND.BounceOut: return new EasingFunction(BounceOut);
-            case EASING_KIND.BounceInOut: return new EasingFunction(BounceInOut);
-            case EASING_KIND.BounceOutIn: return new EasingFunction(BounceOutIn);
-            case EASING_KIND.CircIn: return new EasingFunction(CircIn);
-            case EASING_KIND.CircOut: return new EasingFunction(CircOut);
-            case EASING_KIND.CircInOut: return new EasingFunction(CircInOut);
-            case EASING_KIND.CircOutIn: return new EasingFunction(CircOutIn);
-            case EASING_KIND.CubicIn: return new EasingFunction(CubicIn);
-            case EASING_KIND.CubicOut: return new EasingFunction(CubicOut);
-            case EASING_KIND.CubicInOut: return new EasingFunction(CubicInOut);
-            case EASING_KIND.CubicOutIn: return new EasingFunction(CubicOutIn);
-            case EASING_KIND.ElasticIn: return new EasingFunction(ElasticIn);
-            case EASING_KIND.ElasticOut: return new EasingFunction(ElasticOut);
-            case EASING_KIND.ElasticInOut: return new EasingFunction(ElasticInOut);
-            case EASING_KIND.ElasticOutIn: return new EasingFunction(ElasticOutIn);
-            case EASING_KIND.ExpoIn: return new EasingFunction(ExpoIn);
-            case EASING_KIND.ExpoOut: return new EasingFunction(ExpoOut);
-            case EASING_KIND.ExpoInOut: return new EasingFunction(ExpoInOut);
-            case EASING_KIND.ExpoOutIn: return new EasingFunction(ExpoOutIn);
-            case EASING_KIND.QuadIn: return new EasingFunction(QuadIn);
-            case EASING_KIND.QuadOut: return new EasingFunction(QuadOut);
-            case EASING_KIND.QuadInOut: return new EasingFunction(QuadInOut);
-            case EASING_KIND.QuadOutIn: return new EasingFunction(QuadOutIn);
-            case EASING_KIND.QuartIn: return new EasingFunction(QuartIn);
-            case EASING_KIND.QuartOut: return new EasingFunction(QuartOut);
-            case EASING_KIND.QuartInOut: return new EasingFunction(QuartInOut);
-            case EASING_KIND.QuartOutIn: return new EasingFunction(QuartOutIn);
-            case EASING_KIND.QuintIn: return new EasingFunction(QuintIn);
-            case EASING_KIND.QuintOut: return new EasingFunction(QuintOut);
-            case EASING_KIND.QuintInOut: return new EasingFunction(QuintInOut);
-            case EASING_KIND.QuintOutIn: return new EasingFunction(QuintOutIn);
-            case EASING_KIND.SineIn: return new EasingFunction(SineIn);
-            case EASING_KIND.SineOut: return new EasingFunction(SineOut);
-            case EASING_KIND.SineInOut: return new EasingFunction(SineInOut);
-            case EASING_KIND.SineOutIn: return new EasingFunction(SineOutIn);
-            case EASING_KIND.Spring: return new EasingFunction(Spring);
-            default: return new EasingFunction(Linear);
+            case EASING_KIND.BackIn: return new EasingFunction(Curves.Instance.BackIn);
+            case EASING_KIND.BackOut: return new EasingFunction(Curves.Instance.BackOut);
+            case EASING_KIND.BackInOut: return new EasingFunction(Curves.Instance.BackInOut);
+            case EASING_KIND.BackOutIn: return new EasingFunction(Curves.Instance.BackOutIn);
+            case EASING_KIND.BounceIn: return new EasingFunction(Curves.Instance.BounceIn);
+            case EASING_KIND.BounceOut: return new EasingFunction(Curves.Instance.BounceOut);
+            case EASING_KIND.BounceInOut: return new EasingFunction(Curves.Instance.BounceInOut);
+            case EASING_KIND.BounceOutIn: return new EasingFunction(Curves.Instance.BounceOutIn);
+            case EASING_KIND.CircIn: return new EasingFunction(Curves.Instance.CircIn);
+            case EASING_KIND.CircOut: return new EasingFunction(Curves.Instance.CircOut);
+            case EASING_KIND.CircInOut: return new EasingFunction(Curves.Instance.CircInOut);
+            case EASING_KIND.CircOutIn: return new EasingFunction(Curves.Instance.CircOutIn);
+            case EASING_KIND.CubicIn: return new EasingFunction(Curves.Instance.CubicIn);
+            case EASING_KIND.CubicOut: return new EasingFunction(Curves.Instance.CubicOut);
+            case EASING_KIND.CubicInOut: return new EasingFunction(Curves.Instance.CubicInOut);
+            case EASING_KIND.CubicOutIn: return new EasingFunction(Curves.Instance.CubicOutIn);
+            case EASING_KIND.ElasticIn: return new EasingFunction(Curves.Instance.ElasticIn);
+            case EASING_KIND.ElasticOut: return new EasingFunction(Curves.Instance.ElasticOut);
+            case EASING_KIND.ElasticInOut: return new EasingFunction(Curves.Instance.ElasticInOut);
+            case EASING_KIND.ElasticOutIn: return new EasingFunction(Curves.Instance.ElasticOutIn);
+            case EASING_KIND.ExpoIn: return new EasingFunction(Curves.Instance.ExpoIn);
+            case EASING_KIND.ExpoOut: return new EasingFunction(Curves.Instance.ExpoOut);
+            case EASING_KIND.ExpoInOut: return new EasingFunction(Curves.Instance.ExpoInOut);
+            case EASING_KIND.ExpoOutIn: return new EasingFunction(Curves.Instance.ExpoOutIn);
+            case EASING_KIND.QuadIn: return new EasingFunction(Curves.Instance.QuadIn);
+            case EASING_KIND.QuadOut: return new EasingFunction(Curves.Instance.QuadOut);
+            case EASING_KIND.QuadInOut: return new EasingFunction(Curves.Instance.QuadInOut);
+            case EASING_KIND.QuadOutIn: return new EasingFunction(Curves.Instance.QuadOutIn);
+            case EASING_KIND.QuartIn: return new EasingFunction(Curves.Instance.QuartIn);
+            case EASING_KIND.QuartOut: return new EasingFunction(Curves.Instance.QuartOut);
+            case EASING_KIND.QuartInOut: return new EasingFunction(Curves.Instance.QuartInOut);
+            case EASING_KIND.QuartOutIn: return new EasingFunction(Curves.Instance.QuartOutIn);
+            case EASING_KIND.QuintIn: return new EasingFunction(Curves.Instance.QuintIn);
+            case EASING_KIND.QuintOut: return new EasingFunction(Curves.Instance.QuintOut);
+            case EASING_KIND.QuintInOut: return new EasingFunction(Curves.Instance.QuintInOut);
+            case EASING_KIND.QuintOutIn: return new EasingFunction(Curves.Instance.QuintOutIn);
+            case EASING_KIND.SineIn: return new EasingFunction(Curves.Instance.SineIn);
+            case EASING_KIND.SineOut: return new EasingFunction(Curves.Instance.SineOut);
+            case EASING_KIND.SineInOut:
+                return new EasingFunction(Curves.Instance.SineInOut);
+            case EASING_KIND.SineOutIn:
+                return new EasingFunction(Curves.Instance.SineOutIn);
+            case EASING_KIND.Spring:
+                return new EasingFunction(Curves.Instance.Spring);
+            default:
+                return new EasingFunction(Curves.Instance.Linear);
         }
     }
 
     // The out-in forms run the out curve over the first half of the change and the in curve over
     // the rest.
+    // The curves live as instance methods of one shared object: on this runtime a delegate
+    // bound to an instance method is called directly, where one bound to a static method goes
+    // through an argument-shifting stub that costs as much again as a short curve. The static
+    // curves below call these, so each is computed by one body.
+    sealed class Curves
+    {
+        public static readonly Curves Instance = new Curves();
+
+        public float Linear(float t, float b, float c, float d)
+        {
+            return (float)((double)c * t / d + b);
+        }
+
+        public float BackIn(float t, float b, float c, float d)
+        {
+            return BackIn(t, b, c, d, kOvershoot);
+        }
+
+        public float BackIn(float t, float b, float c, float d, float s)
+        {
+            float u = (float)((double)t / d);
+            return (float)((double)c * u * u * (((double)s + 1) * u - s) + b);
+        }
+
+        public float BackOut(float t, float b, float c, float d)
+        {
+            return BackOut(t, b, c, d, kOvershoot);
+        }
+
+        public float BackOut(float t, float b, float c, float d, float s)
+        {
+            float u = (float)((double)t / d - 1);
+            return (float)((double)c * ((double)u * u * (((double)s + 1) * u + s) + 1) + b);
+        }
+
+        public float BackInOut(float t, float b, float c, float d)
+        {
+            return BackInOut(t, b, c, d, kOvershoot);
+        }
+
+        public float BackInOut(float t, float b, float c, float d, float s)
+        {
+            double k = (double)s * kInOutOvershoot;
+            float u = (float)((double)t / ((double)d / 2));
+            if (u < 1)
+                return (float)((double)c / 2 * ((double)u * u * ((k + 1) * u - k)) + b);
+            u = (float)((double)u - 2);
+            return (float)((double)c / 2 * ((double)u * u * ((k + 1) * u + k) + 2) + b);
+        }
+
+        public float BackOutIn(float t, float b, float c, float d)
+        {
+            return BackOutIn(t, b, c, d, kOvershoot);
+        }
+
+        public float BackOutIn(float t, float b, float c, float d, float s)
+        {
+            if (t < d / 2)
+                return BackOut(t * 2, b, c / 2, d, s);
+            return BackIn(t * 2 - d, b + c / 2, c / 2, d, s);
+        }
+
+        public float BounceIn(float t, float b, float c, float d)
+        {
+            return (float)((double)c - BounceOut(d - t, 0, c, d) + b);
+        }
+
+        public float BounceOut(float t, float b, float c, float d)
+        {
+            float u = (float)((double)t / d);
+            if (u < kBounce1)
+                return (float)((double)c * (kBounce * (double)u * u) + b);
+            if (u < kBounce2)
+            {
+                u = (float)((double)u - kBounceOffset1);
+                return (float)((double)c * (kBounce * (double)u * u + 0.75) + b);
+            }
+            if (u < kBounce3)
+            {
+                u = (float)((double)u - kBounceOffset2);
+                return (float)((double)c * (kBounce * (double)u * u + 0.9375) + b);
+            }
+            u = (float)((double)u - kBounceOffset3);
+            return (float)((double)c * (kBounce * (double)u * u + 0.984375) + b);
+        }
+
+        public float BounceInOut(float t, float b, float c, float d)
+        {
+            if (t < d / 2)
+                return (float)(BounceIn(t * 2, 0, c, d) * 0.5 + b);
+            return (float)(BounceOut(t * 2 - d, 0, c, d) * 0.5 + (double)c * 0.5 + b);
+        }
+
+        public float BounceOutIn(float t, float b, float c, float d)
+        {
+            if (t < d / 2)
+                return BounceOut(t * 2, b, c / 2, d);
+            return BounceIn(t * 2 - d, b + c / 2, c / 2, d);
+        }
+
+        public float CircIn(float t, float b, float c, float d)
+        {
+            float u = (float)((double)t / d);
+            return (float)(-(double)c * (Math.Sqrt(1 - (double)u * u) - 1) + b);
+        }
+
+        public float CircOut(float t, float b, float c, float d)
+        {
+            float u = (float)((double)t / d - 1);
+            return (float)((double)c * Math.Sqrt(1 - (double)u * u) + b);
+        }
+
+        public float CircInOut(float t, float b, float c, float d)
+        {
+            float u = (float)((double)t / ((double)d / 2));
+            if (u < 1)
+                return (float)(-(double)c / 2 * (Math.Sqrt(1 - (double)u * u) - 1) + b);
+            u = (float)((double)u - 2);
+            return (float)((double)c / 2 * (Math.Sqrt(1 - (double)u * u) + 1) + b);
+        }
+
+        public float CircOutIn(float t, float b, float c, float d)
+        {
+            if (t < d / 2)
+                return CircOut(t * 2, b, c / 2, d);
+            return CircIn(t * 2 - d, b + c / 2, c / 2, d);
+        }
+
+        public float CubicIn(float t, float b, float c, float d)
+        {
+            float u = (float)((double)t / d);
+            return (float)((double)c * u * u * u + b);
+        }
+
+        public float CubicOut(float t, float b, float c, float d)
+        {
+            float u = (float)((double)t / d - 1);
+            return (float)((double)c * ((double)u * u * u + 1) + b);
+        }
+
+        public float CubicInOut(float t, float b, float c, float d)
+        {
+            float u = (float)((double)t / ((double)d / 2));
+            if (u < 1)
+                return (float)((double)c / 2 * u * u * u + b);
+            u = (float)((double)u - 2);
+            return (float)((double)c / 2 * ((double)u * u * u + 2) + b);
+        }
+
+        public float CubicOutIn(float t, float b, float c, float d)
+        {
+            if (t < d / 2)
+                return CubicOut(t * 2, b, c / 2, d);
+            return CubicIn(t * 2 - d, b + c / 2, c / 2, d);
+        }
+
+        public float ElasticIn(float t, float b, float c, float d)
+        {
+            return ElasticIn(t, b, c, d, 0, d * kPeriod);
+        }
+
+        // The amplitude a (below |c|: c itself) and the period p in seconds.
+        public float ElasticIn(float t, float b, float c, float d, float a, float p)
+        {
+            if (t == 0 || c == 0)
+                return b;
+            float u = (float)((double)t / d);
+            if (u == 1)
+                return b + c;
+            double amplitude, s;
+            ElasticShape(c, a, p, out amplitude, out s);
+            double w = (double)u - 1;
+            return (float)(-(amplitude * Math.Pow(2, 10 * w) * Math.Sin((w * d - s) * kTwoPi / p)) + b);
+        }
+
+        public float ElasticOut(float t, float b, float c, float d)
+        {
+            return ElasticOut(t, b, c, d, 0, d * kPeriod);
+        }
+
+        public float ElasticOut(float t, float b, float c, float d, float a, float p)
+        {
+            if (t == 0 || c == 0)
+                return b;
+            float u = (float)((double)t / d);
+            if (u == 1)
+                return b + c;
+            double amplitude, s;
+            ElasticShape(c, a, p, out amplitude, out s);
+            return (float)(amplitude * Math.Pow(2, -10 * (double)u) * Math.Sin(((double)u * d - s) * kTwoPi / p) + c +
+                           b);
+        }
+
+        public float ElasticInOut(float t, float b, float c, float d)
+        {
+            return ElasticInOut(t, b, c, d, 0, d * (kPeriod * kInOutPeriod));
+        }
+
+        public float ElasticInOut(float t, float b, float c, float d, float a, float p)
+        {
+            if (t == 0 || c == 0)
+                return b;
+            float u = (float)((double)t / ((double)d / 2));
+            if (u == 2)
+                return b + c;
+            double amplitude, s;
+            ElasticShape(c, a, p, out amplitude, out s);
+            double w = (double)u - 1;
+            double wave = Math.Sin((w * d - s) * kTwoPi / p);
+            if (u < 1)
+                return (float)(-0.5 * (amplitude * Math.Pow(2, 10 * w) * wave) + b);
+            return (float)(amplitude * Math.Pow(2, -10 * w) * wave * 0.5 + c + b);
+        }
+
+        public float ElasticOutIn(float t, float b, float c, float d)
+        {
+            return ElasticOutIn(t, b, c, d, 0, d * kPeriod);
+        }
+
+        public float ElasticOutIn(float t, float b, float c, float d, float a, float p)
+        {
+            if (t < d / 2)
+                return ElasticOut(t * 2, b, c / 2, d, a, p);
+            return ElasticIn(t * 2 - d, b + c / 2, c / 2, d, a, p);
+        }
+
+        // An amplitude below the change is raised to it, with the quarter-period phase.
+        static void ElasticShape(float c, float a, float p, out double amplitude, out double s)
+        {
+            if (a < Math.Abs(c))
+            {
+                amplitude = c;
+                s = (double)p / 4;
+            }
+            else
+            {
+                amplitude = a;
+                s = (double)p / kTwoPi * Math.Asin((double)c / a);
+            }
+        }
+
+        public float ExpoIn(float t, float b, float c, float d)
+        {
+            return (float)((double)c * Math.Pow(2, 10 * ((double)t / d - 1)) + b);
+        }
+
+        public float ExpoOut(float t, float b, float c, float d)
+        {
+            return (float)((double)c * (1 - Math.Pow(2, -10 * (double)t / d)) + b);
+        }
+
+        public float ExpoInOut(float t, float b, float c, float d)
+        {
+            float u = (float)((double)t / ((double)d / 2));
+            if (u < 1)
+                return (float)((double)c / 2 * Math.Pow(2, 10 * ((double)u - 1)) + b);
+            u = (float)((double)u - 1);
+            return (float)((double)c / 2 * (2 - Math.Pow(2, -10 * (double)u)) + b);
+        }
+
+        public float ExpoOutIn(float t, float b, float c, float d)
+        {
+            if (t < d / 2)
+                return ExpoOut(t * 2, b, c / 2, d);
+            return ExpoIn(t * 2 - d, b + c / 2, c / 2, d);
+        }
+
+        public float QuadIn(float t, float b, float c, float d)
+        {
+            float u = (float)((double)t / d);
+            return (float)((double)c * u * u + b);
+        }
+
+        public float QuadOut(float t, float b, float c, float d)
+        {
+            float u = (float)((double)t / d);
+            return (float)(-(double)c * u * ((double)u - 2) + b);
+        }
+
+        public float QuadInOut(float t, float b, float c, float d)
+        {
+            float u = (float)((double)t / ((double)d / 2));
+            if (u < 1)
+                return (float)((double)c / 2 * u * u + b);
+            u = (float)((double)u - 1);
+            return (float)(-(double)c / 2 * ((double)u * ((double)u - 2) - 1) + b);
+        }
+
+        public float QuadOutIn(float t, float b, float c, float d)
+        {
+            if (t < d / 2)
+                return QuadOut(t * 2, b, c / 2, d);
+            return QuadIn(t * 2 - d, b + c / 2, c / 2, d);
+        }
+
+        public float QuartIn(float t, float b, float c, float d)
+        {
+            float u = (float)((double)t / d);
+            return (float)((double)c * u * u * u * u + b);
+        }
+
+        public float QuartOut(float t, float b, float c, float d)
+        {
+            float u = (float)((double)t / d - 1);
+            return (float)(-(double)c * ((double)u * u * u * u - 1) + b);
+        }
+
+        public float QuartInOut(float t, float b, float c, float d)
+        {
+            float u = (float)((double)t / ((double)d / 2));
+            if (u < 1)
+                return (float)((double)c / 2 * u * u * u * u + b);
+            u = (float)((double)u - 2);
+            return (float)(-(double)c / 2 * ((double)u * u * u * u - 2) + b);
+        }
+
+        public float QuartOutIn(float t, float b, float c, float d)
+        {
+            if (t < d / 2)
+                return QuartOut(t * 2, b, c / 2, d);
+            return QuartIn(t * 2 - d, b + c / 2, c / 2, d);
+        }
+
+        public float QuintIn(float t, float b, float c, float d)
+        {
+            float u = (float)((double)t / d);
+            return (float)((double)c * u * u * u * u * u + b);
+        }
+
+        public float QuintOut(float t, float b, float c, float d)
+        {
+            float u = (float)((double)t / d - 1);
+            return (float)((double)c * ((double)u * u * u * u * u + 1) + b);
+        }
+
+        public float QuintInOut(float t, float b, float c, float d)
+        {
+            float u = (float)((double)t / ((double)d / 2));
+            if (u < 1)
+                return (float)((double)c / 2 * u * u * u * u * u + b);
+            u = (float)((double)u - 2);
+            return (float)((double)c / 2 * ((double)u * u * u * u * u + 2) + b);
+        }
+
+        public float QuintOutIn(float t, float b, float c, float d)
+        {
+            if (t < d / 2)
+                return QuintOut(t * 2, b, c / 2, d);
+            return QuintIn(t * 2 - d, b + c / 2, c / 2, d);
+        }
+
+        public float SineIn(float t, float b, float c, float d)
+        {
+            return (float)(-(double)c * Math.Cos((double)t / d * kHalfPi) + c + b);
+        }
+
+        public float SineOut(float t, float b, float c, float d)
+        {
+            return (float)((double)c * Math.Sin((double)t / d * kHalfPi) + b);
+        }
+
+        public float SineInOut(float t, float b, float c, float d)
+        {
+            return (float)(-(double)c / 2 * (Math.Cos(kPi * (double)t / d) - 1) + b);
+        }
+
+        public float SineOutIn(float t, float b, float c, float d)
+        {
+            if (t < d / 2)
+                return SineOut(t * 2, b, c / 2, d);
+            return SineIn(t * 2 - d, b + c / 2, c / 2, d);
+        }
+
+        public float Spring(float t, float b, float c, float d)
+        {
+            double n = (double)t / d;
+            float u = (float)(n < 0 ? 0 : (n > 1 ? 1 : n));
+            u = (float)((Math.Sin(u * (double)kPi * (0.2f + 2.5f * (double)u * u * u)) * Math.Pow(1 - (double)u, 2.2f) +
+                         u) *
+                        (1 + 1.2f * (1 - (double)u)));
+            return (float)(b + (double)c * u);
+        }
+    }
+
     public static float Linear(float t, float b, float c, float d)
     {
-        return (float)((double)c * t / d + b);
+        return Curves.Instance.Linear(t, b, c, d);
     }
-
     public static float BackIn(float t, float b, float c, float d)
     {
-        return BackIn(t, b, c, d, kOvershoot);
+        return Curves.Instance.BackIn(t, b, c, d);
     }
-
     public static float BackIn(float t, float b, float c, float d, float s)
     {
-        float u = (float)((double)t / d);
-        return (float)((double)c * u * u * (((double)s + 1) * u - s) + b);
+        return Curves.Instance.BackIn(t, b, c, d, s);
     }
-
     public static float BackOut(float t, float b, float c, float d)
     {
-        return BackOut(t, b, c, d, kOvershoot);
+        return Curves.Instance.BackOut(t, b, c, d);
     }
-
     public static float BackOut(float t, float b, float c, float d, float s)
     {
-        float u = (float)((double)t / d - 1);
-        return (float)((double)c * ((double)u * u * (((double)s + 1) * u + s) + 1) + b);
+        return Curves.Instance.BackOut(t, b, c, d, s);
     }
-
     public static float BackInOut(float t, float b, float c, float d)
     {
-        return BackInOut(t, b, c, d, kOvershoot);
+        return Curves.Instance.BackInOut(t, b, c, d);
     }
-
     public static float BackInOut(float t, float b, float c, float d, float s)
     {
-        double k = (double)s * kInOutOvershoot;
-        float u = (float)((double)t / ((double)d / 2));
-        if (u < 1) return (float)((double)c / 2 * ((double)u * u * ((k + 1) * u - k)) + b);
-        u = (float)((double)u - 2);
-        return (float)((double)c / 2 * ((double)u * u * ((k + 1) * u + k) + 2) + b);
+        return Curves.Instance.BackInOut(t, b, c, d, s);
     }
-
     public static float BackOutIn(float t, float b, float c, float d)
     {
-        return BackOutIn(t, b, c, d, kOvershoot);
+        return Curves.Instance.BackOutIn(t, b, c, d);
     }
-
     public static float BackOutIn(float t, float b, float c, float d, float s)
     {
-        if (t < d / 2) return BackOut(t * 2, b, c / 2, d, s);
-        return BackIn(t * 2 - d, b + c / 2, c / 2, d, s);
+        return Curves.Instance.BackOutIn(t, b, c, d, s);
     }
-
     public static float BounceIn(float t, float b, float c, float d)
     {
-        return (float)((double)c - BounceOut(d - t, 0, c, d) + b);
+        return Curves.Instance.BounceIn(t, b, c, d);
     }
-
     public static float BounceOut(float t, float b, float c, float d)
     {
-        float u = (float)((double)t / d);
-        if (u < kBounce1) return (float)((double)c * (kBounce * (double)u * u) + b);
-        if (u < kBounce2)
-        {
-            u = (float)((double)u - kBounceOffset1);
-            return (float)((double)c * (kBounce * (double)u * u + 0.75) + b);
-        }
-        if (u < kBounce3)
-        {
-            u = (float)((double)u - kBounceOffset2);
-            return (float)((double)c * (kBounce * (double)u * u + 0.9375) + b);
-        }
-        u = (float)((double)u - kBounceOffset3);
-        return (float)((double)c * (kBounce * (double)u * u + 0.984375) + b);
+        return Curves.Instance.BounceOut(t, b, c, d);
     }
-
     public static float BounceInOut(float t, float b, float c, float d)
     {
-        if (t < d / 2) return (float)(BounceIn(t * 2, 0, c, d) * 0.5 + b);
-        return (float)(BounceOut(t * 2 - d, 0, c, d) * 0.5 + (double)c * 0.5 + b);
+        return Curves.Instance.BounceInOut(t, b, c, d);
     }
-
     public static float BounceOutIn(float t, float b, float c, float d)
     {
-        if (t < d / 2) return BounceOut(t * 2, b, c / 2, d);
-        return BounceIn(t * 2 - d, b + c / 2, c / 2, d);
+        return Curves.Instance.BounceOutIn(t, b, c, d);
     }
-
     public static float CircIn(float t, float b, float c, float d)
     {
-        float u = (float)((double)t / d);
-        return (float)(-(double)c * (Math.Sqrt(1 - (double)u * u) - 1) + b);
+        return Curves.Instance.CircIn(t, b, c, d);
     }
-
     public static float CircOut(float t, float b, float c, float d)
     {
-        float u = (float)((double)t / d - 1);
-        return (float)((double)c * Math.Sqrt(1 - (double)u * u) + b);
+        return Curves.Instance.CircOut(t, b, c, d);
     }
-
     public static float CircInOut(float t, float b, float c, float d)
     {
-        float u = (float)((double)t / ((double)d / 2));
-        if (u < 1) return (float)(-(double)c / 2 * (Math.Sqrt(1 - (double)u * u) - 1) + b);
-        u = (float)((double)u - 2);
-        return (float)((double)c / 2 * (Math.Sqrt(1 - (double)u * u) + 1) + b);
+        return Curves.Instance.CircInOut(t, b, c, d);
     }
-
     public static float CircOutIn(float t, float b, float c, float d)
     {
-        if (t < d / 2) return CircOut(t * 2, b, c / 2, d);
-        return CircIn(t * 2 - d, b + c / 2, c / 2, d);
+        return Curves.Instance.CircOutIn(t, b, c, d);
     }
-
     public static float CubicIn(float t, float b, float c, float d)
     {
-        float u = (float)((double)t / d);
-        return (float)((double)c * u * u * u + b);
+        return Curves.Instance.CubicIn(t, b, c, d);
     }
-
     public static float CubicOut(float t, float b, float c, float d)
     {
-        float u = (float)((double)t / d - 1);
-        return (float)((double)c * ((double)u * u * u + 1) + b);
+        return Curves.Instance.CubicOut(t, b, c, d);
     }
-
     public static float CubicInOut(float t, float b, float c, float d)
     {
-        float u = (float)((double)t / ((double)d / 2));
-        if (u < 1) return (float)((double)c / 2 * u * u * u + b);
-        u = (float)((double)u - 2);
-        return (float)((double)c / 2 * ((double)u * u * u + 2) + b);
+        return Curves.Instance.CubicInOut(t, b, c, d);
     }
-
     public static float CubicOutIn(float t, float b, float c, float d)
     {
-        if (t < d / 2) return CubicOut(t * 2, b, c / 2, d);
-        return CubicIn(t * 2 - d, b + c / 2, c / 2, d);
+        return Curves.Instance.CubicOutIn(t, b, c, d);
     }
-
     public static float ElasticIn(float t, float b, float c, float d)
     {
-        return ElasticIn(t, b, c, d, 0, d * kPeriod);
+        return Curves.Instance.ElasticIn(t, b, c, d);
     }
-
-    // The amplitude a (below |c|: c itself) and the period p in seconds.
     public static float ElasticIn(float t, float b, float c, float d, float a, float p)
     {
-        if (t == 0 || c == 0) return b;
-        float u = (float)((double)t / d);
-        if (u == 1) return b + c;
-        double amplitude, s;
-        ElasticShape(c, a, p, out amplitude, out s);
-        double w = (double)u - 1;
-        return (float)(-(amplitude * Math.Pow(2, 10 * w) * Math.Sin((w * d - s) * kTwoPi / p)) + b);
+        return Curves.Instance.ElasticIn(t, b, c, d, a, p);
     }
-
     public static float ElasticOut(float t, float b, float c, float d)
     {
-        return ElasticOut(t, b, c, d, 0, d * kPeriod);
+        return Curves.Instance.ElasticOut(t, b, c, d);
     }
-
     public static float ElasticOut(float t, float b, float c, float d, float a, float p)
     {
-        if (t == 0 || c == 0) return b;
-        float u = (float)((double)t / d);
-        if (u == 1) return b + c;
-        double amplitude, s;
-        ElasticShape(c, a, p, out amplitude, out s);
-        return (float)(amplitude * Math.Pow(2, -10 * (double)u) * Math.Sin(((double)u * d - s) * kTwoPi / p) + c + b);
+        return Curves.Instance.ElasticOut(t, b, c, d, a, p);
     }
-
     public static float ElasticInOut(float t, float b, float c, float d)
     {
-        return ElasticInOut(t, b, c, d, 0, d * (kPeriod * kInOutPeriod));
+        return Curves.Instance.ElasticInOut(t, b, c, d);
     }
-
     public static float ElasticInOut(float t, float b, float c, float d, float a, float p)
     {
-        if (t == 0 || c == 0) return b;
-        float u = (float)((double)t / ((double)d / 2));
-        if (u == 2) return b + c;
-        double amplitude, s;
-        ElasticShape(c, a, p, out amplitude, out s);
-        double w = (double)u - 1;
-        double wave = Math.Sin((w * d - s) * kTwoPi / p);
-        if (u < 1) return (float)(-0.5 * (amplitude * Math.Pow(2, 10 * w) * wave) + b);
-        return (float)(amplitude * Math.Pow(2, -10 * w) * wave * 0.5 + c + b);
+        return Curves.Instance.ElasticInOut(t, b, c, d, a, p);
     }
-
     public static float ElasticOutIn(float t, float b, float c, float d)
     {
-        return ElasticOutIn(t, b, c, d, 0, d * kPeriod);
+        return Curves.Instance.ElasticOutIn(t, b, c, d);
     }
-
     public static float ElasticOutIn(float t, float b, float c, float d, float a, float p)
     {
-        if (t < d / 2) return ElasticOut(t * 2, b, c / 2, d, a, p);
-        return ElasticIn(t * 2 - d, b + c / 2, c / 2, d, a, p);
+        return Curves.Instance.ElasticOutIn(t, b, c, d, a, p);
     }
-
-    // An amplitude below the change is raised to it, with the quarter-period phase.
-    static void ElasticShape(float c, float a, float p, out double amplitude, out double s)
-    {
-        if (a < Math.Abs(c))
-        {
-            amplitude = c;
-            s = (double)p / 4;
-        }
-        else
-        {
-            amplitude = a;
-            s = (double)p / kTwoPi * Math.Asin((double)c / a);
-        }
-    }
-
     public static float ExpoIn(float t, float b, float c, float d)
     {
-        return (float)((double)c * Math.Pow(2, 10 * ((double)t / d - 1)) + b);
+        return Curves.Instance.ExpoIn(t, b, c, d);
     }
-
     public static float ExpoOut(float t, float b, float c, float d)
     {
-        return (float)((double)c * (1 - Math.Pow(2, -10 * (double)t / d)) + b);
+        return Curves.Instance.ExpoOut(t, b, c, d);
     }
-
     public static float ExpoInOut(float t, float b, float c, float d)
     {
-        float u = (float)((double)t / ((double)d / 2));
-        if (u < 1) return (float)((double)c / 2 * Math.Pow(2, 10 * ((double)u - 1)) + b);
-        u = (float)((double)u - 1);
-        return (float)((double)c / 2 * (2 - Math.Pow(2, -10 * (double)u)) + b);
+        return Curves.Instance.ExpoInOut(t, b, c, d);
     }
-
     public static float ExpoOutIn(float t, float b, float c, float d)
     {
-        if (t < d / 2) return ExpoOut(t * 2, b, c / 2, d);
-        return ExpoIn(t * 2 - d, b + c / 2, c / 2, d);
+        return Curves.Instance.ExpoOutIn(t, b, c, d);
     }
-
     public static float QuadIn(float t, float b, float c, float d)
     {
-        float u = (float)((double)t / d);
-        return (float)((double)c * u * u + b);
+        return Curves.Instance.QuadIn(t, b, c, d);
     }
-
     public static float QuadOut(float t, float b, float c, float d)
     {
-        float u = (float)((double)t / d);
-        return (float)(-(double)c * u * ((double)u - 2) + b);
+        return Curves.Instance.QuadOut(t, b, c, d);
     }
-
     public static float QuadInOut(float t, float b, float c, float d)
     {
-        float u = (float)((double)t / ((double)d / 2));
-        if (u < 1) return (float)((double)c / 2 * u * u + b);
-        u = (float)((double)u - 1);
-        return (float)(-(double)c / 2 * ((double)u * ((double)u - 2) - 1) + b);
+        return Curves.Instance.QuadInOut(t, b, c, d);
     }
-
     public static float QuadOutIn(float t, float b, float c, float d)
     {
-        if (t < d / 2) return QuadOut(t * 2, b, c / 2, d);
-        return QuadIn(t * 2 - d, b + c / 2, c / 2, d);
+        return Curves.Instance.QuadOutIn(t, b, c, d);
     }
-
     public static float QuartIn(float t, float b, float c, float d)
     {
-        float u = (float)((double)t / d);
-        return (float)((double)c * u * u * u * u + b);
+        return Curves.Instance.QuartIn(t, b, c, d);
     }
-
     public static float QuartOut(float t, float b, float c, float d)
     {
-        float u = (float)((double)t / d - 1);
-        return (float)(-(double)c * ((double)u * u * u * u - 1) + b);
+        return Curves.Instance.QuartOut(t, b, c, d);
     }
-
     public static float QuartInOut(float t, float b, float c, float d)
     {
-        float u = (float)((double)t / ((double)d / 2));
-        if (u < 1) return (float)((double)c / 2 * u * u * u * u + b);
-        u = (float)((double)u - 2);
-        return (float)(-(double)c / 2 * ((double)u * u * u * u - 2) + b);
+        return Curves.Instance.QuartInOut(t, b, c, d);
     }
-
     public static float QuartOutIn(float t, float b, float c, float d)
     {
-        if (t < d / 2) return QuartOut(t * 2, b, c / 2, d);
-        return QuartIn(t * 2 - d, b + c / 2, c / 2, d);
+        return Curves.Instance.QuartOutIn(t, b, c, d);
     }
-
     public static float QuintIn(float t, float b, float c, float d)
     {
-        float u = (float)((double)t / d);
-        return (float)((double)c * u * u * u * u * u + b);
+        return Curves.Instance.QuintIn(t, b, c, d);
     }
-
     public static float QuintOut(float t, float b, float c, float d)
     {
-        float u = (float)((double)t / d - 1);
-        return (float)((double)c * ((double)u * u * u * u * u + 1) + b);
+        return Curves.Instance.QuintOut(t, b, c, d);
     }
-
     public static float QuintInOut(float t, float b, float c, float d)
     {
-        float u = (float)((double)t / ((double)d / 2));
-        if (u < 1) return (float)((double)c / 2 * u * u * u * u * u + b);
-        u = (float)((double)u - 2);
-        return (float)((double)c / 2 * ((double)u * u * u * u * u + 2) + b);
+        return Curves.Instance.QuintInOut(t, b, c, d);
     }
-
     public static float QuintOutIn(float t, float b, float c, float d)
     {
-        if (t < d / 2) return QuintOut(t * 2, b, c / 2, d);
-        return QuintIn(t * 2 - d, b + c / 2, c / 2, d);
+        return Curves.Instance.QuintOutIn(t, b, c, d);
     }
-
     public static float SineIn(float t, float b, float c, float d)
     {
-        return (float)(-(double)c * Math.Cos((double)t / d * kHalfPi) + c + b);
+        return Curves.Instance.SineIn(t, b, c, d);
     }
-
     public static float SineOut(float t, float b, float c, float d)
     {
-        return (float)((double)c * Math.Sin((double)t / d * kHalfPi) + b);
+        return Curves.Instance.SineOut(t, b, c, d);
     }
-
     public static float SineInOut(float t, float b, float c, float d)
     {
-        return (float)(-(double)c / 2 * (Math.Cos(kPi * (double)t / d) - 1) + b);
+        return Curves.Instance.SineInOut(t, b, c, d);
     }
-
     public static float SineOutIn(float t, float b, float c, float d)
     {
-        if (t < d / 2) return SineOut(t * 2, b, c / 2, d);
-        return SineIn(t * 2 - d, b + c / 2, c / 2, d);
+        return Curves.Instance.SineOutIn(t, b, c, d);
     }
-
     public static float Spring(float t, float b, float c, float d)
     {
-        double n = (double)t / d;
-        float u = (float)(n < 0 ? 0 : (n > 1 ? 1 : n));
-        u = (float)((Math.Sin(u * (double)kPi * (0.2f + 2.5f * (double)u * u * u)) * Math.Pow(1 - (double)u, 2.2f) +
-                     u) *
-                    (1 + 1.2f * (1 - (double)u)));
-        return (float)(b + (double)c * u);
+        return Curves.Instance.Spring(t, b, c, d);
     }
 
     // The punch kinds' decaying swing: 0 at 0 and at 1.

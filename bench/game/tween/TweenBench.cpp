@@ -3,7 +3,7 @@
 // call ("delegate_loop") and a frame with no script work ("empty_frame"); counters give the
 // script bytes allocated per frame. Bursts: n tweens of equal length attached together and run
 // until all have finished, and Stop("move") over n tweens, per tween. The registry alone: the
-// tween list's front insertion and walk-to-retire against a dictionary keyed by id. Easing:
+// tables put in newest first and taken out oldest first against a dictionary keyed by id. Easing:
 // ns per call of each curve against plain Math.Pow, Math.Sin and a polynomial. Paths: a point
 // of the path object against a loop over cubic coefficients computed once (and PointOnCurve,
 // which rebuilds its control points), the curve length over 2 to 1,000 points with its bytes,
@@ -75,7 +75,7 @@ void RunRegistry(benchmark::State& state, const char* loop) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
-void BM_RegistryOurs(benchmark::State& s) { RunRegistry(s, "RegistryList"); }
+void BM_RegistryOurs(benchmark::State& s) { RunRegistry(s, "RegistryTables"); }
 void BM_RegistryDictionary(benchmark::State& s) { RunRegistry(s, "RegistryDictionary"); }
 
 constexpr int kEaseCalls = 4096;

@@ -194,7 +194,7 @@ public partial class Tween : MonoBehaviour
     }
 
     // Every live tween's table exactly once, newest first.
-    public static List<Hashtable> registry = new List<Hashtable>();
+    public static TableRegistry registry = new TableRegistry();
     // The full-screen object that screen fades colour, or none.
     public static GameObject screenFadeObject;
 

@@ -126,14 +126,11 @@ public partial class Tween
         Destroy(this);
     }
 
-    // Takes out exactly this tween's own table. The walk runs from the back: tweens that finish
-    // together retire oldest first, and the oldest tables sit at the back, so a burst of n
-    // finishing tweens costs n short walks instead of n walks across the whole registry.
+    // Takes out exactly this tween's own table (its oldest occurrence, were it in twice).
     void RemoveFromRegistry()
     {
         if (args == null || KeepForStopEnd(args)) return;
-        int index = registry.LastIndexOf(args);
-        if (index >= 0) registry.RemoveAt(index);
+        registry.TakeOut(args);
     }
 
     public void ResolveConflicts()

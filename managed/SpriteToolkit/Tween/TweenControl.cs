@@ -93,22 +93,7 @@ public partial class Tween
         return true;
     }
 
-    static void TakeOutOfRegistry(Dictionary<Hashtable, int> taken)
-    {
-        if (taken.Count == 0) return;
-        bool[] drop = new bool[registry.Count];
-        for (int i = registry.Count - 1; i >= 0; --i)
-        {
-            int count;
-            if (!taken.TryGetValue(registry[i], out count) || count == 0) continue;
-            taken[registry[i]] = count - 1;
-            drop[i] = true;
-        }
-        int kept = 0;
-        for (int i = 0; i < drop.Length; ++i)
-            if (!drop[i]) registry[kept++] = registry[i];
-        registry.RemoveRange(kept, registry.Count - kept);
-    }
+    static void TakeOutOfRegistry(Dictionary<Hashtable, int> taken) { registry.TakeOut(taken); }
 
     void PauseTween()
     {

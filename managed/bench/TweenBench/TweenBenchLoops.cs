@@ -164,22 +164,19 @@ public static class TweenBenchLoops
         return left;
     }
 
-    // The registry's own work in a burst: n tables inserted newest first, then each tween's own
-    // table taken out oldest first, as Tween keeps and retires them.
-    public static long RegistryList(int n)
+    // The registry's own work in a burst: n tables put in as the newest, then each tween's own
+    // table taken out oldest first, as Tween keeps and retires them (on a registry of its own, the
+    // live one left alone).
+    public static long RegistryTables(int n)
     {
-        List<Hashtable> registry = new List<Hashtable>();
+        Tween.TableRegistry registry = new Tween.TableRegistry();
         Hashtable[] tables = new Hashtable[n];
         for (int i = 0; i < n; ++i)
         {
             tables[i] = new Hashtable { { Tween.Keys.TweenId, "id" + i } };
             registry.Insert(0, tables[i]);
         }
-        for (int i = 0; i < n; ++i)
-        {
-            int index = registry.LastIndexOf(tables[i]);
-            if (index >= 0) registry.RemoveAt(index);
-        }
+        for (int i = 0; i < n; ++i) registry.TakeOut(tables[i]);
         return registry.Count;
     }
 

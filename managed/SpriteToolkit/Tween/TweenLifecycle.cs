@@ -174,9 +174,33 @@ public partial class Tween
             DestroyImmediate(this);
             return false;
         }
-        string hostKey = callbackKey + Keys.Host;
+        string hostKey = HostKey(callbackKey);
         GameObject receiver = args.Contains(hostKey) ? (GameObject)args[hostKey] : gameObject;
-        receiver.SendMessage(method, args[callbackKey + Keys.Arg], MessageReceiverOption.DontRequireReceiver);
+        receiver.SendMessage(method, args[ArgKey(callbackKey)], MessageReceiverOption.DontRequireReceiver);
         return true;
+    }
+
+    // The host and argument keys of a message key: the stored texts for the three messages, so a
+    // step builds no text (two joined texts a step were most of a value tween's garbage).
+    static string HostKey(string callbackKey)
+    {
+        if (callbackKey == Keys.OnStep)
+            return Keys.OnStepHost;
+        if (callbackKey == Keys.OnBegin)
+            return Keys.OnBeginHost;
+        if (callbackKey == Keys.OnFinish)
+            return Keys.OnFinishHost;
+        return callbackKey + Keys.Host;
+    }
+
+    static string ArgKey(string callbackKey)
+    {
+        if (callbackKey == Keys.OnStep)
+            return Keys.OnStepArg;
+        if (callbackKey == Keys.OnBegin)
+            return Keys.OnBeginArg;
+        if (callbackKey == Keys.OnFinish)
+            return Keys.OnFinishArg;
+        return callbackKey + Keys.Arg;
     }
 }

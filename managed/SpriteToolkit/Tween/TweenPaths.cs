@@ -98,19 +98,69 @@ public partial class Tween
         return positions;
     }
 
+    // Twenty points per path point joined by straight lines. Each point is CurvePoint's, float for
+    // float: a segment's four terms (everything but the powers of u) are the same for all its
+    // points, so they are worked once per segment, and the points are summed without a vector
+    // value or a call per point.
     public static float CurveLength(Vector3[] points)
     {
-        Vector3[] controlPoints = BuildControlPoints(points);
+        Vector3[] k = BuildControlPoints(points);
         int steps = kCurveStepsPerPoint * points.Length;
-        Vector3 previous = CurvePoint(controlPoints, 0);
+        int sections = k.Length - 3;
+        Vector3 previous = CurvePoint(k, 0);
+        float px = previous.x, py = previous.y, pz = previous.z;
+        float cx = 0, sx = 0, lx = 0, bx = 0, cy = 0, sy = 0, ly = 0, by = 0, cz = 0, sz = 0, lz = 0, bz = 0;
+        int segment = -1;
         float length = 0;
         for (int i = 1; i <= steps; ++i)
         {
-            Vector3 point = CurvePoint(controlPoints, (float)i / steps);
-            length += Vector3.Distance(previous, point);
-            previous = point;
+            float t = (float)i / steps;
+            float at = t * sections;
+            // CurvePoint's floor and clamp: `at` lies in (0, sections], where truncation floors
+            int s = (int)at;
+            if (s > sections - 1) s = sections - 1;
+            float u = at - s;
+            float u2 = u * u, u3 = u2 * u;
+            if (s != segment)
+            {
+                segment = s;
+                SegmentTerms(k[s].x, k[s + 1].x, k[s + 2].x, k[s + 3].x, out cx, out sx, out lx, out bx);
+                SegmentTerms(k[s].y, k[s + 1].y, k[s + 2].y, k[s + 3].y, out cy, out sy, out ly, out by);
+                SegmentTerms(k[s].z, k[s + 1].z, k[s + 2].z, k[s + 3].z, out cz, out sz, out lz, out bz);
+            }
+            float x = cx * u3;
+            x = x + sx * u2;
+            x = x + lx * u;
+            x = (x + bx) * 0.5f;
+            float y = cy * u3;
+            y = y + sy * u2;
+            y = y + ly * u;
+            y = (y + by) * 0.5f;
+            float z = cz * u3;
+            z = z + sz * u2;
+            z = z + lz * u;
+            z = (z + bz) * 0.5f;
+            float dx = px - x, dy = py - y, dz = pz - z;
+            length += (float)System.Math.Sqrt(dx * dx + dy * dy + dz * dz);
+            px = x;
+            py = y;
+            pz = z;
         }
         return length;
+    }
+
+    // CurveComponent's terms of one segment: the cube's, the square's and u's factors and 2b.
+    static void SegmentTerms(float a, float b, float c, float d, out float cubic, out float square, out float linear,
+                             out float twoB)
+    {
+        cubic = -a + 3f * b;
+        cubic = cubic - 3f * c;
+        cubic = cubic + d;
+        square = 2f * a - 5f * b;
+        square = square + 4f * c;
+        square = square - d;
+        linear = -a + c;
+        twoB = 2f * b;
     }
 
     public static float CurveLength(Transform[] points)

@@ -182,6 +182,43 @@ for line in sys.stdin:
         // 20 chords per given point: the chord sum never exceeds the arc and stays within this.
         const double kLengthRelativeError = 2e-3;
 
+        // The length as it was summed: a CurvePoint and a distance per chord.
+        static float ChordSumByPoints(Vector3[] path)
+        {
+            Vector3[] k = Tween.BuildControlPoints(path);
+            int steps = 20 * path.Length;
+            Vector3 previous = Tween.CurvePoint(k, 0);
+            float length = 0;
+            for (int i = 1; i <= steps; ++i)
+            {
+                Vector3 point = Tween.CurvePoint(k, (float)i / steps);
+                length += Vector3.Distance(previous, point);
+                previous = point;
+            }
+            return length;
+        }
+
+        [Test]
+        public void CurveLengthIsTheSumOfItsCurvePointsChordsBitForBit()
+        {
+            for (int seed = 1; seed <= 30; ++seed)
+            {
+                foreach (Vector3[] path in RandomPaths(seed))
+                {
+                    float expected = ChordSumByPoints(path);
+                    Assert.AreEqual(BitConverter.ToInt32(BitConverter.GetBytes(expected), 0),
+                                    BitConverter.ToInt32(BitConverter.GetBytes(Tween.CurveLength(path)), 0),
+                                    "seed " + seed + ", " + path.Length + " points");
+                }
+            }
+            // a long path, whose parameters fall near the segment joints in every way
+            System.Random random = new System.Random(7);
+            Vector3[] longPath = new Vector3[1000];
+            for (int i = 0; i < longPath.Length; ++i)
+                longPath[i] = V(i * 0.5f, (float)random.NextDouble() * 4, (float)Math.Sin(i * 0.1) * 3);
+            Assert.AreEqual(ChordSumByPoints(longPath), Tween.CurveLength(longPath));
+        }
+
         [Test]
         public void CurveLengthIsTheChordSumBelowAndCloseToTheTrueArcLength()
         {

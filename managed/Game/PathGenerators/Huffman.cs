@@ -246,8 +246,15 @@ public class Huffman : IDisposable
         return Encode();
     }
 
+    // Bits after the last symbol decoded beyond this many, at the end of a byte, are refused.
+    const int MaxPendingBits = 40;
+    // The first bits of a code are looked up this many at a time.
+    const int FastBits = 11;
+
     // Refuses a block whose header does not fit it (length, table, marker) or whose bits do not
-    // decode to exactly its length, with an InvalidDataException.
+    // decode to exactly its length, with an InvalidDataException. The bits are matched shortest
+    // code first: a table whose codes are not prefix-free decodes as if each pending bit string
+    // were tried against the table from its first bit on.
     public static byte[] Decode(byte[] block)
     {
         if (block == null || block.Length < 9)
@@ -275,43 +282,147 @@ public class Huffman : IDisposable
             lengths[symbol] = (int)((entry >> 48) & 0xFF);
             codes[symbol] = (int)(entry & 0xFFFFFFFF);
         }
-        // Code and length to symbol; the lowest symbol wins when a table repeats a code.
-        Dictionary<long, byte> lookup = new Dictionary<long, byte>();
-        for (int s = 0; s < 256; s++)
-        {
-            long key = ((long)lengths[s] << 32) | (uint)codes[s];
-            if (lengths[s] > 0 && codes[s] != 0 && !lookup.ContainsKey(key))
-                lookup[key] = (byte)s;
-        }
+        DecodeTree tree = new DecodeTree(codes, lengths);
         byte[] result = new byte[length];
-        long output = 0;
-        ulong acc = 0;
-        int n = 0;
-        for (long at = dataStart; at < block.Length; at++)
+        int output = 0, count = (int)length;
+        long totalBits = (block.Length - dataStart) * 8;
+        // Bits are taken from the most significant end of the window; `at` is the next byte to
+        // load, so the bits decoded into symbols so far are those loaded less those held.
+        ulong window = 0;
+        int held = 0;
+        long at = dataStart;
+        int[] fast = tree.fast;
+        int[] zero = tree.zero, one = tree.one, symbols = tree.symbol;
+        for (;;)
         {
-            n += 8;
-            acc = (acc << 8) ^ block[at];
-            for (int r = n - 1; r >= 0; r--)
+            while (held <= 56 && at < block.Length)
             {
-                ulong p = acc >> r;
-                if (p == 0 || p > 0xFFFFFFFFUL)
-                    continue;
-                byte symbol;
-                if (!lookup.TryGetValue(((long)(n - r) << 32) | (long)p, out symbol))
-                    continue;
-                if (output >= length)
-                    throw new InvalidDataException(GameLiterals.HuffmanBadBits);
-                result[output++] = symbol;
-                acc &= (1UL << r) - 1;
-                n = r;
+                window |= (ulong)block[at++] << (56 - held);
+                held += 8;
             }
-            // No code is longer than 255 bits in a table and none above 31 is ever written:
-            // pending bits beyond that match nothing.
-            if (n > 8 + 32)
+            int hit = 0;
+            while (held >= FastBits && output < count)
+            {
+                hit = fast[(int)(window >> (64 - FastBits))];
+                if (hit == 0)
+                    break;
+                result[output++] = (byte)hit;
+                int bits = hit >> 8;
+                window <<= bits;
+                held -= bits;
+            }
+            if (held < FastBits && at < block.Length)
+                continue;
+            long consumed = (at - dataStart) * 8 - held;
+            // Bit by bit down the tree, for codes longer than the lookup or the last few bits.
+            int node = 0, depth = 0, found = -1;
+            ulong w = window;
+            int h = held;
+            long next = at;
+            while (depth < MaxPendingBits + 8)
+            {
+                if (h == 0)
+                {
+                    if (next >= block.Length)
+                        break;
+                    w = (ulong)block[next++] << 56;
+                    h = 8;
+                }
+                node = (w >> 63) == 0 ? zero[node] : one[node];
+                w <<= 1;
+                h--;
+                depth++;
+                if (node < 0)
+                    break;
+                if (symbols[node] >= 0)
+                {
+                    found = symbols[node];
+                    break;
+                }
+            }
+            if (found < 0)
+                break;
+            // The pending bits were checked at the end of every byte read before the code's last.
+            long lastByteEnd = ((consumed + depth - 1) / 8) * 8;
+            if (lastByteEnd - consumed > MaxPendingBits)
                 throw new InvalidDataException(GameLiterals.HuffmanBadBits);
+            if (output >= length)
+                throw new InvalidDataException(GameLiterals.HuffmanBadBits);
+            result[output++] = (byte)found;
+            window = w;
+            held = h;
+            at = next;
         }
-        if (output != length)
+        if (totalBits - ((at - dataStart) * 8 - held) > MaxPendingBits || output != length)
             throw new InvalidDataException(GameLiterals.HuffmanBadBits);
         return result;
+    }
+
+    // The table's codes as a binary tree (node 0 the root; -1 for no child, a symbol or -1 per
+    // node) and a lookup of the first FastBits bits: symbol | code length << 8 for the shortest
+    // code among them, or 0. Codes of value 0 or with more bits than their length never match, a
+    // repeated code is the lowest symbol's, and a code longer than the pending bits can ever be is
+    // left out.
+    sealed class DecodeTree
+    {
+        public int[] zero = new int[64], one = new int[64], symbol = new int[64];
+        public int[] fast = new int[1 << FastBits];
+        int count;
+
+        public DecodeTree(int[] codes, int[] lengths)
+        {
+            NewNode();
+            for (int s = 0; s < 256; s++)
+            {
+                int l = lengths[s];
+                ulong code = (uint)codes[s];
+                if (l <= 0 || code == 0 || l > MaxPendingBits + 8 || (code >> l) != 0)
+                    continue;
+                int node = 0;
+                for (int b = l - 1; b >= 0; b--)
+                {
+                    int[] side = ((code >> b) & 1) == 0 ? zero : one;
+                    if (side[node] < 0)
+                    {
+                        int made = NewNode();
+                        side = ((code >> b) & 1) == 0 ? zero : one;
+                        side[node] = made;
+                    }
+                    node = side[node];
+                }
+                if (symbol[node] < 0)
+                    symbol[node] = s;
+            }
+            Fill(0, 0, 0);
+        }
+
+        int NewNode()
+        {
+            if (count == zero.Length)
+            {
+                Array.Resize(ref zero, count * 2);
+                Array.Resize(ref one, count * 2);
+                Array.Resize(ref symbol, count * 2);
+            }
+            zero[count] = one[count] = symbol[count] = -1;
+            return count++;
+        }
+
+        void Fill(int node, int depth, int prefix)
+        {
+            if (symbol[node] >= 0)
+            {
+                int span = 1 << (FastBits - depth), first = prefix << (FastBits - depth);
+                for (int i = 0; i < span; i++)
+                    fast[first + i] = symbol[node] | depth << 8;
+                return;
+            }
+            if (depth == FastBits)
+                return;
+            if (zero[node] >= 0)
+                Fill(zero[node], depth + 1, prefix << 1);
+            if (one[node] >= 0)
+                Fill(one[node], depth + 1, prefix << 1 | 1);
+        }
     }
 }

@@ -213,5 +213,169 @@ namespace PathUtilityTests
 
             AssertRefused(new byte[5], GameLiterals.HuffmanBlockTooShort, "no header");
         }
+
+        // The decoder as it first was, matching every prefix of the pending bits against a
+        // dictionary: the table-driven one must return the same bytes and refuse the same blocks.
+        static class PrefixDecoder
+        {
+            static readonly byte[] Marker = { 0x42, 0x43, 0x44 };
+
+        public static byte[] Decode(byte[] block)
+        {
+            if (block == null || block.Length < 9)
+                throw new InvalidDataException(GameLiterals.HuffmanBlockTooShort);
+            long length = BitConverter.ToInt64(block, 0);
+            if (length == 0)
+                return new byte[0];
+            int c = block[8];
+            long dataStart = 9L + 8L * (c + 1) + 3;
+            if (block.Length < dataStart)
+                throw new InvalidDataException(GameLiterals.HuffmanBlockTooShort);
+            int markerAt = (int)dataStart - 3;
+            for (int i = 0; i < 3; i++)
+                if (block[markerAt + i] != Marker[i])
+                    throw new InvalidDataException(GameLiterals.HuffmanBadMarker);
+            // Every symbol takes at least one bit.
+            if (length < 0 || length > (block.Length - dataStart) * 8)
+                throw new InvalidDataException(GameLiterals.HuffmanBadLength);
+            int[] codes = new int[256];
+            int[] lengths = new int[256];
+            for (int e = 0; e <= c; e++)
+            {
+                long entry = BitConverter.ToInt64(block, 9 + 8 * e);
+                int symbol = (int)((entry >> 56) & 0xFF);
+                lengths[symbol] = (int)((entry >> 48) & 0xFF);
+                codes[symbol] = (int)(entry & 0xFFFFFFFF);
+            }
+            // Code and length to symbol; the lowest symbol wins when a table repeats a code.
+            Dictionary<long, byte> lookup = new Dictionary<long, byte>();
+            for (int s = 0; s < 256; s++)
+            {
+                long key = ((long)lengths[s] << 32) | (uint)codes[s];
+                if (lengths[s] > 0 && codes[s] != 0 && !lookup.ContainsKey(key))
+                    lookup[key] = (byte)s;
+            }
+            byte[] result = new byte[length];
+            long output = 0;
+            ulong acc = 0;
+            int n = 0;
+            for (long at = dataStart; at < block.Length; at++)
+            {
+                n += 8;
+                acc = (acc << 8) ^ block[at];
+                for (int r = n - 1; r >= 0; r--)
+                {
+                    ulong p = acc >> r;
+                    if (p == 0 || p > 0xFFFFFFFFUL)
+                        continue;
+                    byte symbol;
+                    if (!lookup.TryGetValue(((long)(n - r) << 32) | (long)p, out symbol))
+                        continue;
+                    if (output >= length)
+                        throw new InvalidDataException(GameLiterals.HuffmanBadBits);
+                    result[output++] = symbol;
+                    acc &= (1UL << r) - 1;
+                    n = r;
+                }
+                // No code is longer than 255 bits in a table and none above 31 is ever written:
+                // pending bits beyond that match nothing.
+                if (n > 8 + 32)
+                    throw new InvalidDataException(GameLiterals.HuffmanBadBits);
+            }
+            if (output != length)
+                throw new InvalidDataException(GameLiterals.HuffmanBadBits);
+            return result;
+        }
+
+        }
+
+        static string Outcome(Func<byte[], byte[]> decode, byte[] block)
+        {
+            try
+            {
+                return Convert.ToBase64String(decode(block));
+            }
+            catch (InvalidDataException e)
+            {
+                return "refused: " + e.Message;
+            }
+        }
+
+        // A block with a table of its own: codes of 1 to 50 bits, some repeated, the prefix of
+        // another or wider than their length, over a run of its codes (or random bits) and a
+        // length at or near the number of codes written.
+        static byte[] CraftedBlock(Random random)
+        {
+            int entries = random.Next(1, 12);
+            long[] table = new long[entries];
+            for (int e = 0; e < entries; e++)
+            {
+                int length = random.Next(4) == 0 ? random.Next(12, 51) : random.Next(1, 6);
+                long code = (long)(uint)random.Next();
+                if (random.Next(8) != 0)
+                    code &= (1L << Math.Min(length, 31)) - 1;
+                if (e > 0 && random.Next(6) == 0)
+                    code = table[e - 1] & 0xFFFFFFFFL;
+                table[e] = ((long)random.Next(256) << 56) | ((long)length << 48) | code;
+            }
+            List<bool> bits = new List<bool>();
+            int written = 0;
+            if (random.Next(4) == 0)
+                for (int i = random.Next(300); i > 0; i--)
+                    bits.Add(random.Next(2) == 0);
+            else
+                for (int i = random.Next(40); i > 0; i--, written++)
+                {
+                    long entry = table[random.Next(entries)];
+                    int length = (int)((entry >> 48) & 0xFF);
+                    for (int b = length - 1; b >= 0; b--)
+                        bits.Add(b < 32 && ((entry >> b) & 1) != 0);
+                }
+            for (int i = random.Next(3) == 0 ? random.Next(50) : 0; i > 0; i--)
+                bits.Add(random.Next(3) == 0);
+            byte[] data = new byte[(bits.Count + 7) / 8];
+            for (int i = 0; i < bits.Count; i++)
+                if (bits[i])
+                    data[i / 8] |= (byte)(0x80 >> (i % 8));
+            MemoryStream block = new MemoryStream();
+            BinaryWriter writer = new BinaryWriter(block);
+            writer.Write(random.Next(3) == 0 ? (long)random.Next(1, bits.Count + 2) : written + random.Next(-1, 2));
+            writer.Write((byte)(entries - 1));
+            foreach (long entry in table)
+                writer.Write(entry);
+            writer.Write(new byte[] { 0x42, 0x43, 0x44 });
+            writer.Write(data);
+            return block.ToArray();
+        }
+
+        [Test]
+        public void TableDecoderAgreesWithThePrefixDecoder()
+        {
+            Random random = new Random(2024);
+            int decoded = 0, refused = 0;
+            for (int round = 0; round < 20000; round++)
+            {
+                byte[] block = CraftedBlock(random);
+                string expected = Outcome(PrefixDecoder.Decode, block);
+                Assert.AreEqual(expected, Outcome(Huffman.Decode, block), "crafted block " + round);
+                if (expected.StartsWith("refused"))
+                    refused++;
+                else
+                    decoded++;
+            }
+            Assert.Greater(decoded, 500);
+            Assert.Greater(refused, 500);
+            foreach (byte[] input in Inputs())
+            {
+                byte[] block = new Huffman(input).Encode();
+                Assert.AreEqual(Outcome(PrefixDecoder.Decode, block), Outcome(Huffman.Decode, block));
+                // Cut short or with a byte changed.
+                byte[] cut = new byte[block.Length - 1];
+                Array.Copy(block, cut, cut.Length);
+                Assert.AreEqual(Outcome(PrefixDecoder.Decode, cut), Outcome(Huffman.Decode, cut));
+                block[block.Length / 2 + 20] ^= 0x10;
+                Assert.AreEqual(Outcome(PrefixDecoder.Decode, block), Outcome(Huffman.Decode, block));
+            }
+        }
     }
 }

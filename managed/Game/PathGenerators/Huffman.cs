@@ -10,10 +10,11 @@ using KorvaEngine;
 
 public class Huffman : IDisposable
 {
+    // A symbol (the first 256) or an internal node of the code tree; a node merged into the tree
+    // has its parent and the branch it hangs on.
     public class Leaf
     {
-        public Guid Id;
-        public Guid ParentId;
+        public Leaf Parent;
         public bool IsInternal;
         public bool IsZeroBranch;
         public bool IsOneBranch;
@@ -21,11 +22,6 @@ public class Huffman : IDisposable
         public int Code;
         public int CodeLength;
         public long Frequency;
-
-        public Leaf()
-        {
-            Id = Guid.NewGuid();
-        }
     }
 
     // Codes are assigned with 32-bit shifts: a longer code cannot be represented.
@@ -48,11 +44,12 @@ public class Huffman : IDisposable
 
     public Huffman(byte[] bytes) : this()
     {
+        long[] counts = new long[256];
         foreach (byte b in bytes)
-        {
-            leaves[b].Frequency++;
-            data.WriteByte(b);
-        }
+            counts[b]++;
+        for (int v = 0; v < 256; v++)
+            leaves[v].Frequency += counts[v];
+        data.Write(bytes, 0, bytes.Length);
     }
 
     // Character codes 0 to 255 only.
@@ -126,9 +123,9 @@ public class Huffman : IDisposable
             parent.IsInternal = true;
             leaves.Add(parent);
             queue[0].IsZeroBranch = true;
-            queue[0].ParentId = parent.Id;
+            queue[0].Parent = parent;
             queue[1].IsOneBranch = true;
-            queue[1].ParentId = parent.Id;
+            queue[1].Parent = parent;
             queue = Parentless(UsedSorted());
         }
         return true;
@@ -138,40 +135,29 @@ public class Huffman : IDisposable
     {
         List<Leaf> queue = new List<Leaf>();
         foreach (Leaf leaf in work)
-            if (leaf.ParentId == Guid.Empty)
+            if (leaf.Parent == null)
                 queue.Add(leaf);
         return queue;
-    }
-
-    Leaf ParentOf(Leaf node, Dictionary<Guid, Leaf> byId)
-    {
-        Leaf parent;
-        byId.TryGetValue(node.ParentId, out parent);
-        return parent;
     }
 
     void AssignCodes()
     {
         // The table text describes the codes of this assignment only.
         codeLog.Length = 0;
-        Dictionary<Guid, Leaf> byId = new Dictionary<Guid, Leaf>();
-        foreach (Leaf leaf in leaves)
-            byId[leaf.Id] = leaf;
-        foreach (Leaf leaf in leaves)
+        for (int s = 0; s < 256; s++)
         {
-            if (leaf.IsInternal || leaf.Frequency == 0)
+            Leaf leaf = leaves[s];
+            if (leaf.Frequency == 0)
                 continue;
             int code = 0, length = 0;
-            Leaf node = leaf;
             // Every node with a parent adds its branch bit; the root adds nothing.
-            while (node != null && node.ParentId != Guid.Empty)
+            for (Leaf node = leaf; node.Parent != null; node = node.Parent)
             {
                 if (length >= MaxCodeLength)
                     throw new InvalidOperationException(GameLiterals.HuffmanCodeTooLong);
                 if (node.IsOneBranch)
                     code ^= 1 << length;
                 length++;
-                node = ParentOf(node, byId);
             }
             if (code == 0)
             {
@@ -193,48 +179,61 @@ public class Huffman : IDisposable
     {
         BuildTree();
         AssignCodes();
-        Leaf[] symbols = new Leaf[256];
-        int count = 0;
-        foreach (Leaf leaf in leaves)
-            if (!leaf.IsInternal)
-                symbols[count++] = leaf;
-        MemoryStream output = new MemoryStream();
-        BinaryWriter writer = new BinaryWriter(output);
         byte[] bytes = data.ToArray();
-        writer.Write((long)bytes.Length);
+        int[] codes = new int[256], lengths = new int[256];
+        long[] counts = new long[256];
         int entries = 0;
-        MemoryStream table = new MemoryStream();
-        BinaryWriter tableWriter = new BinaryWriter(table);
-        foreach (Leaf leaf in symbols)
+        for (int s = 0; s < 256; s++)
         {
+            codes[s] = leaves[s].Code;
+            lengths[s] = leaves[s].CodeLength;
+            if (leaves[s].Frequency > 0)
+                entries++;
+        }
+        foreach (byte b in bytes)
+            counts[b]++;
+        long bits = 0;
+        for (int s = 0; s < 256; s++)
+            bits += counts[s] * lengths[s];
+        int dataStart = 8 + 1 + 8 * entries + 3;
+        byte[] block = new byte[dataStart + (bits + 7) / 8];
+        WriteLong(block, 0, bytes.Length);
+        block[8] = (byte)(entries - 1);
+        int at = 9;
+        for (int s = 0; s < 256; s++)
+        {
+            Leaf leaf = leaves[s];
             if (leaf.Frequency <= 0)
                 continue;
-            long entry = ((((long)leaf.Symbol << 8) ^ leaf.CodeLength) << 48) ^ (long)(uint)leaf.Code;
-            tableWriter.Write(entry);
-            entries++;
+            WriteLong(block, at, ((((long)leaf.Symbol << 8) ^ leaf.CodeLength) << 48) ^ (long)(uint)leaf.Code);
+            at += 8;
         }
-        writer.Write((byte)(entries - 1));
-        writer.Write(table.ToArray());
-        writer.Write(kMarker);
+        for (int i = 0; i < 3; i++)
+            block[at++] = kMarker[i];
         // Pending bits stay below 8 + 31, so a 64-bit accumulator holds them exactly.
         ulong acc = 0;
         int n = 0;
         foreach (byte b in bytes)
         {
-            Leaf leaf = symbols[b];
-            n += leaf.CodeLength;
-            acc = (acc << leaf.CodeLength) ^ (uint)leaf.Code;
+            int length = lengths[b];
+            n += length;
+            acc = (acc << length) ^ (uint)codes[b];
             while (n >= 8)
             {
-                writer.Write((byte)((acc >> (n - 8)) & 0xFF));
                 n -= 8;
-                acc &= (1UL << n) - 1;
+                block[at++] = (byte)(acc >> n);
             }
+            acc &= (1UL << n) - 1;
         }
         if (n > 0)
-            writer.Write((byte)((acc << (8 - n)) & 0xFF));
-        writer.Flush();
-        return output.ToArray();
+            block[at] = (byte)((acc << (8 - n)) & 0xFF);
+        return block;
+    }
+
+    static void WriteLong(byte[] block, int at, long value)
+    {
+        for (int i = 0; i < 8; i++)
+            block[at + i] = (byte)(value >> (8 * i));
     }
 
     public byte[] EncodeWithTable(out string table)

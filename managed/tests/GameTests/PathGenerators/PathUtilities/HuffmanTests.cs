@@ -1,6 +1,7 @@
 // The Huffman block: the exact bytes of a small input, the lone symbol, repeatable encoding, round
 // trips of real files, random and empty data and of codes longer than 16 bits, the coded length
-// against heapq's optimum, and crafted blocks refused before anything large is allocated.
+// against heapq's optimum, crafted blocks refused before anything large is allocated, and the
+// encoder's blocks and the decoder's answers on crafted blocks as the former coder gave them.
 using System;
 using System.Collections.Generic;
 using System.IO;
@@ -214,81 +215,6 @@ namespace PathUtilityTests
             AssertRefused(new byte[5], GameLiterals.HuffmanBlockTooShort, "no header");
         }
 
-        // The decoder as it first was, matching every prefix of the pending bits against a
-        // dictionary: the table-driven one must return the same bytes and refuse the same blocks.
-        static class PrefixDecoder
-        {
-            static readonly byte[] Marker = { 0x42, 0x43, 0x44 };
-
-        public static byte[] Decode(byte[] block)
-        {
-            if (block == null || block.Length < 9)
-                throw new InvalidDataException(GameLiterals.HuffmanBlockTooShort);
-            long length = BitConverter.ToInt64(block, 0);
-            if (length == 0)
-                return new byte[0];
-            int c = block[8];
-            long dataStart = 9L + 8L * (c + 1) + 3;
-            if (block.Length < dataStart)
-                throw new InvalidDataException(GameLiterals.HuffmanBlockTooShort);
-            int markerAt = (int)dataStart - 3;
-            for (int i = 0; i < 3; i++)
-                if (block[markerAt + i] != Marker[i])
-                    throw new InvalidDataException(GameLiterals.HuffmanBadMarker);
-            // Every symbol takes at least one bit.
-            if (length < 0 || length > (block.Length - dataStart) * 8)
-                throw new InvalidDataException(GameLiterals.HuffmanBadLength);
-            int[] codes = new int[256];
-            int[] lengths = new int[256];
-            for (int e = 0; e <= c; e++)
-            {
-                long entry = BitConverter.ToInt64(block, 9 + 8 * e);
-                int symbol = (int)((entry >> 56) & 0xFF);
-                lengths[symbol] = (int)((entry >> 48) & 0xFF);
-                codes[symbol] = (int)(entry & 0xFFFFFFFF);
-            }
-            // Code and length to symbol; the lowest symbol wins when a table repeats a code.
-            Dictionary<long, byte> lookup = new Dictionary<long, byte>();
-            for (int s = 0; s < 256; s++)
-            {
-                long key = ((long)lengths[s] << 32) | (uint)codes[s];
-                if (lengths[s] > 0 && codes[s] != 0 && !lookup.ContainsKey(key))
-                    lookup[key] = (byte)s;
-            }
-            byte[] result = new byte[length];
-            long output = 0;
-            ulong acc = 0;
-            int n = 0;
-            for (long at = dataStart; at < block.Length; at++)
-            {
-                n += 8;
-                acc = (acc << 8) ^ block[at];
-                for (int r = n - 1; r >= 0; r--)
-                {
-                    ulong p = acc >> r;
-                    if (p == 0 || p > 0xFFFFFFFFUL)
-                        continue;
-                    byte symbol;
-                    if (!lookup.TryGetValue(((long)(n - r) << 32) | (long)p, out symbol))
-                        continue;
-                    if (output >= length)
-                        throw new InvalidDataException(GameLiterals.HuffmanBadBits);
-                    result[output++] = symbol;
-                    acc &= (1UL << r) - 1;
-                    n = r;
-                }
-                // No code is longer than 255 bits in a table and none above 31 is ever written:
-                // pending bits beyond that match nothing.
-                if (n > 8 + 32)
-                    throw new InvalidDataException(GameLiterals.HuffmanBadBits);
-            }
-            if (output != length)
-                throw new InvalidDataException(GameLiterals.HuffmanBadBits);
-            return result;
-        }
-
-        }
-
         static string Outcome(Func<byte[], byte[]> decode, byte[] block)
         {
             try
@@ -349,14 +275,14 @@ namespace PathUtilityTests
         }
 
         [Test]
-        public void TableDecoderAgreesWithThePrefixDecoder()
+        public void DecoderAgreesWithTheFormerOne()
         {
             Random random = new Random(2024);
             int decoded = 0, refused = 0;
             for (int round = 0; round < 20000; round++)
             {
                 byte[] block = CraftedBlock(random);
-                string expected = Outcome(PrefixDecoder.Decode, block);
+                string expected = Outcome(FormerHuffman.Decode, block);
                 Assert.AreEqual(expected, Outcome(Huffman.Decode, block), "crafted block " + round);
                 if (expected.StartsWith("refused"))
                     refused++;
@@ -368,14 +294,49 @@ namespace PathUtilityTests
             foreach (byte[] input in Inputs())
             {
                 byte[] block = new Huffman(input).Encode();
-                Assert.AreEqual(Outcome(PrefixDecoder.Decode, block), Outcome(Huffman.Decode, block));
+                Assert.AreEqual(Outcome(FormerHuffman.Decode, block), Outcome(Huffman.Decode, block));
                 // Cut short or with a byte changed.
                 byte[] cut = new byte[block.Length - 1];
                 Array.Copy(block, cut, cut.Length);
-                Assert.AreEqual(Outcome(PrefixDecoder.Decode, cut), Outcome(Huffman.Decode, cut));
+                Assert.AreEqual(Outcome(FormerHuffman.Decode, cut), Outcome(Huffman.Decode, cut));
                 block[block.Length / 2 + 20] ^= 0x10;
-                Assert.AreEqual(Outcome(PrefixDecoder.Decode, block), Outcome(Huffman.Decode, block));
+                Assert.AreEqual(Outcome(FormerHuffman.Decode, block), Outcome(Huffman.Decode, block));
             }
+        }
+
+        // Inputs over a few to all 256 byte values, short and long, uniform (many equal counts, so
+        // the order the tree takes equal nodes in shows) or skewed; some coders also get counts
+        // without data, and encode twice.
+        [Test]
+        public void EncoderAgreesWithTheFormerOne()
+        {
+            Random random = new Random(99);
+            for (int round = 0; round < 300; round++)
+            {
+                int symbols = random.Next(1, 257), size = random.Next(0, round % 10 == 0 ? 20000 : 400);
+                bool skewed = random.Next(2) == 0;
+                byte[] input = new byte[size];
+                for (int i = 0; i < size; i++)
+                {
+                    int v = random.Next(symbols);
+                    input[i] = (byte)(skewed ? v * v / symbols : v);
+                }
+                Huffman coder = new Huffman(input);
+                FormerHuffman former = new FormerHuffman(input);
+                if (round % 3 == 0)
+                {
+                    string extra = ((char)random.Next(256)).ToString() + (char)random.Next(256);
+                    coder.AddText(extra);
+                    former.AddText(extra);
+                }
+                string table, formerTable;
+                byte[] expected = former.EncodeWithTable(out formerTable);
+                Assert.AreEqual(expected, coder.EncodeWithTable(out table), "round " + round);
+                Assert.AreEqual(formerTable, table, "round " + round);
+                Assert.AreEqual(former.Encode(), coder.Encode(), "round " + round + ", again");
+            }
+            foreach (byte[] input in Inputs())
+                Assert.AreEqual(new FormerHuffman(input).Encode(), new Huffman(input).Encode());
         }
     }
 }

@@ -25,17 +25,19 @@ public struct VoxelCell
 
     // Inserts solid material from bottom to top, merging it with every span it overlaps or
     // touches. A piece thinner than one cell height may arrive with bottom above top: it is
-    // merged as the span from top to bottom, so that no two spans of the column overlap.
+    // merged as the span from top to bottom, so that no two spans of the column overlap. The
+    // first span merged away holds the result, so a merge allocates nothing.
     public void AddSpan(uint bottom, uint top, int area, int mergeClimb)
     {
-        VoxelSpan s = new VoxelSpan(bottom, top, area);
         if (firstSpan == null)
         {
-            firstSpan = s;
+            firstSpan = new VoxelSpan(bottom, top, area);
             return;
         }
         uint low = bottom < top ? bottom : top, high = bottom < top ? top : bottom;
-        VoxelSpan prev = null, cur = firstSpan;
+        uint sBottom = bottom, sTop = top;
+        int sArea = area;
+        VoxelSpan prev = null, cur = firstSpan, reused = null;
         while (cur != null && cur.bottom <= high)
         {
             if (cur.top < low)
@@ -44,20 +46,27 @@ public struct VoxelCell
                 cur = cur.next;
                 continue;
             }
-            if (cur.bottom < s.bottom)
-                s.bottom = cur.bottom;
-            if (cur.top > s.top)
-                s.top = cur.top;
-            if (System.Math.Abs((long)s.top - (long)cur.top) <= mergeClimb && cur.area > s.area)
-                s.area = cur.area;
+            if (cur.bottom < sBottom)
+                sBottom = cur.bottom;
+            if (cur.top > sTop)
+                sTop = cur.top;
+            if (System.Math.Abs((long)sTop - (long)cur.top) <= mergeClimb && cur.area > sArea)
+                sArea = cur.area;
+            VoxelSpan next = cur.next;
             if (prev == null)
-                firstSpan = cur.next;
+                firstSpan = next;
             else
-                prev.next = cur.next;
-            cur = cur.next;
-            low = s.bottom < low ? s.bottom : low;
-            high = s.top > high ? s.top : high;
+                prev.next = next;
+            if (reused == null)
+                reused = cur;
+            cur = next;
+            low = sBottom < low ? sBottom : low;
+            high = sTop > high ? sTop : high;
         }
+        VoxelSpan s = reused ?? new VoxelSpan(sBottom, sTop, sArea);
+        s.bottom = sBottom;
+        s.top = sTop;
+        s.area = sArea;
         if (prev == null)
         {
             s.next = firstSpan;

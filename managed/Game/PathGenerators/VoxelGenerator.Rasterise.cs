@@ -83,12 +83,14 @@ public partial class VoxelGenerator
         area = new VoxelBounds(bounds);
         int width = area.width, depth = area.depth;
         float slopeLimit = Mathf.Cos(maxSlope * 0.017453292f);
+        // The triangle and four working pieces of up to 7 vertices, and the clippers' distances:
+        // every piece is written before it is read, so one set serves every triangle.
+        float[] triangle = new float[9], work1 = new float[21], work2 = new float[21], work3 = new float[21],
+                work4 = new float[21], distances = new float[7];
+        VoxelCell[] cells = area.cells;
         for (int t = 0; t + 2 < triangles.Length; t += 3)
         {
             Vector3 a = vertices[triangles[t]], b = vertices[triangles[t + 1]], c = vertices[triangles[t + 2]];
-            // Per triangle: its vertices and four working pieces of up to 7 vertices.
-            float[] triangle = new float[9], work1 = new float[21], work2 = new float[21], work3 = new float[21],
-                    work4 = new float[21];
             int x0 = PathGeometry.Clamp(Mathf.FloorToInt(VoxelTimer.Min3(a.x, b.x, c.x)), 0, width - 1);
             int x1 = PathGeometry.Clamp(Mathf.CeilToInt(VoxelTimer.Max3(a.x, b.x, c.x)), 0, width - 1);
             Vector3 normal = Vector3.Cross(b - a, c - a).normalized;
@@ -100,33 +102,36 @@ public partial class VoxelGenerator
             VoxelTimer.SetVector(triangle, 6, c);
             for (int x = x0; x <= x1; x++)
             {
-                int m = VoxelTimer.ClipPolygon(triangle, 3, work1, 1f, -x + 0.5f, 0);
+                int m = VoxelTimer.ClipPolygon(triangle, 3, work1, 1f, -x + 0.5f, 0, distances);
                 if (m < 3)
                     continue;
-                m = VoxelTimer.ClipPolygon(work1, m, work2, -1f, x + 0.5f, 0);
+                m = VoxelTimer.ClipPolygon(work1, m, work2, -1f, x + 0.5f, 0, distances);
                 if (m < 3)
                     continue;
                 float zmin = work2[2], zmax = work2[2];
                 for (int i = 1; i < m; i++)
                 {
-                    zmin = System.Math.Min(zmin, work2[3 * i + 2]);
-                    zmax = System.Math.Max(zmax, work2[3 * i + 2]);
+                    float z = work2[3 * i + 2];
+                    // As Math.Min and Math.Max: a NaN on either side wins.
+                    zmin = zmin < z || float.IsNaN(zmin) ? zmin : z;
+                    zmax = zmax > z || float.IsNaN(zmax) ? zmax : z;
                 }
                 int cz0 = PathGeometry.Clamp(Mathf.RoundToInt(zmin), 0, depth - 1);
                 int cz1 = PathGeometry.Clamp(Mathf.RoundToInt(zmax), 0, depth - 1);
                 for (int z = cz0; z <= cz1; z++)
                 {
-                    int k = VoxelTimer.ClipPolygon(work2, m, work3, 1f, -z + 0.5f, 2);
+                    int k = VoxelTimer.ClipPolygon(work2, m, work3, 1f, -z + 0.5f, 2, distances);
                     if (k < 3)
                         continue;
-                    k = VoxelTimer.ClipPolygonY(work3, k, work4, -1f, z + 0.5f, 2);
+                    k = VoxelTimer.ClipPolygonY(work3, k, work4, -1f, z + 0.5f, 2, distances);
                     if (k < 3)
                         continue;
                     float ymin = work4[1], ymax = work4[1];
                     for (int i = 1; i < k; i++)
                     {
-                        ymin = System.Math.Min(ymin, work4[3 * i + 1]);
-                        ymax = System.Math.Max(ymax, work4[3 * i + 1]);
+                        float y = work4[3 * i + 1];
+                        ymin = ymin < y || float.IsNaN(ymin) ? ymin : y;
+                        ymax = ymax > y || float.IsNaN(ymax) ? ymax : y;
                     }
                     int top = Mathf.CeilToInt(ymax);
                     if (!keepLowSpans && top < 0)
@@ -136,7 +141,7 @@ public partial class VoxelGenerator
                     int bottom = Mathf.FloorToInt(ymin + 1f);
                     if (bottom < 0)
                         bottom = 0;
-                    area.cells[z * width + x].AddSpan((uint)bottom, (uint)top, areaValue, voxelStepHeight);
+                    cells[z * width + x].AddSpan((uint)bottom, (uint)top, areaValue, voxelStepHeight);
                 }
             }
         }

@@ -150,7 +150,12 @@ public class VoxelTimer
     // Keeps the part of a polygon (three floats a vertex) where pn * coordinate[axis] + pd >= 0.
     public static int ClipPolygon(float[] input, int n, float[] output, float pn, float pd, int axis)
     {
-        float[] d = new float[n];
+        return ClipPolygon(input, n, output, pn, pd, axis, new float[n]);
+    }
+
+    // The same with the distances kept in d (at least n long), for callers that clip often.
+    public static int ClipPolygon(float[] input, int n, float[] output, float pn, float pd, int axis, float[] d)
+    {
         for (int i = 0; i < n; i++)
             d[i] = pn * input[3 * i + axis] + pd;
         return ClipByDistance(input, n, d, output);
@@ -184,7 +189,11 @@ public class VoxelTimer
     // The same walk writing only the y of each output vertex.
     public static int ClipPolygonY(float[] input, int n, float[] output, float pn, float pd, int axis)
     {
-        float[] d = new float[n];
+        return ClipPolygonY(input, n, output, pn, pd, axis, new float[n]);
+    }
+
+    public static int ClipPolygonY(float[] input, int n, float[] output, float pn, float pd, int axis, float[] d)
+    {
         for (int i = 0; i < n; i++)
             d[i] = pn * input[3 * i + axis] + pd;
         int m = 0;

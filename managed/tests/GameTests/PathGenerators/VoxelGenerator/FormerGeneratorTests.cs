@@ -1,0 +1,164 @@
+// The voxel generator against the generator as it was before its stages were made faster
+// (Former/), stage by stage on generated scenes: yards of boxes of random heights on floors,
+// ramps about the slope limit, stacked floors and bridges, pieces thinner than a cell and loose
+// random triangles. Every stage's output must be the same: solid spans before and after the
+// filters, the compact field with its links, areas after erosion, the distance field, regions,
+// contours and the mesh.
+using System;
+using System.Collections.Generic;
+using KorvaEngine;
+using NUnit.Framework;
+using Pathfinding;
+using Random = System.Random;
+using static VoxelGeneratorTests.VoxelFixtures;
+
+namespace VoxelGeneratorTests
+{
+    [TestFixture]
+    public class FormerGeneratorTests
+    {
+        static List<uint> Spans(VoxelBounds area)
+        {
+            List<uint> spans = new List<uint>();
+            for (int c = 0; c < area.cells.Length; c++)
+            {
+                for (VoxelSpan s = area.cells[c].firstSpan; s != null; s = s.next)
+                {
+                    spans.Add(s.bottom);
+                    spans.Add(s.top);
+                    spans.Add((uint)s.area);
+                }
+                spans.Add(uint.MaxValue);
+            }
+            return spans;
+        }
+
+        static List<long> Field(VoxelBounds area)
+        {
+            List<long> field = new List<long>();
+            foreach (CompactVoxelCell cell in area.compactCells)
+            {
+                field.Add(cell.index);
+                field.Add(cell.count);
+            }
+            for (int i = 0; i < area.compactSpans.Length; i++)
+            {
+                CompactVoxelSpan s = area.compactSpans[i];
+                field.Add(s.y);
+                field.Add(s.h);
+                field.Add(s.con);
+                field.Add(s.reg);
+                field.Add(area.areaTypes[i]);
+                if (area.dist != null)
+                    field.Add(area.dist[i]);
+            }
+            field.Add(area.maxDistance);
+            field.Add(area.maxRegions);
+            return field;
+        }
+
+        static List<int> Contours(VoxelWorkData work)
+        {
+            List<int> all = new List<int>();
+            foreach (VoxelContour c in work.contours)
+            {
+                all.Add(c.vertexCount);
+                all.Add(c.reg);
+                all.Add(c.area);
+                all.Add(-1);
+                all.AddRange(c.verts);
+                all.Add(-2);
+                all.AddRange(c.rawVertices);
+            }
+            return all;
+        }
+
+        static void CompareStages(string name, List<Vector3> v, List<int> t, float size)
+        {
+            VoxelGenerator ours = Generator(size);
+            FormerVoxelGenerator former = new FormerVoxelGenerator(0.4f, 0.5f, 0.5f, 2f, 30f);
+            former.voxelBox = ours.voxelBox;
+            VoxelBounds a = ours.RasteriseInput(new MeshFilter[0], new[] { Mesh(v, t) });
+            VoxelBounds b = former.RasteriseInput(new MeshFilter[0], new[] { Mesh(v, t) });
+            Assert.AreEqual(Spans(b), Spans(a), name + ": solid spans");
+            ours.FilterLedgeSpans(ours.voxelAgentHeight, ours.voxelStepHeight);
+            ours.FilterLowHeightSpans(ours.voxelAgentHeight);
+            former.FilterLedgeSpans(former.voxelAgentHeight, former.voxelStepHeight);
+            former.FilterLowHeightSpans(former.voxelAgentHeight);
+            Assert.AreEqual(Spans(b), Spans(a), name + ": filtered spans");
+            ours.BuildCompactField();
+            ours.BuildNeighbourLinks();
+            former.BuildCompactField();
+            former.BuildNeighbourLinks();
+            Assert.AreEqual(Field(b), Field(a), name + ": compact field");
+            ours.ErodeWalkableArea(2);
+            ours.BuildDistanceField();
+            former.ErodeWalkableArea(2);
+            former.BuildDistanceField();
+            Assert.AreEqual(Field(b), Field(a), name + ": distance field");
+            ours.BuildRegions();
+            former.BuildRegions();
+            Assert.AreEqual(Field(b), Field(a), name + ": regions");
+            VoxelWorkData workA = new VoxelWorkData(), workB = new VoxelWorkData();
+            ours.BuildContours(2f, workA, VoxelGenerator.SplitWallEdges);
+            former.BuildContours(2f, workB, FormerVoxelGenerator.SplitWallEdges);
+            Assert.AreEqual(Contours(workB), Contours(workA), name + ": contours");
+            VoxelMesh meshA, meshB;
+            ours.BuildPolyMesh(workA, out meshA);
+            former.BuildPolyMesh(workB, out meshB);
+            Assert.AreEqual(meshB.verts, meshA.verts, name + ": mesh vertices");
+            Assert.AreEqual(meshB.tris, meshA.tris, name + ": mesh triangles");
+        }
+
+        static float Next(Random random, float low, float high)
+        {
+            return low + (float)random.NextDouble() * (high - low);
+        }
+
+        [Test]
+        public void EveryStageMatchesTheFormerGenerator()
+        {
+            Random random = new Random(515);
+            for (int scene = 0; scene < 24; scene++)
+            {
+                List<Vector3> v = new List<Vector3>();
+                List<int> t = new List<int>();
+                float size = 12f + 4f * (scene % 4);
+                AddQuad(v, t, 1f, 1f, size - 1f, size - 1f, Next(random, 0.5f, 1.5f),
+                        scene % 3 == 0 ? 0f : Next(random, 0f, 5f));
+                for (int k = random.Next(3, 25); k > 0; k--)
+                {
+                    float x = Next(random, 1f, size - 3f), z = Next(random, 1f, size - 3f),
+                          y = Next(random, 0.4f, 1.4f);
+                    switch (random.Next(5))
+                    {
+                    case 0:
+                    case 1:
+                        AddBox(v, t, new Vector3(x, y, z),
+                               new Vector3(x + Next(random, 0.3f, 2.5f), y + Next(random, 0.1f, 3f),
+                                           z + Next(random, 0.3f, 2.5f)));
+                        break;
+                    case 2:
+                        // A ramp near the slope limit, or a bridge over the floor.
+                        AddQuad(v, t, x, z, x + Next(random, 1f, 3f), z + Next(random, 1f, 3f),
+                                Next(random, 0.5f, 3.5f), Next(random, 20f, 40f));
+                        break;
+                    case 3:
+                        // A slab thinner than one cell.
+                        AddBox(v, t, new Vector3(x, y, z),
+                               new Vector3(x + 1.5f, y + Next(random, 0.01f, 0.3f), z + 1.5f));
+                        break;
+                    default:
+                        int first = v.Count;
+                        for (int i = 0; i < 3; i++)
+                            v.Add(new Vector3(x + Next(random, -2f, 2f), Next(random, 0f, 4f),
+                                              z + Next(random, -2f, 2f)));
+                        t.AddRange(new[] { first, first + 1, first + 2 });
+                        break;
+                    }
+                }
+                CompareStages("scene " + scene, v, t, size);
+            }
+        }
+    }
+}

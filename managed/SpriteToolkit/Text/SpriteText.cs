@@ -130,6 +130,8 @@ public partial class SpriteText : MonoBehaviour, ICameraUser, IEditMirrored
     protected int meshCapacity;
     protected float totalWidth;
     protected int lineBreakCount;
+    // The mesh that holds this text's triangles, set when they were last uploaded.
+    Mesh trianglesUploadedTo;
     // Prefix widths of the single-line clamp, kept between layouts.
     float[] prefixWidths = new float[0];
 
@@ -783,7 +785,13 @@ public partial class SpriteText : MonoBehaviour, ICameraUser, IEditMirrored
             mesh.vertices = vertices;
             mesh.uv = uvs;
             mesh.colors = vertexColors;
-            mesh.triangles = triangles;
+            // The triangles change only with the arrays' size: setting the same ones again made
+            // the mesh check, copy and bound every index of every SetText.
+            if (reallocated || trianglesUploadedTo != mesh)
+            {
+                mesh.triangles = triangles;
+                trianglesUploadedTo = mesh;
+            }
             if (reallocated) mesh.RecalculateNormals();
             mesh.RecalculateBounds();
         }
@@ -881,6 +889,14 @@ public partial class SpriteText : MonoBehaviour, ICameraUser, IEditMirrored
     protected void BuildLineQuads(Vector3 start, string line, int firstSlot)
     {
         if (string.IsNullOrEmpty(line)) return;
+        // A text that draws its glyphs as SpriteText does writes them in this one loop: the
+        // virtual quad call, the vector constructors and the colour call per glyph (the JIT
+        // inlines none of them) were most of SetText's managed time.
+        if (GetType() == typeof(SpriteText))
+        {
+            BuildGlyphQuads(start, line, firstSlot);
+            return;
+        }
         float penX = start.x;
         float unit = worldUnitsPerTexel;
         float advanceScale = unit * characterSpacing;
@@ -898,6 +914,74 @@ public partial class SpriteText : MonoBehaviour, ICameraUser, IEditMirrored
             if (j > 0) penX += g.GetKerning(line[j - 1]) * advanceScale;
             BuildCharQuad(firstSlot + j, new Vector3(penX + g.offset.x * unit, start.y + g.offset.y * unit, start.z),
                           g);
+            previous = g;
+        }
+    }
+
+    // BuildCharQuad and SetQuadColorsAndClip written out for each glyph of the line, with the
+    // same arithmetic in the same order, so that the vertices, UVs and colours are the same bits.
+    void BuildGlyphQuads(Vector3 start, string line, int firstSlot)
+    {
+        float penX = start.x;
+        float unit = worldUnitsPerTexel;
+        float advanceScale = unit * characterSpacing;
+        float toWorldX = uvToWorldX, toWorldY = uvToWorldY;
+        float z = start.z;
+        Vector3[] corners = vertices;
+        Vector2[] coordinates = uvs;
+        Color[] colours = vertexColors;
+        Color[] perCharacter = characterColors;
+        Color baseColor = color;
+        bool clip = clipped;
+        BitmapFont f = font;
+        BitmapFontChar previous = null;
+        for (int j = 0; j < line.Length; ++j)
+        {
+            if (previous != null) penX += previous.xAdvance * advanceScale;
+            BitmapFontChar g = f.GetChar(line[j]);
+            int k = firstSlot + j;
+            if (g == null)
+            {
+                CollapseSlot(k);  // no stale geometry of an earlier text in a glyph-less slot
+                previous = null;
+                continue;
+            }
+            // the zero of a glyph without pairs is still added: it turns a -0 pen into +0
+            if (j > 0) penX += (g.kerning != null ? g.GetKerning(line[j - 1]) : 0) * advanceScale;
+            float x = penX + g.offset.x * unit;
+            float y = start.y + g.offset.y * unit;
+            Rect u = g.uvRect;
+            float uw = u.width, uh = u.height;
+            float bottom = y - uh * toWorldY;
+            float right = x + uw * toWorldX;
+            int v = 4 * k;
+            corners[v].x = x;
+            corners[v].y = y;
+            corners[v].z = z;
+            corners[v + 1].x = x;
+            corners[v + 1].y = bottom;
+            corners[v + 1].z = z;
+            corners[v + 2].x = right;
+            corners[v + 2].y = bottom;
+            corners[v + 2].z = z;
+            corners[v + 3].x = right;
+            corners[v + 3].y = y;
+            corners[v + 3].z = z;
+            float left = u.x, low = u.y, uvRight = left + uw, top = low + uh;
+            coordinates[v].x = left;
+            coordinates[v].y = top;
+            coordinates[v + 1].x = left;
+            coordinates[v + 1].y = low;
+            coordinates[v + 2].x = uvRight;
+            coordinates[v + 2].y = low;
+            coordinates[v + 3].x = uvRight;
+            coordinates[v + 3].y = top;
+            Color c = k < perCharacter.Length ? perCharacter[k] : baseColor;
+            colours[v] = c;
+            colours[v + 1] = c;
+            colours[v + 2] = c;
+            colours[v + 3] = c;
+            if (clip) ClipQuad(k);
             previous = g;
         }
     }

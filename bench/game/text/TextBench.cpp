@@ -1,8 +1,10 @@
 // Sprite texts on the whole engine. SetText of texts of 10, 100 and 1,000 characters, plain,
 // wrapped, colour-tagged and single-line clamped ("ours"), against measuring the same text and
-// uploading one vertex array of its size ("measure_upload"), with the bytes allocated per call
-// as a counter. The clamp of a 1,000-character text that removes nine tenths of it ("ours")
-// against the clamp that measures every shorter prefix again ("quadratic"); wrapping a
+// uploading one vertex array of its size ("measure_upload", a bound) and against a plain loop
+// laying out the same glyph quads of the displayed text and uploading them with their UVs and
+// colours ("layout_upload", its quads checked equal to ours in the set-up), with the bytes
+// allocated per call as a counter. The clamp of a 1,000-character text that removes nine tenths of
+// it ("ours") against the clamp that measures every shorter prefix again ("quadratic"); wrapping a
 // 1,000-character paragraph against the plain layout of the same text; CaretPosition and
 // NearestCaretIndex on a 1,000-character line against one width of that line.
 //
@@ -11,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "ManagedBenchHost.h"
@@ -35,6 +38,14 @@ void Run(benchmark::State& state, int kind, const char* loop, int calls, const c
   if (exception != nullptr) {
     state.SkipWithError("the text's setup raised");
     return;
+  }
+  if (std::string(loop) == "LayoutAndUpload") {
+    const int64_t matches =
+        reinterpret_cast<LoopEntry>(Method("LayoutReferenceMatches", 1))(0, &exception);
+    if (exception != nullptr || matches != 1) {
+      state.SkipWithError("the reference's quads are not the text's");
+      return;
+    }
   }
   LoopEntry entry = reinterpret_cast<LoopEntry>(Method(loop, 1));
   int64_t total = 0;
@@ -63,12 +74,16 @@ void RegisterBenchmarks() {
   const Case cases[] = {
       {"BM_SetTextPlain/ours", kPlain, "SetText", "bytes_per_call", lengths},
       {"BM_SetTextPlain/measure_upload", kPlain, "MeasureAndUpload", "bytes_per_call", lengths},
+      {"BM_SetTextPlain/layout_upload", kPlain, "LayoutAndUpload", "bytes_per_call", lengths},
       {"BM_SetTextWrapped/ours", kWrapped, "SetText", "bytes_per_call", lengths},
       {"BM_SetTextWrapped/measure_upload", kWrapped, "MeasureAndUpload", "bytes_per_call", lengths},
+      {"BM_SetTextWrapped/layout_upload", kWrapped, "LayoutAndUpload", "bytes_per_call", lengths},
       {"BM_SetTextTagged/ours", kTagged, "SetText", "bytes_per_call", lengths},
       {"BM_SetTextTagged/measure_upload", kTagged, "MeasureAndUpload", "bytes_per_call", lengths},
+      {"BM_SetTextTagged/layout_upload", kTagged, "LayoutAndUpload", "bytes_per_call", lengths},
       {"BM_SetTextClamped/ours", kClamped, "SetText", "bytes_per_call", lengths},
       {"BM_SetTextClamped/measure_upload", kClamped, "MeasureAndUpload", "bytes_per_call", lengths},
+      {"BM_SetTextClamped/layout_upload", kClamped, "LayoutAndUpload", "bytes_per_call", lengths},
       {"BM_SingleLineClamp/ours", kClamped, "Layout", nullptr, {1000}},
       {"BM_SingleLineClamp/quadratic", kClamped, "QuadraticClamp", nullptr, {1000}},
       {"BM_WordWrap/ours", kWrapped, "Layout", nullptr, {1000}},

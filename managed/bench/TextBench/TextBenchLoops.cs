@@ -64,8 +64,10 @@ public static class TextBenchLoops
         if (font == null)
         {
             font = Font();
-            material = new Material(
-                "Shader \"Bench/Text\" { SubShader { Pass { SetTexture [_MainTex] { combine texture } } } }");
+            // the atlas is a property of the shader: a material without it keeps no texture, and
+            // a text without one lays out every glyph at a size of nothing
+            material = new Material("Shader \"Bench/Text\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} } " +
+                                    "SubShader { Pass { SetTexture [_MainTex] { combine texture } } } }");
             material.mainTexture = new Texture2D(256, 128);
         }
         if (text != null) KorvaEngine.Object.Destroy(text.gameObject);
@@ -85,6 +87,7 @@ public static class TextBenchLoops
             text.maxWidth = font.GetWidth(texts[0]) * 0.1f;  // the clamp removes nine tenths
         }
         text.SetText(texts[1]);
+        if (text.TotalWidth <= 0) throw new InvalidOperationException("the text lays out nothing");
         if (referenceMesh == null)
         {
             // drawn as the text's mesh is: a mesh a renderer draws costs more to change
@@ -116,6 +119,142 @@ public static class TextBenchLoops
             referenceMesh.vertices = referenceVertices;
         }
         return Allocated() - before + (sum < 0 ? 1 : 0);
+    }
+
+    // The same-work reference: the glyph quads of the displayed texts laid out by a plain loop
+    // (lines, kerned pens, UVs, the colours of the characters, unused slots collapsed) into
+    // arrays as large as the text's, uploaded with their UVs and colours to a drawn mesh whose
+    // triangles were set once, and bounded. The displayed texts and their characters' colours
+    // are ours (the wrapping, tags and clamp are not laid out again).
+    static string[] displays = new string[2];
+    static Color[][] displayColors = new Color[2][];
+    static Mesh layoutMesh;
+    static Vector3[] layoutVertices;
+    static Vector2[] layoutUVs;
+    static Color[] layoutColors;
+
+    static void SetupLayoutReference()
+    {
+        int slots = 0;
+        for (int i = 0; i < 2; ++i)
+        {
+            text.SetText(texts[i]);
+            displays[i] = text.DisplayText;
+            Mesh mesh = text.GetComponent<MeshFilter>().sharedMesh;
+            Color[] colours = mesh.colors;
+            slots = mesh.vertexCount / 4;
+            displayColors[i] = new Color[displays[i].Length];
+            for (int k = 0; k < displays[i].Length; ++k) displayColors[i][k] = colours[4 * k];
+        }
+        text.SetText(texts[1]);
+        if (layoutMesh == null)
+        {
+            GameObject drawn = new GameObject("Bench Layout Reference");
+            layoutMesh = new Mesh();
+            drawn.AddComponent<MeshFilter>().sharedMesh = layoutMesh;
+            drawn.AddComponent<MeshRenderer>().sharedMaterial = material;
+        }
+        layoutVertices = new Vector3[4 * slots];
+        layoutUVs = new Vector2[4 * slots];
+        layoutColors = new Color[4 * slots];
+        int[] triangles = new int[6 * slots];
+        for (int k = 0; k < slots; ++k)
+        {
+            int v = 4 * k, t = 6 * k;
+            triangles[t] = v;
+            triangles[t + 1] = v + 3;
+            triangles[t + 2] = v + 1;
+            triangles[t + 3] = v + 3;
+            triangles[t + 4] = v + 2;
+            triangles[t + 5] = v + 1;
+        }
+        layoutMesh.Clear();
+        layoutMesh.vertices = layoutVertices;
+        layoutMesh.triangles = triangles;
+    }
+
+    // Texts anchored at the upper left, aligned left, one texel a local unit.
+    static void LayOut(string display, Color[] colours)
+    {
+        Vector3[] corners = layoutVertices;
+        Vector2[] coordinates = layoutUVs;
+        Color[] vertexColours = layoutColors;
+        float toWorldX = font.TextureWidth, toWorldY = font.TextureHeight;
+        float lineSpan = text.lineSpacing * font.LineHeight;
+        int line = 0;
+        int slot = 0;
+        for (int start = 0; start <= display.Length;)
+        {
+            float y0 = 0 - line * lineSpan;
+            int end = display.IndexOf('\n', start);
+            if (end < 0) end = display.Length;
+            float pen = 0;
+            BitmapFontChar previous = null;
+            for (int i = start; i < end; ++i, ++slot)
+            {
+                BitmapFontChar g = font.GetChar(display[i]);
+                int v = 4 * slot;
+                if (previous != null) pen += previous.xAdvance;
+                if (g == null)
+                {
+                    corners[v] = corners[v + 1] = corners[v + 2] = corners[v + 3] = Vector3.zero;
+                    previous = null;
+                    continue;
+                }
+                if (i > start) pen += g.GetKerning(display[i - 1]);
+                Rect u = g.uvRect;
+                float x = pen + g.offset.x, y = y0 + g.offset.y;
+                float right = x + u.width * toWorldX, bottom = y - u.height * toWorldY;
+                corners[v] = new Vector3(x, y, 0);
+                corners[v + 1] = new Vector3(x, bottom, 0);
+                corners[v + 2] = new Vector3(right, bottom, 0);
+                corners[v + 3] = new Vector3(right, y, 0);
+                float uvRight = u.x + u.width, uvTop = u.y + u.height;
+                coordinates[v] = new Vector2(u.x, uvTop);
+                coordinates[v + 1] = new Vector2(u.x, u.y);
+                coordinates[v + 2] = new Vector2(uvRight, u.y);
+                coordinates[v + 3] = new Vector2(uvRight, uvTop);
+                Color c = colours[slot];
+                vertexColours[v] = vertexColours[v + 1] = vertexColours[v + 2] = vertexColours[v + 3] = c;
+                previous = g;
+            }
+            if (end == display.Length) break;
+            int feed = 4 * slot++;
+            corners[feed] = corners[feed + 1] = corners[feed + 2] = corners[feed + 3] = Vector3.zero;
+            start = end + 1;
+            ++line;
+        }
+        for (int v = 4 * slot; v < corners.Length; ++v) corners[v] = Vector3.zero;
+        layoutMesh.vertices = corners;
+        layoutMesh.uv = coordinates;
+        layoutMesh.colors = vertexColours;
+        layoutMesh.RecalculateBounds();
+    }
+
+    public static long LayoutAndUpload(int calls)
+    {
+        long before = Allocated();
+        for (int i = 0; i < calls; ++i) LayOut(displays[i & 1], displayColors[i & 1]);
+        return Allocated() - before;
+    }
+
+    // 1 when the reference's vertices, UVs and bounds of both texts are the text's own.
+    public static long LayoutReferenceMatches(int unused)
+    {
+        SetupLayoutReference();
+        for (int i = 0; i < 2; ++i)
+        {
+            text.SetText(texts[i]);
+            LayOut(displays[i], displayColors[i]);
+            Mesh ours = text.GetComponent<MeshFilter>().sharedMesh;
+            Vector3[] a = ours.vertices, b = layoutMesh.vertices;
+            Vector2[] ua = ours.uv, ub = layoutMesh.uv;
+            if (a.Length != b.Length || !ours.bounds.Equals(layoutMesh.bounds)) return 0;
+            for (int v = 0; v < a.Length; ++v)
+                if (a[v] != b[v] || (a[v] != Vector3.zero && ua[v] != ub[v])) return 0;
+        }
+        text.SetText(texts[1]);
+        return 1;
     }
 
     // The displayed text alone (wrapping, tags, the clamp), without the mesh.

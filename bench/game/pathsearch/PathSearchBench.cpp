@@ -531,7 +531,7 @@ void BM_NearestNodeCpp(benchmark::State& state) {
   auto world = [](int c) {
     return static_cast<float>(static_cast<double>(c) * static_cast<double>(0.01f));
   };
-  for (auto _ : state) {
+  auto scan = [&]() {
     int check = 0;
     for (int q = 0; q < kQueries; ++q) {
       float best = INFINITY, bestAccepted = INFINITY;
@@ -551,8 +551,18 @@ void BM_NearestNodeCpp(benchmark::State& state) {
       }
       check += nodes[accepted >= 0 ? accepted : nearest].x;
     }
-    benchmark::DoNotOptimize(check);
+    return check;
+  };
+  // The graph base's answers to the same queries, summed as the scan sums its own.
+  CallGraphLoop("SetupNearest", kScattered);
+  const int want = CallGraphLoop("NearestQueries", 0), got = scan();
+  if (got != want) {
+    state.SkipWithError(("the scan's nodes sum to " + std::to_string(got) + ", the graph's to " +
+                         std::to_string(want))
+                            .c_str());
+    return;
   }
+  for (auto _ : state) benchmark::DoNotOptimize(scan());
   state.SetItemsProcessed(state.iterations() * kQueries);
 }
 

@@ -122,15 +122,23 @@ namespace Pathfinding
                 // The squared length of position minus the node's world position, without
                 // vector temporaries: this scan visits every node of the graph.
                 float dx = px - Int3.ToWorld(node.position.x);
+                float dxx = dx * dx;
+                // The sum of the squares is never below its first term, and the best accepted
+                // distance is never below the best one: a node whose first term alone reaches
+                // the best accepted distance wins neither, whatever its other two terms.
+                if (dxx >= bestAccepted)
+                    continue;
                 float dy = py - Int3.ToWorld(node.position.y);
                 float dz = pz - Int3.ToWorld(node.position.z);
-                float d = dx * dx + dy * dy + dz * dz;
+                float d = dxx + dy * dy + dz * dz;
                 if (d < best)
                 {
                     best = d;
                     nearest = node;
                 }
-                if (filter.Accepts(node) && d < bestAccepted)
+                // The filter is asked only about a node nearer than the best accepted one: it is
+                // a virtual call, and asked of every node it cost as much as the distances.
+                if (d < bestAccepted && filter.Accepts(node))
                 {
                     bestAccepted = d;
                     accepted = node;

@@ -71,6 +71,86 @@ namespace PathGraphTests
             Assert.IsNull(result.acceptedNode);
         }
 
+        // The whole scan as the graph base did it before it skipped nodes by their first squared
+        // term: every node's full distance, and the filter asked of every node.
+        static void ScanEveryNode(PathNode[] nodes, Vector3 p, NodeFilter filter, out PathNode nearest,
+                                  out PathNode accepted)
+        {
+            float best = float.PositiveInfinity, bestAccepted = float.PositiveInfinity;
+            nearest = null;
+            accepted = null;
+            foreach (PathNode node in nodes)
+            {
+                float dx = p.x - Int3.ToWorld(node.position.x);
+                float dy = p.y - Int3.ToWorld(node.position.y);
+                float dz = p.z - Int3.ToWorld(node.position.z);
+                float d = dx * dx + dy * dy + dz * dz;
+                if (d < best)
+                {
+                    best = d;
+                    nearest = node;
+                }
+                if (filter.Accepts(node) && d < bestAccepted)
+                {
+                    bestAccepted = d;
+                    accepted = node;
+                }
+            }
+        }
+
+        class BelowFilter : NodeFilter
+        {
+            public int height;
+            public override bool Accepts(PathNode node) { return node.position.y < height; }
+        }
+
+        [Test]
+        public void NearestNodeFindsWhatAScanOfEveryNodeFinds()
+        {
+            uint state = 2463534242u;
+            System.Func<uint> next = () =>
+            {
+                state ^= state << 13;
+                state ^= state >> 17;
+                state ^= state << 5;
+                return state;
+            };
+            // Spreads: a small square full of repeated positions (ties), a wide one, and one far
+            // enough out that nearby distances round to the same float.
+            int[] spreads = { 7, 200000, 40 };
+            int[] offsets = { 0, -100000, 1 << 28 };
+            NodeFilter[] filters = { NodeFilter.Standard, NodeFilter.AcceptAll, new BelowFilter { height = 3 },
+                                     new BelowFilter { height = int.MinValue } };
+            for (int round = 0; round < 60; round++)
+            {
+                int spread = spreads[round % 3], offset = offsets[round % 3];
+                TestGraph graph = new TestGraph();
+                graph.nodeArray = graph.AllocateNodes(1 + (int)(next() % 300u));
+                foreach (PathNode node in graph.nodeArray)
+                {
+                    node.position = new Int3(offset + (int)(next() % (uint)spread), (int)(next() % 8u),
+                                             offset + (int)(next() % (uint)spread));
+                    node.walkable = (next() & 3u) != 0;
+                }
+                NodeFilter filter = filters[(round / 3) % filters.Length];
+                for (int q = 0; q < 20; q++)
+                {
+                    float scale = Int3.ToWorld(spread) * 1.5f;
+                    Vector3 p = new Vector3(Int3.ToWorld(offset) + (next() % 1000u) * 0.001f * scale - 0.25f * scale,
+                                            (next() % 10u) * 0.01f,
+                                            Int3.ToWorld(offset) + (next() % 1000u) * 0.001f * scale - 0.25f * scale);
+                    if (q == 19)
+                        p.z = float.NaN;
+                    PathNode nearest, accepted;
+                    ScanEveryNode(graph.nodeArray, p, filter, out nearest, out accepted);
+                    NearestNodeResult result = graph.NearestNode(p, filter, null);
+                    string where = "round " + round + ", query " + q;
+                    Assert.AreSame(nearest, result.node, where);
+                    Assert.AreSame(accepted ?? nearest, result.acceptedNode, where);
+                }
+            }
+        }
+
         [Test]
         public void TransformNodesMovesThroughTheInverseOfTheOldMatrix()
         {

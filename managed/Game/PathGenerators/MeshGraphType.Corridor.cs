@@ -36,21 +36,27 @@ public partial class MeshGraphType : ICorridorGraph
             MeshGraphNode a = path[i] as MeshGraphNode;
             MeshGraphNode b = path[i + 1] as MeshGraphNode;
             int first = -1, second = -1;
-            bool found = false;
-            for (int x = 0; a != null && b != null && x < 3; x++)
+            if (a != null && b != null)
             {
-                int va = a.GetVertexIndex(x);
-                for (int y = 0; y < 3; y++)
+                // The corners read once each: a's corners in order, each against b's in order,
+                // the first match kept and the second ending the search of that corner.
+                int b0 = b.Vertex0, b1 = b.Vertex1, b2 = b.Vertex2;
+                bool found = false;
+                for (int x = 0; x < 3; x++)
                 {
-                    if (va != b.GetVertexIndex(y))
+                    int va = x == 0 ? a.Vertex0 : x == 1 ? a.Vertex1 : a.Vertex2;
+                    int matches = (va == b0 ? 1 : 0) + (va == b1 ? 1 : 0) + (va == b2 ? 1 : 0);
+                    if (matches == 0)
                         continue;
                     if (found)
                     {
                         second = va;
-                        break;
+                        continue;
                     }
                     found = true;
                     first = va;
+                    if (matches > 1)
+                        second = va;
                 }
             }
             if (first == -1 || second == -1)
@@ -81,8 +87,17 @@ public partial class MeshGraphType : ICorridorGraph
     static void AddPortal(Int3[] verts, int leftVertex, int rightVertex, List<Vector3> left, List<Vector3> right,
                           out int lastLeft, out int lastRight)
     {
-        left.Add(Int3.ToVector3(verts[leftVertex]));
-        right.Add(Int3.ToVector3(verts[rightVertex]));
+        // The conversion written out: the runtime calls rather than inlines it here.
+        Int3 l = verts[leftVertex], r = verts[rightVertex];
+        Vector3 p;
+        p.x = Int3.ToWorld(l.x);
+        p.y = Int3.ToWorld(l.y);
+        p.z = Int3.ToWorld(l.z);
+        left.Add(p);
+        p.x = Int3.ToWorld(r.x);
+        p.y = Int3.ToWorld(r.y);
+        p.z = Int3.ToWorld(r.z);
+        right.Add(p);
         lastLeft = leftVertex;
         lastRight = rightVertex;
     }

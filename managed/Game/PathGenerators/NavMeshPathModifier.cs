@@ -77,6 +77,9 @@ public class NavMeshPathModifier : PathModifierBehaviour
         }
     }
 
+    // The squared distance below which Vector3's == calls two points the same.
+    const float kSamePointSquare = 9.99999944e-11f;
+
     // The area sign tests count a NaN as a crossing.
     static bool PositiveOrNaN(float area) { return area > 0f || float.IsNaN(area); }
     static bool NegativeOrNaN(float area) { return area < 0f || float.IsNaN(area); }
@@ -113,6 +116,9 @@ public class NavMeshPathModifier : PathModifierBehaviour
                 output.Add(left[0]);
                 Vector3 apex = left[0], portalLeft = left[1], portalRight = right[1];
                 int apexIndex = 0, leftIndex = 1, rightIndex = 1;
+                // The areas and the apex tests are those of PathPolygon.Area2Precise and of
+                // Vector3's !=, written out: the runtime calls them rather than inlining them,
+                // and this loop makes three areas per portal.
                 for (int i = 2; i < left.Count; i++)
                 {
                     if (output.Count > kMaxFunnelPoints)
@@ -121,9 +127,14 @@ public class NavMeshPathModifier : PathModifierBehaviour
                         break;
                     }
                     Vector3 pl = left[i], pr = right[i];
-                    if (PathPolygon.Area2Precise(apex, portalRight, pr) >= 0f)
+                    double ax = apex.x, az = apex.z;
+                    if ((float)(((double)portalRight.x - ax) * ((double)pr.z - az) -
+                                ((double)pr.x - ax) * ((double)portalRight.z - az)) >= 0f)
                     {
-                        if (apex != portalRight && PositiveOrNaN(PathPolygon.Area2Precise(apex, portalLeft, pr)))
+                        float ex = apex.x - portalRight.x, ey = apex.y - portalRight.y, ez = apex.z - portalRight.z;
+                        if (ex * ex + ey * ey + ez * ez >= kSamePointSquare &&
+                            PositiveOrNaN((float)(((double)portalLeft.x - ax) * ((double)pr.z - az) -
+                                                  ((double)pr.x - ax) * ((double)portalLeft.z - az))))
                         {
                             output.Add(portalLeft);
                             apex = portalLeft;
@@ -138,9 +149,13 @@ public class NavMeshPathModifier : PathModifierBehaviour
                         portalRight = pr;
                         rightIndex = i;
                     }
-                    if (PositiveOrNaN(PathPolygon.Area2Precise(apex, portalLeft, pl)))
+                    if (PositiveOrNaN((float)(((double)portalLeft.x - ax) * ((double)pl.z - az) -
+                                              ((double)pl.x - ax) * ((double)portalLeft.z - az))))
                         continue;
-                    if (apex != portalLeft && NegativeOrNaN(PathPolygon.Area2Precise(apex, portalRight, pl)))
+                    float fx = apex.x - portalLeft.x, fy = apex.y - portalLeft.y, fz = apex.z - portalLeft.z;
+                    if (fx * fx + fy * fy + fz * fz >= kSamePointSquare &&
+                        NegativeOrNaN((float)(((double)portalRight.x - ax) * ((double)pl.z - az) -
+                                              ((double)pl.x - ax) * ((double)portalRight.z - az))))
                     {
                         output.Add(portalRight);
                         apex = portalRight;

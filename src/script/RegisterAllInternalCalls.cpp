@@ -18,8 +18,11 @@ const InternalCallEntry* GetInternalCalls(size_t* count) {
   return kInternalCalls;
 }
 
+// The runtime suspends threads with signals (see the runtime start-up), so an internal call
+// needs no announced switch of thread state around it: registered raw, a call is a plain call
+// instead of going through a wrapper that changes the thread's state before and after.
 void RegisterAllInternalCalls() {
   for (const InternalCallEntry& entry : kInternalCalls) {
-    mono_add_internal_call(entry.name, entry.callback);
+    mono_dangerous_add_raw_internal_call(entry.name, entry.callback);
   }
 }

@@ -29,11 +29,11 @@ class EngineObjectBridge : public NativeObjectBridge {
     return Object::FindAllDerivedObjects(classID, nullptr, false);
   }
   MonoObject* GetCachedScriptingObject(Object* object) override {
-    // The handle, not the remembered address, is what the collector keeps current.
-    if (object->GetCachedScriptingObject() == nullptr || object->GetScriptHandle() == 0) {
-      return nullptr;
-    }
-    return mono_gchandle_get_target(object->GetScriptHandle());
+    // An attached wrapper is held by a pinned strong handle, so the collector never moves it
+    // and the remembered address is the handle's target; the weak phase forgets the address.
+    // Asking the runtime for the target costs a thread-state switch on every wrapper returned.
+    if (object->GetScriptHandle() == 0) return nullptr;
+    return static_cast<MonoObject*>(object->GetCachedScriptingObject());
   }
   void SetCachedScriptingObject(Object* object, MonoObject* wrapper) override {
     Object::SetCachedScriptingObject(object, wrapper);
@@ -77,10 +77,15 @@ MonoScriptingHandleHost g_HandleHost;
 
 }  // namespace
 
+namespace native_object_bridge_detail {
+bool g_EngineBridgeInUse = true;
+}
+
 NativeObjectBridge& GetNativeObjectBridge() { return *g_Bridge; }
 
 void SetNativeObjectBridge(NativeObjectBridge* bridge) {
   g_Bridge = bridge != nullptr ? bridge : &g_EngineBridge;
+  native_object_bridge_detail::g_EngineBridgeInUse = g_Bridge == &g_EngineBridge;
 }
 
 void InstallScriptingHandleHost(bool install) {

@@ -48,6 +48,12 @@ class NativeObjectBridge {
 
 // The bridge in use; never null. Without SetNativeObjectBridge it is the engine's Object.
 NativeObjectBridge& GetNativeObjectBridge();
+namespace native_object_bridge_detail {
+extern bool g_EngineBridgeInUse;
+}
+// Whether the bridge in use is the engine's Object: the hottest internal-call paths then ask the
+// Object directly instead of through the bridge's virtual calls.
+inline bool IsEngineObjectBridgeInUse() { return native_object_bridge_detail::g_EngineBridgeInUse; }
 // Installs a bridge (not owned); null restores the engine's.
 void SetNativeObjectBridge(NativeObjectBridge* bridge);
 

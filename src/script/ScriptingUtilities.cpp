@@ -21,6 +21,7 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
+#include "baseclasses/Object.h"
 #include "core/Logging.h"
 #include "core/Mutex.h"
 #include "core/Thread.h"
@@ -180,6 +181,10 @@ MonoObject* GetCachedScriptingObject(Object* object) {
 
 MonoObject* GetMonoWrapper(Object* object) {
   if (object == nullptr) return nullptr;
+  // The engine's objects keep an attached wrapper pinned (see the engine's bridge).
+  if (IsEngineObjectBridgeInUse() && object->GetScriptHandle() != 0 &&
+      object->GetCachedScriptingObject() != nullptr)
+    return static_cast<MonoObject*>(object->GetCachedScriptingObject());
   if (MonoObject* cached = GetCachedScriptingObject(object)) return cached;
   const int classID = GetNativeObjectBridge().GetClassID(object);
   if (classID == kUtilitiesMonoBehaviourClassID) return nullptr;
@@ -220,6 +225,10 @@ MonoObject* NewManagedObjectForClassID(int classID) {
 
 Object* ScriptingWrapperToObject(MonoObject* wrapper, int classID) {
   if (wrapper == nullptr) return nullptr;
+  if (IsEngineObjectBridgeInUse()) {
+    if (Object* native = GetWrapperNativeObject(wrapper))
+      return Object::IsDerivedFromClassID(*native, classID) ? native : nullptr;
+  }
   NativeObjectBridge& bridge = GetNativeObjectBridge();
   // The cached pointer is checked like a looked-up object: a wrapper stored into a field of
   // another class must never reach a callback as that class.

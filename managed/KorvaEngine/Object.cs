@@ -25,22 +25,47 @@ namespace KorvaEngine
 
         public override bool Equals(object other)
         {
-            return CompareBaseObjects(this, other as Object);
+            return SameOrBothDead(this, other as Object);
         }
 
         public static implicit operator bool(Object exists)
         {
-            return !CompareBaseObjects(exists, null);
+            return !SameOrBothDead(exists, null);
         }
 
         public static bool operator ==(Object x, Object y)
         {
-            return CompareBaseObjects(x, y);
+            return SameOrBothDead(x, y);
         }
 
         public static bool operator !=(Object x, Object y)
         {
-            return !CompareBaseObjects(x, y);
+            return !SameOrBothDead(x, y);
+        }
+
+        // The engine clears the cached native pointer when it destroys the object or lets go of
+        // the wrapper, so a set pointer means a live object and the answer needs no call into the
+        // engine. A cleared pointer may still name a live (or loadable) object by its id: the
+        // engine decides those.
+        static bool SameOrBothDead(Object x, Object y)
+        {
+            if ((object)y == null)
+            {
+                if ((object)x == null)
+                    return true;
+                if (x.nativeObject != IntPtr.Zero)
+                    return false;
+            }
+            else if ((object)x == null)
+            {
+                if (y.nativeObject != IntPtr.Zero)
+                    return false;
+            }
+            else if (x.nativeObject != IntPtr.Zero && y.nativeObject != IntPtr.Zero)
+            {
+                return x.instanceID == y.instanceID;
+            }
+            return CompareBaseObjects(x, y);
         }
 
         public extern string name

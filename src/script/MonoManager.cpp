@@ -288,6 +288,7 @@ void CleanupMono() {
   InstallScriptingHandleHost(false);
   InstallMonoScriptHosts(false);
   ClearScriptClassPlans();
+  ForgetComponentQueryAnswers();
   ForgetAnimationScriptMembers();
   ForgetNetworkCallPlans();
   mono_jit_cleanup(mono_get_root_domain());
@@ -340,9 +341,11 @@ MonoManager::MonoManager(const std::string& baseFolder)
   m_BaseFolder = baseFolder;
 }
 
-MonoManager::~MonoManager() = default;
+// What the engine's managed classes stand for depends on this manager's assemblies.
+MonoManager::~MonoManager() { ForgetComponentQueryAnswers(); }
 
 void MonoManager::ResetTables() {
+  ForgetComponentQueryAnswers();
   m_ClassIDToClass.clear();
   m_ClassIDToVTable.clear();
   m_CommonClasses = CommonScriptingClasses{};
@@ -433,6 +436,7 @@ void MonoManager::ReloadAssembly(const std::vector<bool>& mask) {
 
   m_CommonClasses = CommonScriptingClasses{};
   ClearScriptClassPlans();
+  ForgetComponentQueryAnswers();
   ForgetAnimationScriptMembers();
   ForgetNetworkCallPlans();
   mono_security_set_core_clr_platform_callback(&PlatformAssemblyCallback);
@@ -620,6 +624,7 @@ MonoObject* MonoManager::InstantiateScriptingClass(MonoClass* klass) const {
 }
 
 void MonoManager::RefreshCommonScriptingClasses() {
+  ForgetComponentQueryAnswers();
   m_CommonClasses = CommonScriptingClasses{};
   for (const ClassLookup& lookup : kClassLookups) {
     MonoClass* klass = nullptr;

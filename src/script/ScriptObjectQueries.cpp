@@ -3,8 +3,11 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
+#include <mono/metadata/reflection.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -39,19 +42,137 @@ MonoBehaviour* AsLiveBehaviour(Korva::Component& component) {
   return behaviour->IsInstanceAlive() ? behaviour : nullptr;
 }
 
+// Component queries ask the same few class questions on every call: what an asked class stands
+// for, and whether a behaviour's script class is (or derives from, or implements) the asked one.
+// The answers are kept per thread, tagged with the generation of the loaded classes: a reload of
+// the assemblies may put another class at a remembered address.
+std::atomic<unsigned> g_ClassAnswersGeneration{1};
+
+// What an asked class is matched by: its native class id (engine classes), kMatchByScriptClass
+// (script classes, by the behaviour's class) or kMatchNothing (an engine class the native side
+// does not know: nothing matches).
+constexpr int kMatchByScriptClass = -1;
+constexpr int kMatchNothing = -2;
+
+struct AskedClassAnswer {
+  MonoClass* klass;
+  unsigned generation;
+  int match;
+};
+
+struct SubclassAnswer {
+  MonoClass* klass;
+  MonoClass* asked;
+  unsigned generation;
+  bool derived;
+};
+
+constexpr size_t kAskedClassSlots = 64;
+constexpr size_t kSubclassSlots = 256;
+thread_local AskedClassAnswer t_AskedClasses[kAskedClassSlots];
+thread_local SubclassAnswer t_Subclasses[kSubclassSlots];
+
+size_t ClassAnswerSlot(const void* pointer) {
+  const uintptr_t bits = reinterpret_cast<uintptr_t>(pointer);
+  return static_cast<size_t>((bits >> 4) ^ (bits >> 12));
+}
+
+int MatchForAskedClass(MonoClass* klass) {
+  const unsigned generation = g_ClassAnswersGeneration.load(std::memory_order_acquire);
+  AskedClassAnswer& slot = t_AskedClasses[ClassAnswerSlot(klass) % kAskedClassSlots];
+  if (slot.klass == klass && slot.generation == generation) return slot.match;
+  int match = kMatchByScriptClass;
+  if (IsEngineNativeWrapperClass(klass)) {
+    const int classID = Object::StringToClassID(mono_class_get_name(klass));
+    match = classID >= 0 ? classID : kMatchNothing;
+  }
+  slot = AskedClassAnswer{klass, generation, match};
+  return match;
+}
+
+bool IsOfManagedClassRemembered(MonoClass* klass, MonoClass* asked) {
+  if (klass == nullptr) return false;
+  if (klass == asked) return true;
+  const unsigned generation = g_ClassAnswersGeneration.load(std::memory_order_acquire);
+  SubclassAnswer& slot =
+      t_Subclasses[(ClassAnswerSlot(klass) ^ (ClassAnswerSlot(asked) * 31)) % kSubclassSlots];
+  if (slot.klass == klass && slot.asked == asked && slot.generation == generation)
+    return slot.derived;
+  const bool derived = mono_class_is_subclass_of(klass, asked, 1) != 0;
+  slot = SubclassAnswer{klass, asked, generation, derived};
+  return derived;
+}
+
+// The class of a type object. The runtime's own type objects hold their MonoType right behind
+// the object header, and a MonoType's class never changes while its assembly is loaded: the
+// answer is remembered per MonoType, for objects of the runtime type class only (checked by the
+// object's vtable; other Type objects are asked through the runtime every time). Asking the
+// runtime costs two thread-state switches per component query.
+struct TypeObjectAnswer {
+  void* vtable;
+  MonoType* type;
+  unsigned generation;
+  MonoClass* klass;
+};
+
+constexpr size_t kTypeObjectSlots = 64;
+thread_local TypeObjectAnswer t_TypeObjects[kTypeObjectSlots];
+// The vtable of the runtime type class in the current generation (one child domain at a time).
+thread_local void* t_RuntimeTypeVTable = nullptr;
+thread_local unsigned t_RuntimeTypeVTableGeneration = 0;
+
+void* VTableOf(MonoReflectionType* object) {
+  void* vtable = nullptr;
+  std::memcpy(&vtable, object, sizeof vtable);
+  return vtable;
+}
+
+MonoType* TypeFieldOf(MonoReflectionType* object) {
+  MonoType* type = nullptr;
+  std::memcpy(&type, reinterpret_cast<char*>(object) + 2 * sizeof(void*), sizeof type);
+  return type;
+}
+
+bool IsRuntimeTypeObject(MonoReflectionType* object) {
+  MonoClass* klass = mono_object_get_class(reinterpret_cast<MonoObject*>(object));
+  return mono_class_get_image(klass) == mono_get_corlib() &&
+         std::strcmp(mono_class_get_name(klass), "RuntimeType") == 0 &&
+         std::strcmp(mono_class_get_namespace(klass), "System") == 0;
+}
+
+MonoClass* ClassOfAskedType(MonoReflectionType* object) {
+  if (object == nullptr) return nullptr;
+  const unsigned generation = g_ClassAnswersGeneration.load(std::memory_order_acquire);
+  void* vtable = VTableOf(object);
+  MonoType* field = TypeFieldOf(object);
+  TypeObjectAnswer& slot = t_TypeObjects[ClassAnswerSlot(field) % kTypeObjectSlots];
+  if (slot.type == field && slot.vtable == vtable && slot.generation == generation &&
+      field != nullptr)
+    return slot.klass;
+  MonoType* type = mono_reflection_type_get_type(object);
+  MonoClass* klass = mono_class_from_mono_type(type);
+  if (t_RuntimeTypeVTableGeneration != generation || t_RuntimeTypeVTable != vtable) {
+    if (!IsRuntimeTypeObject(object)) return klass;
+    t_RuntimeTypeVTable = vtable;
+    t_RuntimeTypeVTableGeneration = generation;
+  }
+  if (type == field && field != nullptr) slot = TypeObjectAnswer{vtable, field, generation, klass};
+  return klass;
+}
+
+bool MatchesAskedClass(Korva::Component& component, int match, MonoClass* klass) {
+  if (match >= 0) return Object::IsDerivedFromClassID(component, match);
+  MonoBehaviour* behaviour = AsLiveBehaviour(component);
+  return behaviour != nullptr && IsOfManagedClassRemembered(behaviour->GetClass(), klass);
+}
+
 // One scene object's matches; false once the first-only search has its result.
 bool CollectMatches(Korva::GameObject& gameObject, int classID, MonoClass* klass, bool firstOnly,
                     bool recursive, bool includeInactive, std::vector<Korva::Component*>* result) {
   if (includeInactive || gameObject.IsActive()) {
     for (int i = 0; i < gameObject.GetComponentCount(); ++i) {
       Korva::Component& component = gameObject.GetComponentAtIndex(i);
-      bool match = false;
-      if (classID >= 0) {
-        match = Object::IsDerivedFromClassID(component, classID);
-      } else if (MonoBehaviour* behaviour = AsLiveBehaviour(component)) {
-        match = IsOfManagedClass(behaviour->GetClass(), klass);
-      }
-      if (!match) continue;
+      if (!MatchesAskedClass(component, classID, klass)) continue;
       result->push_back(&component);
       if (firstOnly) return false;
     }
@@ -128,23 +249,31 @@ void FindComponentsOfType(Korva::GameObject& gameObject, MonoClass* klass, bool 
                           bool recursive, bool includeInactive,
                           std::vector<Korva::Component*>* result) {
   if (klass == nullptr) return;
-  int classID = -1;
-  if (IsEngineNativeWrapperClass(klass)) {
-    classID = Object::StringToClassID(mono_class_get_name(klass));
-    if (classID < 0) return;
-  }
-  CollectMatches(gameObject, classID, klass, firstOnly, recursive, includeInactive, result);
+  const int match = MatchForAskedClass(klass);
+  if (match == kMatchNothing) return;
+  CollectMatches(gameObject, match, klass, firstOnly, recursive, includeInactive, result);
+}
+
+void ForgetComponentQueryAnswers() {
+  g_ClassAnswersGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 MonoObject* GetComponentOfType(Korva::GameObject& gameObject, MonoReflectionType* type) {
-  std::vector<Korva::Component*> found;
-  FindComponentsOfType(gameObject, GetClassFromTypeObject(type), true, false, true, &found);
-  return found.empty() ? nullptr : GetMonoWrapper(found[0]);
+  // The scene object's own components, first match only: the common call makes no list.
+  MonoClass* klass = ClassOfAskedType(type);
+  if (klass == nullptr) return nullptr;
+  const int match = MatchForAskedClass(klass);
+  if (match == kMatchNothing) return nullptr;
+  for (int i = 0; i < gameObject.GetComponentCount(); ++i) {
+    Korva::Component& component = gameObject.GetComponentAtIndex(i);
+    if (MatchesAskedClass(component, match, klass)) return GetMonoWrapper(&component);
+  }
+  return nullptr;
 }
 
 MonoArray* GetComponentsOfType(Korva::GameObject& gameObject, MonoReflectionType* type,
                                bool typedArray, bool recursive, bool includeInactive) {
-  MonoClass* klass = GetClassFromTypeObject(type);
+  MonoClass* klass = ClassOfAskedType(type);
   std::vector<Korva::Component*> found;
   FindComponentsOfType(gameObject, klass, false, recursive, includeInactive, &found);
   MonoManager* manager = GetMonoManager();

@@ -77,6 +77,15 @@ TEST_F(ObjectApiTest, ComponentQueriesByEngineAndScriptClass) {
   EXPECT_EQ(Api("Shortcuts", {GetMonoWrapper(child)}), "True|True|Transform|2");
 }
 
+TEST_F(ObjectApiTest, GetComponentFindsTheFirstInstanceOfTheClass) {
+  // Engine classes, script classes, their bases and an interface, on generated mixes.
+  for (int seed : {1, 2, 3}) EXPECT_EQ(Api("QueriesMatchAFullSearch", {&seed}), "") << seed;
+}
+
+TEST_F(ObjectApiTest, ComparisonsOfLiveDestroyedAndNullObjectsMatchTheEngine) {
+  EXPECT_EQ(Api("EqualityMatchesTheEngine", {}), "");
+}
+
 TEST_F(ObjectApiTest, TagsByNameAndUndefinedNamesRaise) {
   EXPECT_EQ(Api("Tags", {}),
             "Player|True|True|1|True|KorvaException: Tag: NoSuchTag is not defined!|"

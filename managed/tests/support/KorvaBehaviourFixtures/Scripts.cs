@@ -292,6 +292,18 @@ namespace KorvaBehaviourFixtures
     {
     }
 
+    public interface IProbed
+    {
+    }
+
+    public class ProbedReceiver : DerivedReceiver, IProbed
+    {
+    }
+
+    public class Bystander : MonoBehaviour, IProbed
+    {
+    }
+
     // Calls of the object API as scripts make them; failures come back as "Type: message".
     public static class Api
     {
@@ -360,6 +372,82 @@ namespace KorvaBehaviourFixtures
                    (inChildren == null ? "null" : inChildren.name) + "|" + (root.GetComponent("Receiver") != null) +
                    "|" + (root.GetComponent("Transform") == root.transform) + "|" +
                    root.GetComponents<Transform>().Length;
+        }
+
+        // Scene objects with generated mixes of engine and script components (some destroyed),
+        // each asked for every class by GetComponent; the answer must be the first component
+        // that is an instance of the class, as the full component list shows it. Asked twice, so
+        // remembered answers are checked as well as first ones. The mismatches, or "".
+        public static string QueriesMatchAFullSearch(int seed)
+        {
+            System.Random random = new System.Random(seed);
+            Type[] added = { typeof(Receiver), typeof(DerivedReceiver), typeof(ProbedReceiver), typeof(Bystander),
+                             typeof(Light), typeof(Camera), typeof(BoxCollider), typeof(Rigidbody) };
+            Type[] asked = { typeof(Component), typeof(Behaviour), typeof(MonoBehaviour), typeof(Transform),
+                             typeof(Receiver), typeof(DerivedReceiver), typeof(ProbedReceiver), typeof(Bystander),
+                             typeof(IProbed), typeof(Light), typeof(Camera), typeof(Collider), typeof(BoxCollider),
+                             typeof(Rigidbody), typeof(Api) };
+            string mismatches = "";
+            for (int n = 0; n < 20; ++n)
+            {
+                GameObject target = new GameObject("probe" + n);
+                int count = random.Next(0, 6);
+                for (int i = 0; i < count; ++i)
+                {
+                    Component component = target.AddComponent(added[random.Next(added.Length)]);
+                    if (component != null && random.Next(4) == 0)
+                        KorvaEngine.Object.DestroyImmediate(component);
+                }
+                Component[] all = target.GetComponents(typeof(Component));
+                for (int round = 0; round < 2; ++round)
+                    foreach (Type type in asked)
+                    {
+                        Component expected = null;
+                        foreach (Component component in all)
+                            if ((object)component != null && type.IsInstanceOfType(component))
+                            {
+                                expected = component;
+                                break;
+                            }
+                        Component found = target.GetComponent(type);
+                        if (!ReferenceEquals(found, expected))
+                            mismatches += " " + target.name + "/" + type.Name;
+                    }
+            }
+            return mismatches;
+        }
+
+        // Every pair of a set of live, destroyed and null objects compared by ==, !=, Equals and
+        // as bool, against the engine's own comparison. The mismatches, or "".
+        public static string EqualityMatchesTheEngine()
+        {
+            GameObject kept = new GameObject("kept");
+            GameObject gone = new GameObject("gone");
+            GameObject goneLater = new GameObject("goneLater");
+            Receiver receiver = (Receiver)kept.AddComponent(typeof(Receiver));
+            Receiver goneReceiver = (Receiver)goneLater.AddComponent(typeof(Receiver));
+            KorvaEngine.Object[] set = { null, kept, kept.transform, receiver, gone, gone.transform, goneLater,
+                                         goneReceiver, new GameObject("other") };
+            KorvaEngine.Object.DestroyImmediate(gone);
+            KorvaEngine.Object.DestroyImmediate(goneLater);
+            System.Reflection.MethodInfo engine = typeof(KorvaEngine.Object).GetMethod(
+                "CompareBaseObjects", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Static);
+            string mismatches = "";
+            for (int i = 0; i < set.Length; ++i)
+            {
+                bool alive = !(bool)engine.Invoke(null, new object[] { set[i], null });
+                if ((object)set[i] != null && (bool)set[i] != alive)
+                    mismatches += " bool" + i;
+                for (int j = 0; j < set.Length; ++j)
+                {
+                    bool same = (bool)engine.Invoke(null, new object[] { set[i], set[j] });
+                    if ((set[i] == set[j]) != same || (set[i] != set[j]) == same)
+                        mismatches += " " + i + "=" + j;
+                    if ((object)set[i] != null && set[i].Equals(set[j]) != same)
+                        mismatches += " " + i + ".Equals" + j;
+                }
+            }
+            return mismatches;
         }
 
         public static string Tags()

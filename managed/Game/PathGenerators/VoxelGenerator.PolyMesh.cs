@@ -180,22 +180,44 @@ public partial class VoxelGenerator
         return (indices[position] & kIndexMask) * 4;
     }
 
+    // SegmentsIntersect against every edge not touching the diagonal, written out: each of the
+    // four areas it tests is worked once per edge, in the same integer arithmetic.
     public static bool IsDiagonalClear(int i, int j, int n, int[] verts, int[] indices)
     {
         int d0 = Offset(i, indices), d1 = Offset(j, indices);
+        int ax = verts[d0], az = verts[d0 + 2], bx = verts[d1], bz = verts[d1 + 2];
         for (int k = 0; k < n; k++)
         {
-            int k1 = NextIndex(k, n);
+            int k1 = k + 1 == n ? 0 : k + 1;
             if (k == i || k1 == i || k == j || k1 == j)
                 continue;
-            int p0 = Offset(k, indices), p1 = Offset(k1, indices);
-            if (PointsEqual(d0, p0, verts) || PointsEqual(d1, p0, verts) || PointsEqual(d0, p1, verts) ||
-                PointsEqual(d1, p1, verts))
+            int p0 = (indices[k] & kIndexMask) * 4, p1 = (indices[k1] & kIndexMask) * 4;
+            int cx = verts[p0], cz = verts[p0 + 2], dx = verts[p1], dz = verts[p1 + 2];
+            if ((ax == cx && az == cz) || (bx == cx && bz == cz) || (ax == dx && az == dz) || (bx == dx && bz == dz))
                 continue;
-            if (SegmentsIntersect(d0, d1, p0, p1, verts))
+            int abc = (bx - ax) * (cz - az) - (cx - ax) * (bz - az);
+            int abd = (bx - ax) * (dz - az) - (dx - ax) * (bz - az);
+            int cda = (dx - cx) * (az - cz) - (ax - cx) * (dz - cz);
+            int cdb = (dx - cx) * (bz - cz) - (bx - cx) * (dz - cz);
+            if (abc != 0 && abd != 0 && cda != 0 && cdb != 0)
+            {
+                if (((abc < 0) ^ (abd < 0)) && ((cda < 0) ^ (cdb < 0)))
+                    return false;
+                continue;
+            }
+            if ((abc == 0 && Within(ax, az, bx, bz, cx, cz)) || (abd == 0 && Within(ax, az, bx, bz, dx, dz)) ||
+                (cda == 0 && Within(cx, cz, dx, dz, ax, az)) || (cdb == 0 && Within(cx, cz, dx, dz, bx, bz)))
                 return false;
         }
         return true;
+    }
+
+    // IsBetween's range test for a point c already on the line through a and b.
+    static bool Within(int ax, int az, int bx, int bz, int cx, int cz)
+    {
+        if (ax != bx)
+            return (ax <= cx && cx <= bx) || (ax >= cx && cx >= bx);
+        return (az <= cz && cz <= bz) || (az >= cz && cz >= bz);
     }
 
     public static bool IsInCone(int i, int j, int n, int[] verts, int[] indices)

@@ -133,25 +133,24 @@ public partial class VoxelGenerator
         return (int)area.compactCells[cell].index + link;
     }
 
-    static void Lower(ushort[] dist, int i, int value)
-    {
-        if (value < dist[i])
-            dist[i] = (ushort)value;
-    }
-
+    // The links are followed in place below, as Linked follows them: the span's 6-bit link in
+    // direction d, 63 for none, is the place in the neighbour cell c + DirectionX[d] +
+    // DirectionZ[d].
     public ushort ComputeDistanceField(ushort[] dist)
     {
         int width = area.width, depth = area.depth, cellCount = width * depth;
         CompactVoxelCell[] cells = area.compactCells;
+        CompactVoxelSpan[] spans = area.compactSpans;
+        int[] areas = area.areaTypes, dx = area.DirectionX, dz = area.DirectionZ;
         for (int c = 0; c < cellCount; c++)
             for (int i = (int)cells[c].index, end = i + (int)cells[c].count; i < end; i++)
             {
+                uint con = spans[i].con;
                 int same = 0;
                 for (int d = 0; d < 4; d++)
                 {
-                    int nc;
-                    int a = Linked(c, i, d, out nc);
-                    if (a >= 0 && area.areaTypes[a] == area.areaTypes[i])
+                    int link = (int)((con >> (6 * d)) & 63u);
+                    if (link != NoConnection && areas[(int)cells[c + dx[d] + dz[d]].index + link] == areas[i])
                         same++;
                 }
                 if (same != 4)
@@ -163,8 +162,8 @@ public partial class VoxelGenerator
                 int c = z * width + x;
                 for (int i = (int)cells[c].index, end = i + (int)cells[c].count; i < end; i++)
                 {
-                    Pass(dist, c, i, 0, 3);
-                    Pass(dist, c, i, 3, 2);
+                    Pass(dist, spans, cells, dx, dz, c, i, 0, 3);
+                    Pass(dist, spans, cells, dx, dz, c, i, 3, 2);
                 }
             }
         for (int z = depth - 1; z >= 0; z--)
@@ -173,8 +172,8 @@ public partial class VoxelGenerator
                 int c = z * width + x;
                 for (int i = (int)cells[c].index, end = i + (int)cells[c].count; i < end; i++)
                 {
-                    Pass(dist, c, i, 2, 1);
-                    Pass(dist, c, i, 1, 0);
+                    Pass(dist, spans, cells, dx, dz, c, i, 2, 1);
+                    Pass(dist, spans, cells, dx, dz, c, i, 1, 0);
                 }
             }
         ushort max = 0;
@@ -185,23 +184,32 @@ public partial class VoxelGenerator
     }
 
     // One chamfer step: the orthogonal neighbour in d at +2, its neighbour in e (a diagonal) at +3.
-    void Pass(ushort[] dist, int c, int i, int d, int e)
+    static void Pass(ushort[] dist, CompactVoxelSpan[] spans, CompactVoxelCell[] cells, int[] dx, int[] dz, int c,
+                     int i, int d, int e)
     {
-        int ac;
-        int a = Linked(c, i, d, out ac);
-        if (a < 0)
+        int link = (int)((spans[i].con >> (6 * d)) & 63u);
+        if (link == NoConnection)
             return;
-        Lower(dist, i, dist[a] + 2);
-        int bc;
-        int b = Linked(ac, a, e, out bc);
-        if (b >= 0)
-            Lower(dist, i, dist[b] + 3);
+        int ac = c + dx[d] + dz[d];
+        int a = (int)cells[ac].index + link;
+        int value = dist[a] + 2;
+        if (value < dist[i])
+            dist[i] = (ushort)value;
+        int second = (int)((spans[a].con >> (6 * e)) & 63u);
+        if (second == NoConnection)
+            return;
+        int b = (int)cells[ac + dx[e] + dz[e]].index + second;
+        value = dist[b] + 3;
+        if (value < dist[i])
+            dist[i] = (ushort)value;
     }
 
     public ushort[] BlurDistanceField(ushort[] source, ushort[] target)
     {
         int width = area.width, depth = area.depth;
         CompactVoxelCell[] cells = area.compactCells;
+        CompactVoxelSpan[] spans = area.compactSpans;
+        int[] dx = area.DirectionX, dz = area.DirectionZ;
         for (int z = depth - 1; z >= 0; z--)
             for (int x = width - 1; x >= 0; x--)
             {
@@ -215,19 +223,21 @@ public partial class VoxelGenerator
                         continue;
                     }
                     int sum = centre;
+                    uint con = spans[i].con;
                     for (int d = 0; d < 4; d++)
                     {
-                        int ac;
-                        int a = Linked(c, i, d, out ac);
-                        if (a < 0)
+                        int link = (int)((con >> (6 * d)) & 63u);
+                        if (link == NoConnection)
                         {
                             sum += 2 * centre;
                             continue;
                         }
+                        int ac = c + dx[d] + dz[d];
+                        int a = (int)cells[ac].index + link;
                         sum += source[a];
-                        int bc;
-                        int b = Linked(ac, a, (d + 1) % 4, out bc);
-                        sum += b >= 0 ? source[b] : centre;
+                        int e = (d + 1) % 4;
+                        int second = (int)((spans[a].con >> (6 * e)) & 63u);
+                        sum += second != NoConnection ? source[(int)cells[ac + dx[e] + dz[e]].index + second] : centre;
                     }
                     target[i] = (ushort)(int)((sum + 5) / 9f);
                 }

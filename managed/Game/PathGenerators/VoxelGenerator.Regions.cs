@@ -17,6 +17,9 @@ public partial class VoxelGenerator
         MarkBorderStrip(0, w, 0, 3, (ushort)(RegionBorderFlag | 3), srcReg);
         MarkBorderStrip(0, w, d - 3, d, (ushort)(RegionBorderFlag | 4), srcReg);
         int nextId = 5;
+        CompactVoxelCell[] cells = a.compactCells;
+        ushort[] dist = a.dist;
+        int[] areas = a.areaTypes;
         uint level = (uint)((a.maxDistance + 1) & ~1);
         while (level != 0)
         {
@@ -32,9 +35,9 @@ public partial class VoxelGenerator
                 int rowBase = z * w;
                 for (int x = 0; x < w; x++)
                 {
-                    CompactVoxelCell cell = a.compactCells[rowBase + x];
+                    CompactVoxelCell cell = cells[rowBase + x];
                     for (int i = (int)cell.index, end = i + (int)cell.count; i < end; i++)
-                        if (a.dist[i] >= level && srcReg[i] == 0 && a.areaTypes[i] != UnwalkableArea &&
+                        if (dist[i] >= level && srcReg[i] == 0 && areas[i] != UnwalkableArea &&
                             FloodRegion(x, rowBase, i, level, (ushort)nextId, srcReg, srcDist, stack))
                             nextId++;
                 }
@@ -73,15 +76,19 @@ public partial class VoxelGenerator
     {
         VoxelBounds a = area;
         int w = a.width, d = a.depth;
+        CompactVoxelCell[] cells = a.compactCells;
+        CompactVoxelSpan[] spans = a.compactSpans;
+        int[] areas = a.areaTypes, dx = a.DirectionX, dz = a.DirectionZ;
+        ushort[] dist = a.dist;
         stack.Clear();
         for (int z = 0; z < d; z++)
         {
             int rowBase = z * w;
             for (int x = 0; x < w; x++)
             {
-                CompactVoxelCell cell = a.compactCells[rowBase + x];
+                CompactVoxelCell cell = cells[rowBase + x];
                 for (int i = (int)cell.index, end = i + (int)cell.count; i < end; i++)
-                    if (a.dist[i] >= level && srcReg[i] == 0 && a.areaTypes[i] != UnwalkableArea)
+                    if (dist[i] >= level && srcReg[i] == 0 && areas[i] != UnwalkableArea)
                     {
                         stack.Add(x);
                         stack.Add(rowBase);
@@ -106,11 +113,14 @@ public partial class VoxelGenerator
                 int r = srcReg[i];
                 int best = 0xFFFF;
                 int c = rowBase + x;
+                uint con = spans[i].con;
                 for (int dir = 0; dir < 4; dir++)
                 {
-                    int nc;
-                    int nb = Linked(c, i, dir, out nc);
-                    if (nb < 0 || a.areaTypes[nb] != a.areaTypes[i])
+                    int link = (int)((con >> (6 * dir)) & 63u);
+                    if (link == NoConnection)
+                        continue;
+                    int nb = (int)cells[c + dx[dir] + dz[dir]].index + link;
+                    if (areas[nb] != areas[i])
                         continue;
                     if (srcReg[nb] > 0 && (srcReg[nb] & RegionBorderFlag) == 0 && srcDist[nb] + 2 < best)
                     {
@@ -145,7 +155,11 @@ public partial class VoxelGenerator
                             List<int> stack)
     {
         VoxelBounds a = area;
-        int areaValue = a.areaTypes[i];
+        CompactVoxelCell[] cells = a.compactCells;
+        CompactVoxelSpan[] spans = a.compactSpans;
+        int[] areas = a.areaTypes, dx = a.DirectionX, dz = a.DirectionZ;
+        ushort[] dist = a.dist;
+        int areaValue = areas[i];
         stack.Clear();
         stack.Add(x);
         stack.Add(rowBase);
@@ -160,22 +174,28 @@ public partial class VoxelGenerator
             int ci = stack[last - 1], cRow = stack[last - 2], cx = stack[last - 3];
             stack.RemoveRange(last - 3, 3);
             int c = cRow + cx;
+            uint con = spans[ci].con;
             int other = 0;
             for (int dir = 0; dir < 4; dir++)
             {
-                int bc;
-                int b = Linked(c, ci, dir, out bc);
-                if (b < 0 || a.areaTypes[b] != areaValue)
+                int link = (int)((con >> (6 * dir)) & 63u);
+                if (link == NoConnection)
+                    continue;
+                int bc = c + dx[dir] + dz[dir];
+                int b = (int)cells[bc].index + link;
+                if (areas[b] != areaValue)
                     continue;
                 int nr = regions[b];
                 if ((nr & RegionBorderFlag) == RegionBorderFlag)
                     continue;
                 if (nr != 0 && nr != r)
                     other = nr;
-                int cc;
-                int diagonal = Linked(bc, b, (dir + 1) % 4, out cc);
-                if (diagonal >= 0 && a.areaTypes[diagonal] == areaValue && regions[diagonal] != 0 &&
-                    regions[diagonal] != r)
+                int e = (dir + 1) % 4;
+                int second = (int)((spans[b].con >> (6 * e)) & 63u);
+                if (second == NoConnection)
+                    continue;
+                int diagonal = (int)cells[bc + dx[e] + dz[e]].index + second;
+                if (areas[diagonal] == areaValue && regions[diagonal] != 0 && regions[diagonal] != r)
                     other = regions[diagonal];
             }
             if (other != 0)
@@ -186,14 +206,16 @@ public partial class VoxelGenerator
             count++;
             for (int dir = 0; dir < 4; dir++)
             {
-                int bc;
-                int b = Linked(c, ci, dir, out bc);
-                if (b < 0 || a.areaTypes[b] != areaValue || a.dist[b] < lev || regions[b] != 0)
+                int link = (int)((con >> (6 * dir)) & 63u);
+                if (link == NoConnection)
+                    continue;
+                int b = (int)cells[c + dx[dir] + dz[dir]].index + link;
+                if (areas[b] != areaValue || dist[b] < lev || regions[b] != 0)
                     continue;
                 regions[b] = r;
                 distances[b] = 0;
-                stack.Add(cx + a.DirectionX[dir]);
-                stack.Add(cRow + a.DirectionZ[dir]);
+                stack.Add(cx + dx[dir]);
+                stack.Add(cRow + dz[dir]);
                 stack.Add(b);
             }
         }

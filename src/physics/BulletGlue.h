@@ -5,6 +5,9 @@
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
+#include <map>
+
 #include "physics/NxActor.h"
 #include "physics/NxMeshes.h"
 #include "physics/NxPhysicsSDK.h"
@@ -51,6 +54,23 @@ inline NxShape* TriggerOf(const btCollisionObject* object) {
                                                   : nullptr;
 }
 
+// A back-end box shared by the kit's boxes of one size, margin and group wherever such a box is
+// a collision object's whole shape (an actor's one solid shape, a trigger's own object): the
+// steps then read one box for all of them. It carries no kit shape (its user pointer is null)
+// but the group in its user index; the kit shape is the one its object stands for.
+struct SharedBox {
+  using Key = std::array<NxU32, 5>;  // the bits of the half extents and margin, the group
+  btBoxShape* shape = nullptr;
+  Key key{};
+  int uses = 0;
+};
+// The kit shape whose back-end shape is the object's whole shape: a trigger's, or an actor's
+// one solid shape; null for compounds and objects of no kit shape.
+const NxShape* WholeShapeOf(const btCollisionObject* object);
+// Whether scenes made from now on share their equal boxes (on by default; tests compare both).
+void SetShareBoxShapes(bool share);
+bool ShareBoxShapes();
+
 // The back-end objects of one scene, built in this order and torn down in reverse.
 struct SceneWorld {
   explicit SceneWorld(NxScene& scene);
@@ -66,6 +86,11 @@ struct SceneWorld {
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0,
                                  btBroadphaseProxy* proxy1) const override;
   } filter;
+  // The shared box equal to a kit box shape (made on first use), and its release.
+  SharedBox* AcquireBox(const NxShape& shape);
+  void ReleaseBox(SharedBox* box);
+  bool shareBoxes = true;
+  std::map<SharedBox::Key, SharedBox> sharedBoxes;
 };
 
 // Installs the back end's global hooks (allocation, contact callbacks, child-pair filter)
@@ -105,10 +130,15 @@ bool ComputeShapeMass(const NxShape& shape, ShapeMass& out);
 // Accessors for kit internals that several kit files share.
 struct NxShapeAccess {
   static btCollisionShape* Bullet(const NxShape& s) { return s.m_Bullet; }
+  // The back-end shape an object made of this shape alone uses: a shared equal box, or its own.
+  static btCollisionShape* Whole(const NxShape& s) {
+    return s.m_Shared ? s.m_Shared->shape : s.m_Bullet;
+  }
   static btCollisionObject* Follower(const NxShape& s) { return s.m_Follower; }
   static int Id(const NxShape& s) { return s.m_Id; }
   static const NxMat34& Child(const NxShape& s) { return s.m_ChildTransform; }
   static btCollisionObject* Object(const NxActor& a) { return a.m_Object; }
+  static NxShape* WholeShape(const NxActor& a) { return a.m_WholeShape; }
   static btRigidBody* Body(const NxActor& a) { return a.m_Body; }
   static bool Kinematic(const NxActor& a) { return a.IsKinematic(); }
   static NxU32 ShapeGroups(const NxActor& a) { return a.m_ShapeGroups; }

@@ -293,17 +293,30 @@ void NxActor::RebuildCollision() {
     shape->m_ChildTransform = Multiply(inverseFrame, Multiply(shape->m_LocalPose, shape->m_Offset));
 
   RemoveFromWorld();
+  // A box that is an object's whole shape uses the scene's shared equal box; compound children
+  // keep their own, which name their kit shape.
+  SceneWorld& sceneWorld = *m_Scene->m_World;
+  auto setWhole = [&](NxShape* shape, bool whole) {
+    SharedBox* next = whole ? sceneWorld.AcquireBox(*shape) : nullptr;
+    sceneWorld.ReleaseBox(shape->m_Shared);
+    shape->m_Shared = next;
+  };
   btCompoundShape* oldCompound = m_Compound;
   m_Compound = nullptr;
+  m_WholeShape = nullptr;
   if (solid.empty()) {
     m_Object->setCollisionShape(&EmptyShape());
   } else if (solid.size() == 1 && IsIdentity(solid[0]->m_ChildTransform, 1e-5f)) {
     solid[0]->m_ChildTransform = NxMat34();
-    m_Object->setCollisionShape(solid[0]->m_Bullet);
+    setWhole(solid[0], true);
+    m_WholeShape = solid[0];
+    m_Object->setCollisionShape(NxShapeAccess::Whole(*solid[0]));
   } else {
     m_Compound = new btCompoundShape(solid.size() > 8, int(solid.size()));
-    for (NxShape* shape : solid)
+    for (NxShape* shape : solid) {
+      setWhole(shape, false);
       m_Compound->addChildShape(ToBt(shape->m_ChildTransform), shape->m_Bullet);
+    }
     m_Object->setCollisionShape(m_Compound);
   }
   delete oldCompound;
@@ -337,7 +350,8 @@ void NxActor::RebuildCollision() {
       ++m_Scene->m_TriggerShapes;
     }
     btCollisionObject* follower = shape->m_Follower;
-    follower->setCollisionShape(shape->m_Bullet);
+    setWhole(shape, true);
+    follower->setCollisionShape(NxShapeAccess::Whole(*shape));
     follower->setUserPointer(shape);
     follower->setUserIndex(kObjectTrigger);
     follower->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |

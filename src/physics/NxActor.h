@@ -155,6 +155,7 @@ class NxActor : public NxKitAllocated {
   bool m_HasTarget = false;
   bool m_HasFollowers = false;  // some shape is a trigger
   btCompoundShape* m_Compound = nullptr;
+  NxShape* m_WholeShape = nullptr;  // the solid shape that is the object's whole shape, if one
   std::vector<NxShape*> m_Shapes;
   NxMat34 m_Frame;  // actor frame to back-end object frame
   NxMat34 m_Pose;   // actor pose, kept for static actors and kinematic targets

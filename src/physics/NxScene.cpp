@@ -4,6 +4,7 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "physics/BulletGlue.h"
 
@@ -14,9 +15,12 @@ namespace {
 // The kit shape behind a back-end collision leaf: the leaf itself, or a parent of it (a triangle
 // of a mesh, a child of a compound).
 const NxShape* ShapeOfWrapper(const btCollisionObjectWrapper* wrap) {
-  for (; wrap; wrap = wrap->m_parent)
-    if (const void* p = wrap->getCollisionShape()->getUserPointer())
+  for (const btCollisionObjectWrapper* w = wrap; w; w = w->m_parent)
+    if (const void* p = w->getCollisionShape()->getUserPointer())
       return static_cast<const NxShape*>(p);
+  // A shared box is only ever an object's whole shape.
+  if (!wrap->m_parent && wrap->getCollisionShape()->getUserIndex() >= 0)
+    return WholeShapeOf(wrap->getCollisionObject());
   return nullptr;
 }
 
@@ -42,13 +46,62 @@ bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, 
 bool OnChildPair(const btCollisionShape* shape0, const btCollisionShape* shape1) {
   const NxShape* a = static_cast<const NxShape*>(shape0->getUserPointer());
   const NxShape* b = static_cast<const NxShape*>(shape1->getUserPointer());
-  if (!a || !b) return true;
-  return NxScene::ShapeGroupsCollide(*a, *b);
+  if (a && b) return NxScene::ShapeGroupsCollide(*a, *b);
+  // A shared box (the other object's whole shape) carries its group.
+  if (a && shape1->getUserIndex() >= 0)
+    return a->getActor().getScene().getGroupCollisionFlag(a->getGroup(),
+                                                          NxU16(shape1->getUserIndex()));
+  if (b && shape0->getUserIndex() >= 0)
+    return b->getActor().getScene().getGroupCollisionFlag(NxU16(shape0->getUserIndex()),
+                                                          b->getGroup());
+  return true;
 }
 
 }  // namespace
 
 namespace physics_detail {
+
+namespace {
+bool gShareBoxShapes = true;
+}
+
+void SetShareBoxShapes(bool share) { gShareBoxShapes = share; }
+bool ShareBoxShapes() { return gShareBoxShapes; }
+
+const NxShape* WholeShapeOf(const btCollisionObject* object) {
+  if (const NxShape* trigger = TriggerOf(object)) return trigger;
+  if (const NxActor* actor = ActorOf(object)) return NxShapeAccess::WholeShape(*actor);
+  return nullptr;
+}
+
+SharedBox* SceneWorld::AcquireBox(const NxShape& shape) {
+  if (!shareBoxes || shape.getType() != NX_SHAPE_BOX) return nullptr;
+  const btCollisionShape& own = *NxShapeAccess::Bullet(shape);
+  const NxVec3 half = shape.getDimensions();
+  const float margin = own.getMargin();
+  SharedBox::Key key;
+  std::memcpy(&key[0], &half.x, 4);
+  std::memcpy(&key[1], &half.y, 4);
+  std::memcpy(&key[2], &half.z, 4);
+  std::memcpy(&key[3], &margin, 4);
+  key[4] = shape.getGroup();
+  SharedBox& box = sharedBoxes[key];
+  if (!box.shape) {
+    // Made as the shape's own box is, so that both give the same results.
+    box.shape = new btBoxShape(ToBt(half));
+    box.shape->setMargin(margin);
+    box.shape->setUserIndex(int(shape.getGroup()));
+    box.key = key;
+  }
+  ++box.uses;
+  return &box;
+}
+
+void SceneWorld::ReleaseBox(SharedBox* box) {
+  if (!box || --box->uses > 0) return;
+  delete box->shape;
+  sharedBoxes.erase(box->key);
+}
 
 void InstallBackEndHooks() {
   static bool installed = false;
@@ -67,9 +120,12 @@ SceneWorld::SceneWorld(NxScene& scene)
   filter.scene = &scene;
   world.getPairCache()->setOverlapFilterCallback(&filter);
   world.getSolverInfo().m_numIterations = 4;
+  shareBoxes = ShareBoxShapes();
 }
 
-SceneWorld::~SceneWorld() = default;
+SceneWorld::~SceneWorld() {
+  for (auto& entry : sharedBoxes) delete entry.second.shape;
+}
 
 // Called for every overlapping pair of moving proxies each step, so it reads only the proxies
 // and their objects' flags: the proxies carry the shape groups and the groups those collide

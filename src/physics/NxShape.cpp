@@ -98,6 +98,7 @@ bool NxHeightFieldShapeDesc::isValid() const {
 // -------------------------------------------------------------------------------
 
 NxShape::~NxShape() {
+  if (m_Shared) m_Actor->m_Scene->m_World->ReleaseBox(m_Shared);
   delete m_Bullet;
   if (m_Convex) --m_Convex->m_References;
   if (m_Mesh) --m_Mesh->m_References;
@@ -167,7 +168,9 @@ void NxShape::RebuildCollisionShape() {
 btTransform NxShapeAccess::ShapeWorld(const NxShape& s) {
   if (s.m_Follower) return s.m_Follower->getWorldTransform();
   const btCollisionObject* object = s.m_Actor->m_Object;
-  if (object->getCollisionShape() == s.m_Bullet) return object->getWorldTransform();
+  if (object->getCollisionShape() == s.m_Bullet ||
+      (s.m_Shared && object->getCollisionShape() == s.m_Shared->shape))
+    return object->getWorldTransform();
   return object->getWorldTransform() * ToBt(s.m_ChildTransform);
 }
 

@@ -9,6 +9,9 @@
 
 class btCollisionShape;
 class btCollisionObject;
+namespace physics_detail {
+struct SharedBox;
+}
 
 // Common shape description. Valid when the pose is finite, group < 32, the material index is
 // not 0xFFFF and density, mass and skin width are finite.
@@ -174,5 +177,7 @@ class NxShape : public NxKitAllocated {
   NxU16 m_HoleMaterial = 0;
   NxU32 m_MeshFlags = 0;
   btCollisionShape* m_Bullet = nullptr;
+  // The scene's shared box equal to m_Bullet, while this box is an object's whole shape.
+  physics_detail::SharedBox* m_Shared = nullptr;
   btCollisionObject* m_Follower = nullptr;  // own collision object of a trigger shape
 };

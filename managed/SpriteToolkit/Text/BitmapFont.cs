@@ -354,6 +354,34 @@ public class BitmapFont
         return width;
     }
 
+    // widths[i] for i in 0..length: the width of the first i characters, each summed as
+    // GetWidth sums it (0 for none).
+    public void PrefixWidths(char[] s, int length, float[] widths)
+    {
+        widths[0] = 0;
+        if (length == 0) return;
+        float sum = GetAdvance(s[0]);
+        widths[1] = sum;
+        int[] low = lowSlots;
+        BitmapFontChar[] table = chars;
+        for (int i = 1; i < length; ++i)
+        {
+            char ch = s[i];
+            BitmapFontChar c;
+            if (ch < 256)
+            {
+                int slot = low[ch];
+                c = slot >= 0 ? table[slot] : null;
+            }
+            else
+            {
+                c = GetChar(ch);
+            }
+            if (c != null) sum += c.xAdvance + (c.kerning != null ? c.GetKerning(s[i - 1]) : 0);
+            widths[i + 1] = sum;
+        }
+    }
+
     public float GetWidth(StringBuilder s, int first, int last)
     {
         if (s == null || first >= s.Length || first > last) return 0;

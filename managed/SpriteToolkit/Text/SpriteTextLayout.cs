@@ -12,6 +12,8 @@ public partial class SpriteText
     int lastWhite;
     int lastWhiteSource;
     float remaining;
+    // The clamped line's characters, read out of the builder.
+    char[] clampChars = new char[0];
 
     public void BuildDisplayText(string s)
     {
@@ -34,7 +36,8 @@ public partial class SpriteText
             return;
         }
         if (s.IndexOf('\t') >= 0) s = s.Replace("\t", tabSpaces);
-        if (colorTagsEnabled)
+        // both openers hold a '#': a text without one, most of them, is scanned once, not twice
+        if (colorTagsEnabled && s.IndexOf('#') >= 0)
         {
             FindTags(s, ColorTags[0]);
             FindTags(s, ColorTags[1]);
@@ -275,26 +278,23 @@ public partial class SpriteText
     void ClampToSingleLine()
     {
         StringBuilder b = displayBuilder;
-        for (int i = 0; i < b.Length; ++i)
+        // read from a copy: the builder's indexer walks its chunks for every character
+        int length = b.Length;
+        if (clampChars.Length < length + Ellipsis.Length)
+            clampChars = new char[System.Math.Max(length + Ellipsis.Length, 2 * clampChars.Length)];
+        b.CopyTo(0, clampChars, 0, length);
+        int feed = System.Array.IndexOf(clampChars, '\n', 0, length);
+        if (feed >= 0)
         {
-            if (b[i] != '\n') continue;
-            b.Length = i;
+            b.Length = feed;
             b.Append(Ellipsis);
-            break;
+            length = b.Length;
+            Ellipsis.CopyTo(0, clampChars, feed, Ellipsis.Length);
         }
-        if (maxWidth > 0 && b.Length > 0)
+        if (maxWidth > 0 && length > 0)
         {
-            int length = b.Length;
             if (prefixWidths.Length < length + 1) prefixWidths = new float[length + 1];
-            prefixWidths[0] = 0;
-            float sum = font.GetAdvance(b[0]);
-            prefixWidths[1] = sum;
-            for (int i = 1; i < length; ++i)
-            {
-                BitmapFontChar c = font.GetChar(b[i]);
-                if (c != null) sum += c.xAdvance + c.GetKerning(b[i - 1]);
-                prefixWidths[i + 1] = sum;
-            }
+            font.PrefixWidths(clampChars, length, prefixWidths);
             if (ScaledAdvance(prefixWidths[length]) > maxWidth)
             {
                 float e = ScaledAdvance(font.GetWidth(Ellipsis));

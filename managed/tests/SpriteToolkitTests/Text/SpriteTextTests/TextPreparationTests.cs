@@ -207,6 +207,47 @@ namespace SpriteTextTests
             AreNear(new Color(1, 0, 0, 1), SlotColor(3), "the ellipsis takes the run's colour");
         }
 
+        // The cut as first written: the line up to its first line feed (then the ellipsis), and
+        // if too wide every shorter prefix measured again until it and the ellipsis fit.
+        static string ClampedByRemeasuring(SpriteText t, string s)
+        {
+            int feed = s.IndexOf('\n');
+            string line = feed >= 0 ? s.Substring(0, feed) + SpriteText.Ellipsis : s;
+            if (t.maxWidth <= 0 || line.Length == 0 || t.GetWidth(line) <= t.maxWidth) return line;
+            float e = t.GetWidth(SpriteText.Ellipsis);
+            int n = 1;
+            for (; n <= line.Length; ++n)
+            {
+                float w = t.GetWidth(line.Substring(0, line.Length - n));
+                if (w + e <= t.maxWidth || w == 0) break;
+            }
+            return line.Substring(0, line.Length - System.Math.Min(n, line.Length)) + SpriteText.Ellipsis;
+        }
+
+        [Test]
+        public void TheSingleLineCutIsTheOneEveryShorterPrefixMeasuredAgainFinds()
+        {
+            // kerned pairs (AB, WA), a glyph the font lacks, line feeds, a tag now and then
+            const string letters = "AAABBWWC.* z\n";
+            System.Random random = new System.Random(31);
+            text.multiline = false;
+            for (int round = 0; round < 300; ++round)
+            {
+                System.Text.StringBuilder b = new System.Text.StringBuilder();
+                int length = random.Next(40);
+                bool tagged = random.Next(4) == 0;
+                if (tagged) b.Append("[#FF8040]");
+                while (b.Length < length) b.Append(letters[random.Next(letters.Length)]);
+                text.maxWidth = random.Next(5) == 0 ? 0 : 2 + random.Next(80);
+                text.characterSpacing = random.Next(3) == 0 ? 1.5f : 1;
+                text.SetText(b.ToString());
+                string plain = tagged ? b.ToString(9, b.Length - 9) : b.ToString();
+                Assert.AreEqual(ClampedByRemeasuring(text, plain), text.DisplayText,
+                                "\"" + b + "\" in " + text.maxWidth);
+            }
+            text.characterSpacing = 1;
+        }
+
         [Test]
         public void PasswordsShowTheMask()
         {

@@ -266,10 +266,21 @@ public partial class SpriteText
         return new Color(r / 255f * color.r, g / 255f * color.g, b / 255f * color.b, a / 255f * color.a);
     }
 
+    // Two ASCII hexadecimal digits, as the invariant hexadecimal parse reads them, without
+    // cutting them out of the body first.
     static bool HexPair(string body, int at, out int value)
     {
-        return int.TryParse(body.Substring(at, 2), NumberStyles.AllowHexSpecifier, CultureInfo.InvariantCulture,
-                            out value);
+        int high = HexDigit(body[at]), low = HexDigit(body[at + 1]);
+        value = high < 0 || low < 0 ? 0 : 16 * high + low;
+        return high >= 0 && low >= 0;
+    }
+
+    static int HexDigit(char c)
+    {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
     }
 
     // Cuts the builder to its first line and to maxWidth with the ellipsis. Prefix widths are

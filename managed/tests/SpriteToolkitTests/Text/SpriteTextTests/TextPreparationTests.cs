@@ -248,6 +248,38 @@ namespace SpriteTextTests
             text.characterSpacing = 1;
         }
 
+        // The hexadecimal body as the invariant culture's parse of each pair reads it.
+        Color HexColorByParse(string body)
+        {
+            if (body.Length < 6) return text.color;
+            int[] v = { 0, 0, 0, 255 };
+            for (int p = 0; p < (body.Length == 8 ? 4 : 3); ++p)
+                if (!int.TryParse(body.Substring(2 * p, 2), NumberStyles.AllowHexSpecifier,
+                                  CultureInfo.InvariantCulture, out v[p]))
+                    return text.color;
+            Color c = text.color;
+            return new Color(v[0] / 255f * c.r, v[1] / 255f * c.g, v[2] / 255f * c.b, v[3] / 255f * c.a);
+        }
+
+        [Test]
+        public void HexBodiesReadAsTheInvariantParseReadsThem()
+        {
+            // digits of both cases, their neighbours in ASCII, signs, spaces and a full-width digit
+            const string characters = "0123456789abcdefABCDEF/:@G`g +-x\uFF11";
+            System.Random random = new System.Random(5);
+            text.color = new Color(1, 0.5f, 0.25f, 1);
+            for (int round = 0; round < 2000; ++round)
+            {
+                int length = 5 + random.Next(5);
+                char[] body = new char[length];
+                for (int i = 0; i < length; ++i)
+                    body[i] = random.Next(6) == 0 ? characters[random.Next(characters.Length)]
+                                                  : characters[random.Next(22)];
+                string s = new string(body);
+                Assert.AreEqual(HexColorByParse(s), text.ParseHexColor(s), "\"" + s + "\"");
+            }
+        }
+
         [Test]
         public void PasswordsShowTheMask()
         {

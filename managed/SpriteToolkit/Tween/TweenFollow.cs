@@ -110,23 +110,29 @@ public partial class Tween
         source.pitch = Mathf.SmoothDampAngle(current.y, goal.y, ref vy, time);
     }
 
+    // What the table form does with a table of only these two keys, without making the table: the
+    // camera calls this every frame.
     public static void FollowRotation(GameObject target, Vector3 rotation, float duration)
     {
-        FollowRotation(target, MakeArgs(Keys.Rotation, rotation, Keys.Duration, duration));
+        TurnToward(target, rotation, DefaultSettings.useLocal, duration * DefaultSettings.immediateFraction);
     }
 
     public static void FollowRotation(GameObject target, Hashtable args)
     {
         FloatNumbersInPlace(args);
-        Transform turned = target.transform;
-        Vector3 before = turned.eulerAngles;
-        bool local = UseLocal(args);
-        Vector3 current = local ? turned.localEulerAngles : before;
         object given = args[Keys.Rotation];
         Vector3 goal = given is Transform ? ((Transform)given).eulerAngles
                        : given is Vector3 ? (Vector3)given
                                           : Vector3.zero;
-        Vector3 next = DampAngles(current, goal, SmoothingTime(args));
+        TurnToward(target, goal, UseLocal(args), SmoothingTime(args));
+    }
+
+    static void TurnToward(GameObject target, Vector3 goal, bool local, float time)
+    {
+        Transform turned = target.transform;
+        Vector3 before = turned.eulerAngles;
+        Vector3 current = local ? turned.localEulerAngles : before;
+        Vector3 next = DampAngles(current, goal, time);
         if (local) turned.localEulerAngles = next;
         else turned.eulerAngles = next;
         Rigidbody body = target.GetComponent<Rigidbody>();

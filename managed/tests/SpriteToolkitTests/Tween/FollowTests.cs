@@ -111,6 +111,35 @@ for line in sys.stdin:
             Assert.Greater(home.transform.eulerAngles.y, 30f);
         }
 
+        [Test]
+        public void RotationValueFormTurnsAsItsTableDoes()
+        {
+            // generated starts, goals and durations, on a plain object and on one with a rigidbody
+            System.Random random = new System.Random(5);
+            foreach (bool physics in new[] { false, true })
+            {
+                GameObject byValue = new GameObject("by value"), byTable = new GameObject("by table");
+                if (physics)
+                {
+                    byValue.AddComponent<Rigidbody>().isKinematic = true;
+                    byTable.AddComponent<Rigidbody>().isKinematic = true;
+                }
+                for (int i = 0; i < 200; ++i)
+                {
+                    Vector3 start = new Vector3(random.Next(360), random.Next(360), random.Next(360));
+                    Vector3 goal = new Vector3(random.Next(-400, 400), random.Next(-400, 400), random.Next(360));
+                    float duration = (float)random.NextDouble() * 3;
+                    byValue.transform.eulerAngles = start;
+                    byTable.transform.eulerAngles = start;
+                    Tween.FollowRotation(byValue, goal, duration);
+                    Tween.FollowRotation(byTable,
+                                         Tween.MakeArgs(Tween.Keys.Rotation, goal, Tween.Keys.Duration, duration));
+                    Assert.AreEqual(byTable.transform.eulerAngles, byValue.transform.eulerAngles, "case " + i);
+                    Assert.IsTrue(byTable.transform.rotation == byValue.transform.rotation, "case " + i);
+                }
+            }
+        }
+
         static GameObject Lamp(string name, Transform parent)
         {
             GameObject o = new GameObject(name);

@@ -377,8 +377,27 @@ bool CanRemoveComponent(Component& component, std::string* error) {
   bool removedIsScript = IsScriptBehaviourClass(removedClass);
   ScriptClassHandle removedManaged =
       host != nullptr ? GetComponentManagedClass(*host, component) : nullptr;
-  std::vector<std::string> dependents;
+  // Whether another component of the same kind stays: then nothing depends on this one alone.
+  // Gathering the dependents asks the script host for each script's required types (a
+  // reflection query), so removing each of n scripts of one kind from an object asked n² times.
+  auto isSameKind = [&](int i) {
+    int otherClass = gameObject->GetComponentClassIDAtIndex(i);
+    if (!removedIsScript) return otherClass == removedClass;
+    if (!IsScriptBehaviourClass(otherClass)) return false;
+    ScriptClassHandle otherScriptClass =
+        host != nullptr ? GetComponentManagedClass(*host, gameObject->GetComponentAtIndex(i))
+                        : nullptr;
+    return otherScriptClass == removedManaged;
+  };
   int sameKind = 0;
+  for (int i = 0; i < gameObject->GetComponentCount() && sameKind < 2; ++i)
+    if (isSameKind(i)) ++sameKind;
+  if (sameKind > 1) {
+    if (error != nullptr) error->clear();
+    return true;
+  }
+  std::vector<std::string> dependents;
+  sameKind = 0;
   for (int i = 0; i < gameObject->GetComponentCount(); ++i) {
     Component& other = gameObject->GetComponentAtIndex(i);
     int otherClass = gameObject->GetComponentClassIDAtIndex(i);

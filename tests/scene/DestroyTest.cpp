@@ -98,6 +98,38 @@ TEST_F(DestroyTest, ScriptDependentsCountSameScriptComponents) {
   EXPECT_TRUE(m_Log.Records().empty());
 }
 
+// Removing one of many scripts of a kind needs no one's required types: another stays. Each
+// removal asked every script on the object for them, so clearing n scripts asked n² times.
+TEST_F(DestroyTest, ARemovalAmongScriptsOfItsKindAsksForNoRequiredTypes) {
+  TestClass& ammo = m_Host.NewClass("Ammo");
+  TestClass& gun = m_Host.NewClass("Gun");
+  gun.required = {&ammo};
+  Object& ammoScript = m_Host.NewScript("Ammo", &ammo);
+  Object& gunScript = m_Host.NewScript("Gun", &gun);
+  GameObject& gameObject = NewGameObject("Stocked");
+  std::vector<TestScriptBehaviour*> rounds;
+  for (int i = 0; i < 40; ++i) rounds.push_back(&AddScript(gameObject, ammoScript));
+  AddScript(gameObject, gunScript);
+  Component& hinge = Add(gameObject, "HingeJoint");
+  Add(gameObject, "HingeJoint");
+
+  m_Host.requiredTypeQueries = 0;
+  std::string error = "stale";
+  EXPECT_TRUE(CanRemoveComponent(hinge, &error));  // engine kinds count alike
+  EXPECT_EQ(error, "");
+  while (rounds.size() > 1) {
+    error = "stale";
+    EXPECT_TRUE(CanRemoveComponent(*rounds.back(), &error));
+    EXPECT_EQ(error, "");
+    DestroyObjectImmediate(rounds.back());
+    rounds.pop_back();
+  }
+  EXPECT_EQ(m_Host.requiredTypeQueries, 0);
+  EXPECT_FALSE(CanRemoveComponent(*rounds.back(), &error));  // the last one is needed
+  EXPECT_EQ(error, "Can't remove Ammo (Script) because Gun (Script) depends on it");
+  EXPECT_TRUE(m_Log.Records().empty());
+}
+
 TEST_F(DestroyTest, RefusalsAreLoggedAndLeaveTheObject) {
   GameObject& gameObject = NewGameObject("Rig");
   Component& rigidbody = Add(gameObject, "Rigidbody");

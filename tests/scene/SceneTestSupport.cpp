@@ -181,6 +181,7 @@ bool TestScriptHost::IsSubclassOf(ScriptClassHandle scriptClass, ScriptClassHand
 }
 
 std::vector<ScriptClassHandle> TestScriptHost::GetRequiredComponentTypes(ScriptClassHandle c) {
+  ++requiredTypeQueries;
   return std::vector<ScriptClassHandle>(Cast(c)->required.begin(), Cast(c)->required.end());
 }
 

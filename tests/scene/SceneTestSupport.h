@@ -90,6 +90,8 @@ class TestScriptHost : public ScriptComponentHost {
   bool IsGenericClass(ScriptClassHandle scriptClass) override;
   bool IsSubclassOf(ScriptClassHandle scriptClass, ScriptClassHandle baseClass) override;
   std::vector<ScriptClassHandle> GetRequiredComponentTypes(ScriptClassHandle scriptClass) override;
+  // How many times the required types were asked for (each a reflection query in the engine).
+  int requiredTypeQueries = 0;
   ScriptClassHandle GetManagedClassForClassID(int classID) override;
   Object* GetBehaviourScript(Korva::Component& behaviour) override;
   void SetBehaviourScript(Korva::Component& behaviour, Object* script) override;

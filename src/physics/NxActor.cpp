@@ -320,6 +320,7 @@ void NxActor::RebuildCollision() {
     m_Object->setCollisionShape(m_Compound);
   }
   delete oldCompound;
+  NameWholeShape(m_Object, m_WholeShape);
   const btTransform world = ToBt(pose) * ToBt(m_Frame);
   m_Pose = pose;
   if (m_Body) {
@@ -352,6 +353,7 @@ void NxActor::RebuildCollision() {
     btCollisionObject* follower = shape->m_Follower;
     setWhole(shape, true);
     follower->setCollisionShape(NxShapeAccess::Whole(*shape));
+    NameWholeShape(follower, shape);
     follower->setUserPointer(shape);
     follower->setUserIndex(kObjectTrigger);
     follower->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |

@@ -24,19 +24,38 @@ const NxShape* ShapeOfWrapper(const btCollisionObjectWrapper* wrap) {
   return nullptr;
 }
 
+// The scene whose step runs on this thread: the contacts made in a step are its own.
+thread_local NxScene* tSteppingScene = nullptr;
+
+// The kit shape id and material of a back-end leaf (false when it stands for no kit shape): read
+// from the object when the leaf is the object's whole shape, else from the kit shape.
+inline bool LeafOf(const btCollisionObjectWrapper* wrap, int& id, int& material) {
+  const btCollisionObject* object = wrap->getCollisionObject();
+  if (!wrap->m_parent && object->getUserIndex2() >= 0) {
+    id = object->getUserIndex2();
+    material = object->getUserIndex3();
+    return true;
+  }
+  const NxShape* shape = ShapeOfWrapper(wrap);
+  id = shape ? NxShapeAccess::Id(*shape) : -1;
+  material = shape ? shape->getMaterial() : 0;
+  return shape != nullptr;
+}
+
 bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, int, int,
                     const btCollisionObjectWrapper* wrap1, int, int) {
-  const NxShape* s0 = ShapeOfWrapper(wrap0);
-  const NxShape* s1 = ShapeOfWrapper(wrap1);
+  int material0, material1;
+  const bool kit0 = LeafOf(wrap0, cp.m_index0, material0);
+  const bool kit1 = LeafOf(wrap1, cp.m_index1, material1);
   // The contact point remembers its two shapes by id for the contact and trigger reports.
-  cp.m_index0 = s0 ? NxShapeAccess::Id(*s0) : -1;
-  cp.m_index1 = s1 ? NxShapeAccess::Id(*s1) : -1;
   const bool sensor = wrap0->getCollisionObject()->getUserIndex() == kObjectTrigger ||
                       wrap1->getCollisionObject()->getUserIndex() == kObjectTrigger;
-  if (s0 && s1 && !sensor) {
-    NxScene& scene = NxShapeAccess::SceneOf(*s0);
-    const NxMaterial* m0 = scene.getMaterialFromIndex(s0->getMaterial());
-    const NxMaterial* m1 = scene.getMaterialFromIndex(s1->getMaterial());
+  if (kit0 && kit1 && !sensor) {
+    // Outside a step (a query's contact test) the scene is the shape's own.
+    NxScene& scene =
+        tSteppingScene ? *tSteppingScene : NxShapeAccess::SceneOf(*ShapeOfWrapper(wrap0));
+    const NxMaterial* m0 = scene.getMaterialFromIndex(NxU16(material0));
+    const NxMaterial* m1 = scene.getMaterialFromIndex(NxU16(material1));
     cp.m_combinedFriction = NxMaterial::CombineFriction(*m0, *m1);
     cp.m_combinedRestitution = NxMaterial::CombineRestitution(*m0, *m1);
   }
@@ -67,6 +86,11 @@ bool gShareBoxShapes = true;
 
 void SetShareBoxShapes(bool share) { gShareBoxShapes = share; }
 bool ShareBoxShapes() { return gShareBoxShapes; }
+
+void NameWholeShape(btCollisionObject* object, const NxShape* shape) {
+  object->setUserIndex2(shape ? NxShapeAccess::Id(*shape) : -1);
+  object->setUserIndex3(shape ? int(shape->getMaterial()) : -1);
+}
 
 const NxShape* WholeShapeOf(const btCollisionObject* object) {
   if (const NxShape* trigger = TriggerOf(object)) return trigger;
@@ -516,6 +540,8 @@ void NxScene::simulate(NxReal elapsedTime) {
   if (m_ResultsPending) DeliverReports();
   PreStep(elapsedTime);
   btDiscreteDynamicsWorld& world = m_World->world;
+  NxScene* const outer = tSteppingScene;
+  tSteppingScene = this;
   if (elapsedTime > 0) {
     if (m_Method == NX_TIMESTEP_VARIABLE)
       world.stepSimulation(elapsedTime, 0);
@@ -524,6 +550,7 @@ void NxScene::simulate(NxReal elapsedTime) {
   } else {
     world.performDiscreteCollisionDetection();
   }
+  tSteppingScene = outer;
   PostStep(elapsedTime);
 }
 

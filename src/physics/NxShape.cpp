@@ -301,6 +301,8 @@ void NxShape::setMaterial(NxU16 materialIndex) {
     return;
   }
   m_Material = materialIndex;
+  if (m_Follower) NameWholeShape(m_Follower, this);
+  if (m_Actor->m_WholeShape == this) NameWholeShape(m_Actor->m_Object, this);
   // Contacts pick up the new material as their points are renewed.
 }
 

@@ -434,4 +434,29 @@ TEST_F(EventsTest, DynamicFrictionStopsASlidingBoxAfterTheAnalyticDistance) {
   EXPECT_NEAR(glider->getLinearVelocity().x, 4.0f, 0.05f);  // frictionless default now
 }
 
+TEST_F(EventsTest, AMaterialSetWhileSlidingReachesTheNewContacts) {
+  NxMaterialDesc rough;
+  rough.dynamicFriction = 0.5f;
+  rough.frictionCombineMode = NX_CM_MAX;
+  const NxU16 index = scene->createMaterial(rough)->getMaterialIndex();
+  NxMaterialDesc none;
+  none.dynamicFriction = 0;
+  none.staticFriction = 0;
+  scene->getMaterialFromIndex(0)->loadFromDesc(none);
+  Ground();
+  NxBoxShapeDesc box;
+  box.dimensions = NxVec3(0.5f, 0.5f, 0.5f);
+  NxActor* slider = DynamicShape(box, At(0, 0.5f, 0));
+  Step(5, kEventsDt);
+  slider->setLinearVelocity(NxVec3(4, 0, 0));
+  Step(20, kEventsDt);
+  EXPECT_NEAR(slider->getLinearVelocity().x, 4.0f, 0.05f);
+  const float x = slider->getGlobalPosition().x;
+  slider->getShapes()[0]->setMaterial(index);
+  Step(150, kEventsDt);
+  // The sliding box's points are renewed as it moves: it stops as if rough from the start.
+  EXPECT_NEAR(slider->getLinearVelocity().x, 0.0f, 0.05f);
+  EXPECT_NEAR(slider->getGlobalPosition().x - x, 16.0f / (2 * 0.5f * 9.81f), 0.2f);
+}
+
 }  // namespace

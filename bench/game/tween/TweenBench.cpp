@@ -137,6 +137,18 @@ void RunPathStarts(benchmark::State& state, const char* loop) {
 void BM_PathStarts(benchmark::State& s) { RunPathStarts(s, "PathStartsWithSpeed"); }
 void BM_PathStartsWithoutSpeed(benchmark::State& s) { RunPathStarts(s, "PathStartsWithoutSpeed"); }
 
+// The starts without the speed rule and the rule's length by a plain loop: the same work, the
+// loop's duration checked against a start's with the rule first.
+void BM_PathStartsPlainLength(benchmark::State& state) {
+  Call<int>("SetupHosts", 100);
+  if (Call<int64_t>("CheckPlainLength", static_cast<int>(state.range(0))) != 1) {
+    state.SkipWithError("the plain loop's duration differs from the speed rule's");
+    return;
+  }
+  Call<int>("SetupEmpty", 0);
+  RunPathStarts(state, "PathStartsPlainLength");
+}
+
 void BM_MoveLooking(benchmark::State& s) { RunFrames(s, "SetupMoveLooking"); }
 
 MonoClass* g_Follow = nullptr;
@@ -226,12 +238,17 @@ void RegisterBenchmarks() {
                                  &BM_StartAttach)
         ->Unit(benchmark::kMicrosecond);
   }
-  // Starts of path moves over 10 and 1,000 points, with the speed rule and without.
+  // Starts of path moves over 10 and 1,000 points, with the speed rule, without it (a bound), and
+  // without it plus the rule's length by a plain loop (the same work).
   benchmark::RegisterBenchmark("BM_PathStart/ours", &BM_PathStarts)
       ->Arg(10)
       ->Arg(1000)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_PathStart/no_speed", &BM_PathStartsWithoutSpeed)
+      ->Arg(10)
+      ->Arg(1000)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_PathStart/no_speed_plain_length", &BM_PathStartsPlainLength)
       ->Arg(10)
       ->Arg(1000)
       ->Unit(benchmark::kMicrosecond);

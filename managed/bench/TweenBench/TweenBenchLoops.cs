@@ -415,10 +415,123 @@ public static class TweenBenchLoops
         return 0;
     }
 
-    public static long PathStartsWithSpeed(int n) { return PathStarts(n, true); }
-    public static long PathStartsWithoutSpeed(int n) { return PathStarts(n, false); }
-}
+    // The same work by hand: the starts without the speed rule, each with the length the rule
+    // measures (of the move's control points, the host's position first when it is elsewhere)
+    // summed by a plain loop and divided by the speed.
+    public static long PathStartsPlainLength(int n)
+    {
+        Vector3[] points = BenchPath(n);
+        float durations = 0;
+        for (int i = 0; i < 100; ++i)
+            durations += PlainLength(MoveControlPoints(objects[i].transform.position, points)) / 1e-6f;
+        PathStarts(n, false);
+        return (long)durations;
+    }
 
+    // 1 when a start with the speed rule took the duration the plain loop gives.
+    public static long CheckPlainLength(int n)
+    {
+        Vector3[] points = BenchPath(n);
+        Hashtable table = Tween.NormalizeArgs(Tween.MakeArgs(Tween.Keys.Path, points, Tween.Keys.Duration, 1e6f));
+        table[Tween.Keys.Speed] = 1e-6f;
+        table[Tween.Keys.Kind] = Tween.Kinds.Move;
+        table[Tween.Keys.Variant] = Tween.Variants.To;
+        Tween.Attach(objects[0], table);
+        EngineHost.StepFrames(1);
+        float ours = objects[0].GetComponent<Tween>().duration;
+        Tween.Stop();
+        EngineHost.StepFrames(1);
+        float plain = PlainLength(MoveControlPoints(objects[0].transform.position, points)) / 1e-6f;
+        return BitConverter.ToInt32(BitConverter.GetBytes(ours), 0) ==
+                       BitConverter.ToInt32(BitConverter.GetBytes(plain), 0)
+                   ? 1
+                   : 0;
+    }
+
+    // A path's points with mirrored ends (wrapped when it closes), from `from` when it starts elsewhere.
+    static Vector3[] MoveControlPoints(Vector3 from, Vector3[] points)
+    {
+        bool prepend = from != points[0];
+        int n = points.Length + (prepend ? 3 : 2);
+        Vector3[] k = new Vector3[n];
+        if (prepend)
+            k[1] = from;
+        System.Array.Copy(points, 0, k, prepend ? 2 : 1, points.Length);
+        return MirrorEnds(k);
+    }
+
+    static Vector3[] MirrorEnds(Vector3[] k)
+    {
+        int n = k.Length;
+        k[0] = k[1] + (k[1] - k[2]);
+        k[n - 1] = k[n - 2] + (k[n - 2] - k[n - 3]);
+        if (k[1] == k[n - 2])
+        {
+            k[0] = k[n - 3];
+            k[n - 1] = k[2];
+        }
+        return k;
+    }
+
+    // Twenty chords per point of the Catmull-Rom curve through `path`, summed in a plain loop with
+    // each segment's coefficients worked when the parameter enters it.
+    static float PlainLength(Vector3[] path)
+    {
+        Vector3[] k = new Vector3[path.Length + 2];
+        System.Array.Copy(path, 0, k, 1, path.Length);
+        MirrorEnds(k);
+        int steps = 20 * path.Length, sections = k.Length - 3;
+        Vector3[] terms = new Vector3[4];  // u³, u², u and constant factors (the last two halved)
+        int segment = -1;
+        float length = 0, px = 0, py = 0, pz = 0;
+        for (int i = 0; i <= steps; ++i)
+        {
+            float t = (float)i / steps;
+            float at = t * sections;
+            int s = (int)at;
+            if (s > sections - 1) s = sections - 1;
+            float u = at - s;
+            float u2 = u * u, u3 = u2 * u;
+            if (s != segment)
+            {
+                segment = s;
+                for (int c = 0; c < 3; ++c)
+                {
+                    float a = k[s][c], b = k[s + 1][c], e = k[s + 2][c], d = k[s + 3][c];
+                    float cubic = -a + 3f * b;
+                    cubic = cubic - 3f * e;
+                    terms[0][c] = cubic + d;
+                    float square = 2f * a - 5f * b;
+                    square = square + 4f * e;
+                    terms[1][c] = square - d;
+                    terms[2][c] = -a + e;
+                    terms[3][c] = 2f * b;
+                }
+            }
+            float x = ((terms[0].x * u3 + terms[1].x * u2) + terms[2].x * u + terms[3].x) * 0.5f;
+            float y = ((terms[0].y * u3 + terms[1].y * u2) + terms[2].y * u + terms[3].y) * 0.5f;
+            float z = ((terms[0].z * u3 + terms[1].z * u2) + terms[2].z * u + terms[3].z) * 0.5f;
+            if (i > 0)
+            {
+                float dx = px - x, dy = py - y, dz = pz - z;
+                length += (float)Math.Sqrt(dx * dx + dy * dy + dz * dz);
+            }
+            px = x;
+            py = y;
+            pz = z;
+        }
+        return length;
+    }
+
+    public static long PathStartsWithSpeed(int n)
+    {
+        return PathStarts(n, true);
+    }
+    public static long PathStartsWithoutSpeed(int n)
+    {
+        return PathStarts(n, false);
+    }
+}
 
 public static class TweenBenchFollow
 {

@@ -58,27 +58,33 @@ public partial class VoxelGenerator
         int width = area.width, cellCount = width * area.depth, rowBase = z * width;
         CompactVoxelCell[] cells = area.compactCells;
         CompactVoxelSpan[] spans = area.compactSpans;
+        int[] dx = area.DirectionX, dz = area.DirectionZ;
+        long agentHeight = voxelAgentHeight;
+        int step = voxelStepHeight;
         bool tooLarge = false;
         for (int x = 0; x < width; x++)
         {
             CompactVoxelCell cell = cells[rowBase + x];
             for (uint i = cell.index, end = cell.index + cell.count; i < end; i++)
             {
-                CompactVoxelSpan s = spans[i];
-                spans[i].con = 0xFFFFFFFF;
+                int sy = spans[i].y;
+                long sTop = sy + (long)spans[i].h;
+                uint con = 0xFFFFFFFF;
                 for (int d = 0; d < 4; d++)
                 {
-                    int nx = x + area.DirectionX[d];
-                    int ni = rowBase + nx + area.DirectionZ[d];
+                    int nx = x + dx[d];
+                    int ni = rowBase + nx + dz[d];
                     if (nx < 0 || nx >= width || ni < 0 || ni >= cellCount)
                         continue;
                     CompactVoxelCell neighbour = cells[ni];
                     for (uint k = neighbour.index, kend = neighbour.index + neighbour.count; k < kend; k++)
                     {
-                        CompactVoxelSpan ns = spans[k];
-                        long bottom = System.Math.Max(s.y, ns.y);
-                        long top = System.Math.Min(s.y + (long)s.h, ns.y + (long)ns.h);
-                        if (top - bottom >= voxelAgentHeight && System.Math.Abs(ns.y - s.y) <= voxelStepHeight)
+                        int ny = spans[k].y;
+                        long bottom = sy > ny ? sy : ny;
+                        long nTop = ny + (long)spans[k].h;
+                        long top = sTop < nTop ? sTop : nTop;
+                        int climb = ny - sy;
+                        if (top - bottom >= agentHeight && climb <= step && -climb <= step)
                         {
                             uint layer = k - neighbour.index;
                             if (layer > MaxLayerIndex)
@@ -89,11 +95,13 @@ public partial class VoxelGenerator
                             // The first (lowest) match is the floor the span carries on to; a
                             // later one would be a shelf over it, whose own link comes back to
                             // this span's lowest match, not to this span.
-                            spans[i].SetConnection(d, layer);
+                            int shift = d * 6;
+                            con = (con & ~(63u << shift)) | ((layer & 63u) << shift);
                             break;
                         }
                     }
                 }
+                spans[i].con = con;
             }
         }
         return tooLarge;

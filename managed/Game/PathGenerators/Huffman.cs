@@ -27,7 +27,6 @@ public class Huffman : IDisposable
     // Codes are assigned with 32-bit shifts: a longer code cannot be represented.
     public const int MaxCodeLength = 31;
     static readonly byte[] kMarker = { 0x42, 0x43, 0x44 };
-    static readonly Comparison<Leaf> ByFrequency = (a, b) => a.Frequency.CompareTo(b.Frequency);
 
     List<Leaf> leaves;
     MemoryStream data;
@@ -99,45 +98,180 @@ public class Huffman : IDisposable
         }
     }
 
-    List<Leaf> UsedSorted()
-    {
-        List<Leaf> work = new List<Leaf>();
-        foreach (Leaf leaf in leaves)
-            if (leaf.Frequency != 0)
-                work.Add(leaf);
-        work.Sort(ByFrequency);
-        return work;
-    }
-
+    // Each round merges the two least frequent parentless nodes, found as the tree has always
+    // found them: every used node in list order sorted by frequency, the parentless ones kept in
+    // that order and sorted again. List<T>.Sort leaves equal frequencies in an order of its own,
+    // which decides the codes; SortByFrequency gives the same order, on node numbers.
     bool BuildTree()
     {
         Debug.Log(GameLiterals.HuffmanBuildingTree);
-        // Only parentless nodes are merged: a node already in the tree keeps its one parent, so
-        // building again without new frequencies finds the lone root and adds nothing.
-        List<Leaf> queue = Parentless(UsedSorted());
-        while (queue.Count > 1)
+        int count = leaves.Count, room = count + 256;
+        long[] frequency = new long[room];
+        bool[] parented = new bool[room];
+        for (int i = 0; i < count; i++)
         {
-            queue.Sort(ByFrequency);
+            frequency[i] = leaves[i].Frequency;
+            parented[i] = leaves[i].Parent != null;
+        }
+        int[] work = new int[room], queue = new int[room];
+        for (;;)
+        {
+            int used = 0;
+            for (int i = 0; i < count; i++)
+                if (frequency[i] != 0)
+                    work[used++] = i;
+            SortByFrequency(work, used, frequency);
+            int waiting = 0;
+            for (int k = 0; k < used; k++)
+                if (!parented[work[k]])
+                    queue[waiting++] = work[k];
+            if (waiting <= 1)
+                break;
+            SortByFrequency(queue, waiting, frequency);
+            Leaf zero = leaves[queue[0]], one = leaves[queue[1]];
             Leaf parent = new Leaf();
-            parent.Frequency = queue[0].Frequency + queue[1].Frequency;
+            parent.Frequency = zero.Frequency + one.Frequency;
             parent.IsInternal = true;
             leaves.Add(parent);
-            queue[0].IsZeroBranch = true;
-            queue[0].Parent = parent;
-            queue[1].IsOneBranch = true;
-            queue[1].Parent = parent;
-            queue = Parentless(UsedSorted());
+            zero.IsZeroBranch = true;
+            zero.Parent = parent;
+            one.IsOneBranch = true;
+            one.Parent = parent;
+            parented[queue[0]] = parented[queue[1]] = true;
+            frequency[count++] = parent.Frequency;
         }
         return true;
     }
 
-    static List<Leaf> Parentless(List<Leaf> work)
+    // List<T>.Sort's introspective sort, on node numbers by frequency: a list filled by Add holds
+    // an array of 4 doubled until it fits, whose length sets the depth limit. Public for the test
+    // that holds it to List<T>.Sort.
+    public static void SortByFrequency(int[] keys, int count, long[] frequency)
     {
-        List<Leaf> queue = new List<Leaf>();
-        foreach (Leaf leaf in work)
-            if (leaf.Parent == null)
-                queue.Add(leaf);
-        return queue;
+        if (count < 2)
+            return;
+        int capacity = 4;
+        while (capacity < count)
+            capacity *= 2;
+        int log = 0;
+        for (int n = capacity; n >= 1; n /= 2)
+            log++;
+        IntroSort(keys, 0, count - 1, 2 * log, frequency);
+    }
+
+    static void IntroSort(int[] keys, int lo, int hi, int depthLimit, long[] f)
+    {
+        while (hi > lo)
+        {
+            int size = hi - lo + 1;
+            if (size <= 16)
+            {
+                if (size == 1)
+                    return;
+                if (size == 2)
+                {
+                    SwapIfGreater(keys, f, lo, hi);
+                    return;
+                }
+                if (size == 3)
+                {
+                    SwapIfGreater(keys, f, lo, hi - 1);
+                    SwapIfGreater(keys, f, lo, hi);
+                    SwapIfGreater(keys, f, hi - 1, hi);
+                    return;
+                }
+                for (int i = lo; i < hi; i++)
+                {
+                    int j = i, t = keys[i + 1];
+                    while (j >= lo && f[t] < f[keys[j]])
+                    {
+                        keys[j + 1] = keys[j];
+                        j--;
+                    }
+                    keys[j + 1] = t;
+                }
+                return;
+            }
+            if (depthLimit == 0)
+            {
+                HeapSort(keys, lo, hi, f);
+                return;
+            }
+            depthLimit--;
+            int p = Partition(keys, lo, hi, f);
+            IntroSort(keys, p + 1, hi, depthLimit, f);
+            hi = p - 1;
+        }
+    }
+
+    static void SwapIfGreater(int[] keys, long[] f, int a, int b)
+    {
+        if (a != b && f[keys[a]] > f[keys[b]])
+        {
+            int t = keys[a];
+            keys[a] = keys[b];
+            keys[b] = t;
+        }
+    }
+
+    static void Swap(int[] keys, int a, int b)
+    {
+        int t = keys[a];
+        keys[a] = keys[b];
+        keys[b] = t;
+    }
+
+    static int Partition(int[] keys, int lo, int hi, long[] f)
+    {
+        int middle = lo + ((hi - lo) >> 1);
+        SwapIfGreater(keys, f, lo, middle);
+        SwapIfGreater(keys, f, lo, hi);
+        SwapIfGreater(keys, f, middle, hi);
+        long pivot = f[keys[middle]];
+        Swap(keys, middle, hi - 1);
+        int left = lo, right = hi - 1;
+        while (left < right)
+        {
+            while (f[keys[++left]] < pivot)
+            {
+            }
+            while (pivot < f[keys[--right]])
+            {
+            }
+            if (left >= right)
+                break;
+            Swap(keys, left, right);
+        }
+        Swap(keys, left, hi - 1);
+        return left;
+    }
+
+    static void HeapSort(int[] keys, int lo, int hi, long[] f)
+    {
+        int n = hi - lo + 1;
+        for (int i = n / 2; i >= 1; i--)
+            DownHeap(keys, i, n, lo, f);
+        for (int i = n; i > 1; i--)
+        {
+            Swap(keys, lo, lo + i - 1);
+            DownHeap(keys, 1, i - 1, lo, f);
+        }
+    }
+
+    static void DownHeap(int[] keys, int i, int n, int lo, long[] f)
+    {
+        int d = keys[lo + i - 1];
+        while (i <= n / 2)
+        {
+            int child = 2 * i;
+            if (child < n && f[keys[lo + child - 1]] < f[keys[lo + child]])
+                child++;
+            if (!(f[d] < f[keys[lo + child - 1]]))
+                break;
+            keys[lo + i - 1] = keys[lo + child - 1];
+            i = child;
+        }
+        keys[lo + i - 1] = d;
     }
 
     void AssignCodes()

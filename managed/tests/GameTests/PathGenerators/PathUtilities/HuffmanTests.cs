@@ -338,5 +338,37 @@ namespace PathUtilityTests
             foreach (byte[] input in Inputs())
                 Assert.AreEqual(new FormerHuffman(input).Encode(), new Huffman(input).Encode());
         }
+
+        // Lists filled by Add, of 0 to 600 frequencies with many equal ones, sorted, reversed or
+        // shuffled: the node numbers come out in the order List<T>.Sort puts the same nodes in.
+        [Test]
+        public void FrequencySortKeepsTheListSortsOrderOfEqualFrequencies()
+        {
+            Random random = new Random(31);
+            for (int round = 0; round < 3000; round++)
+            {
+                int count = round < 40 ? round : random.Next(600);
+                int distinct = 1 + random.Next(round % 4 == 0 ? 3 : 60);
+                long[] frequency = new long[count];
+                List<Huffman.Leaf> list = new List<Huffman.Leaf>();
+                for (int i = 0; i < count; i++)
+                {
+                    frequency[i] = 1 + random.Next(distinct);
+                    if (round % 5 == 1)
+                        frequency[i] = 1 + i / (1 + distinct / 8);
+                    else if (round % 5 == 2)
+                        frequency[i] = count - i / (1 + distinct / 8);
+                }
+                for (int i = 0; i < count; i++)
+                    list.Add(new Huffman.Leaf { Frequency = frequency[i], Code = i });
+                list.Sort((a, b) => a.Frequency.CompareTo(b.Frequency));
+                int[] keys = new int[count];
+                for (int i = 0; i < count; i++)
+                    keys[i] = i;
+                Huffman.SortByFrequency(keys, count, frequency);
+                for (int i = 0; i < count; i++)
+                    Assert.AreEqual(list[i].Code, keys[i], "round " + round + ", place " + i);
+            }
+        }
     }
 }

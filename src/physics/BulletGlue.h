@@ -67,8 +67,14 @@ struct SharedBox {
 // The kit shape whose back-end shape is the object's whole shape: a trigger's, or an actor's
 // one solid shape; null for compounds and objects of no kit shape.
 const NxShape* WholeShapeOf(const btCollisionObject* object);
+// What a new contact keeps of a kit shape in one word: the material index, the group and the
+// trigger flag.
+constexpr int kTraitMaterialMask = 0xFFFF;
+constexpr int kTraitGroupShift = 16;
+constexpr int kTraitTrigger = 1 << 21;
+int ShapeTraits(const NxShape& shape);
 // The object's whole kit shape written into the object (its user indices 2 and 3: the shape's id
-// and material, -1 without one), where a new contact reads them without visiting the shape.
+// and traits, -1 without one), where a new contact reads them without visiting the shape.
 void NameWholeShape(btCollisionObject* object, const NxShape* shape);
 // Whether scenes made from now on share their equal boxes (on by default; tests compare both).
 void SetShareBoxShapes(bool share);

@@ -27,35 +27,39 @@ const NxShape* ShapeOfWrapper(const btCollisionObjectWrapper* wrap) {
 // The scene whose step runs on this thread: the contacts made in a step are its own.
 thread_local NxScene* tSteppingScene = nullptr;
 
-// The kit shape id and material of a back-end leaf (false when it stands for no kit shape): read
+// The kit shape id and traits of a back-end leaf (false when it stands for no kit shape): read
 // from the object when the leaf is the object's whole shape, else from the kit shape.
-inline bool LeafOf(const btCollisionObjectWrapper* wrap, int& id, int& material) {
+inline bool LeafOf(const btCollisionObjectWrapper* wrap, int& id, int& traits) {
   const btCollisionObject* object = wrap->getCollisionObject();
   if (!wrap->m_parent && object->getUserIndex2() >= 0) {
     id = object->getUserIndex2();
-    material = object->getUserIndex3();
+    traits = object->getUserIndex3();
     return true;
   }
   const NxShape* shape = ShapeOfWrapper(wrap);
   id = shape ? NxShapeAccess::Id(*shape) : -1;
-  material = shape ? shape->getMaterial() : 0;
+  traits = shape ? ShapeTraits(*shape) : 0;
   return shape != nullptr;
 }
 
 bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, int, int,
                     const btCollisionObjectWrapper* wrap1, int, int) {
-  int material0, material1;
-  const bool kit0 = LeafOf(wrap0, cp.m_index0, material0);
-  const bool kit1 = LeafOf(wrap1, cp.m_index1, material1);
-  // The contact point remembers its two shapes by id for the contact and trigger reports.
+  int traits0, traits1;
+  // The contact point remembers its two shapes by id for the contact and trigger reports, and
+  // their groups and trigger flags (which stay while the point does: changing them rebuilds
+  // the shape's objects) for the trigger reports.
+  const bool kit0 = LeafOf(wrap0, cp.m_index0, traits0);
+  const bool kit1 = LeafOf(wrap1, cp.m_index1, traits1);
+  cp.m_partId0 = traits0 >> kTraitGroupShift;
+  cp.m_partId1 = traits1 >> kTraitGroupShift;
   const bool sensor = wrap0->getCollisionObject()->getUserIndex() == kObjectTrigger ||
                       wrap1->getCollisionObject()->getUserIndex() == kObjectTrigger;
   if (kit0 && kit1 && !sensor) {
     // Outside a step (a query's contact test) the scene is the shape's own.
     NxScene& scene =
         tSteppingScene ? *tSteppingScene : NxShapeAccess::SceneOf(*ShapeOfWrapper(wrap0));
-    const NxMaterial* m0 = scene.getMaterialFromIndex(NxU16(material0));
-    const NxMaterial* m1 = scene.getMaterialFromIndex(NxU16(material1));
+    const NxMaterial* m0 = scene.getMaterialFromIndex(NxU16(traits0 & kTraitMaterialMask));
+    const NxMaterial* m1 = scene.getMaterialFromIndex(NxU16(traits1 & kTraitMaterialMask));
     cp.m_combinedFriction = NxMaterial::CombineFriction(*m0, *m1);
     cp.m_combinedRestitution = NxMaterial::CombineRestitution(*m0, *m1);
   }
@@ -87,9 +91,14 @@ bool gShareBoxShapes = true;
 void SetShareBoxShapes(bool share) { gShareBoxShapes = share; }
 bool ShareBoxShapes() { return gShareBoxShapes; }
 
+int ShapeTraits(const NxShape& shape) {
+  return int(shape.getMaterial()) | int(shape.getGroup()) << kTraitGroupShift |
+         (shape.isTrigger() ? kTraitTrigger : 0);
+}
+
 void NameWholeShape(btCollisionObject* object, const NxShape* shape) {
   object->setUserIndex2(shape ? NxShapeAccess::Id(*shape) : -1);
-  object->setUserIndex3(shape ? int(shape->getMaterial()) : -1);
+  object->setUserIndex3(shape ? ShapeTraits(*shape) : -1);
 }
 
 const NxShape* WholeShapeOf(const btCollisionObject* object) {
@@ -623,7 +632,12 @@ void NxScene::TriggerManifold(const btPersistentManifold& manifold, const NxShap
     if (otherId < 0 || size_t(otherId) >= m_ShapeTable.size() || !m_ShapeTable[size_t(otherId)])
       continue;
     NxShape* other = m_ShapeTable[size_t(otherId)];
-    if (other->isTrigger() || !(m_GroupCollision[trigger->m_Group] >> other->m_Group & 1)) continue;
+    // The other shape's group and trigger flag as the point keeps them: the shape itself is
+    // not visited.
+    const int traits = (t0 ? point.m_partId1 : point.m_partId0) << kTraitGroupShift;
+    const NxU32 otherGroup = NxU32(traits >> kTraitGroupShift) & 31u;
+    if ((traits & kTraitTrigger) || !(m_GroupCollision[trigger->m_Group] >> otherGroup & 1))
+      continue;
     auto& overlaps = trigger->m_Overlaps;
     auto it = std::find_if(overlaps.begin(), overlaps.end(),
                            [&](const NxShape::Overlap& o) { return o.other == other; });

@@ -253,5 +253,23 @@ for line in sys.stdin:
             Assert.AreNotEqual(EZAnimation.ElasticIn(0.7f, 0, 1, 1), EZAnimation.ElasticIn(0.7f, 0, 1, 1, 3, 0.5f));
             Assert.AreNotEqual(EZAnimation.BackOut(0.7f, 0, 1, 1), EZAnimation.BackOut(0.7f, 0, 1, 1, 3));
         }
+
+        [Test]
+        public void DefaultOvershootFormsEqualTheGeneralFormsBitForBit()
+        {
+            System.Random random = new System.Random(3);
+            for (int i = 0; i < 5000; ++i)
+            {
+                float d = (float)random.NextDouble() * 4 + 1e-3f;
+                float t = (float)(random.NextDouble() * 1.4 - 0.2) * d;
+                float b = (float)(random.NextDouble() * 20 - 10), c = (float)(random.NextDouble() * 20 - 10);
+                Assert.AreEqual(Bits(EZAnimation.BackIn(t, b, c, d, 1.70158f)), Bits(EZAnimation.BackIn(t, b, c, d)));
+                Assert.AreEqual(Bits(EZAnimation.BackOut(t, b, c, d, 1.70158f)), Bits(EZAnimation.BackOut(t, b, c, d)));
+                Assert.AreEqual(Bits(EZAnimation.BackIn(t, b, c, d, 1.70158f)),
+                                Bits(EZAnimation.GetInterpolator(EASE.BackIn)(t, b, c, d)));
+            }
+        }
+
+        static int Bits(float f) { return BitConverter.ToInt32(BitConverter.GetBytes(f), 0); }
     }
 }

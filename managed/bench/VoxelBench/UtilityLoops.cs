@@ -102,6 +102,17 @@ namespace KorvaVoxelBench
             return s_Block.Length;
         }
 
+        // The set-up's block, one byte per call, for the native side's check.
+        public static long BlockByte(int i)
+        {
+            return i < s_Block.Length ? s_Block[i] : -1;
+        }
+
+        public static long BlockLength(int unused)
+        {
+            return s_Block.Length;
+        }
+
         public static long Encode(int unused)
         {
             return new Huffman(s_Data).Encode().Length;

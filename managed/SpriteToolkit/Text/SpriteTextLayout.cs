@@ -193,7 +193,8 @@ public partial class SpriteText
     void WrapCharacter(string s, int i, char mask, bool tagged, bool counts)
     {
         char ch = s[i];
-        if (char.IsWhiteSpace(ch))
+        // ASCII white space is the space and tab to carriage return; the call is for the rest
+        if (ch < 128 ? ch == ' ' || (ch >= '\t' && ch <= '\r') : char.IsWhiteSpace(ch))
         {
             if (ch == '\n')
             {
@@ -204,10 +205,15 @@ public partial class SpriteText
             lastWhiteSource = i;
         }
         displayBuilder.Append(password && ch != '\n' ? mask : ch);
-        if (i == lastWhiteSource + 1 || i == 0)
-            remaining -= ScaledAdvance(font.GetAdvance(ch));
-        else
-            remaining -= ScaledAdvance(font.GetAdvance(s[i - 1], ch));
+        // GetAdvance and ScaledAdvance written out: three calls a character the JIT does not inline
+        BitmapFontChar glyph = font.GetChar(ch);
+        float texels = 0;
+        if (glyph != null)
+            texels = i == lastWhiteSource + 1 || i == 0
+                         ? glyph.xAdvance
+                         : glyph.xAdvance + (glyph.kerning != null ? glyph.GetKerning(s[i - 1]) : 0);
+        float advance = texels * worldUnitsPerTexel * characterSpacing;
+        remaining -= advance;
         if (remaining >= 0) return;
         if (i == (tagged ? lastWhiteSource : lastWhite))
             remaining = maxWidth;

@@ -280,6 +280,93 @@ namespace SpriteTextTests
             }
         }
 
+        // The wrapping of an untagged text as first written, with a font of one local unit a texel.
+        static string WrappedAsFirstWritten(SpriteText t, string s, System.Collections.Generic.List<int> inserts,
+                                            ref int breaks)
+        {
+            BitmapFont font = t.Font;
+            System.Text.StringBuilder b = new System.Text.StringBuilder();
+            int lastWhite = -1, lastWhiteSource = -1;
+            float remaining = t.maxWidth, unit = 1;
+            for (int i = 0; i < s.Length; ++i)
+            {
+                char ch = s[i];
+                if (char.IsWhiteSpace(ch))
+                {
+                    if (ch == '\n')
+                    {
+                        remaining = t.maxWidth;
+                        ++breaks;
+                    }
+                    lastWhite = b.Length;
+                    lastWhiteSource = i;
+                }
+                b.Append(t.password && ch != '\n' ? t.maskString[0] : ch);
+                if (i == lastWhiteSource + 1 || i == 0)
+                    remaining -= font.GetAdvance(ch) * unit * t.characterSpacing;
+                else
+                    remaining -= font.GetAdvance(s[i - 1], ch) * unit * t.characterSpacing;
+                if (remaining >= 0) continue;
+                if (i == lastWhite)
+                    remaining = t.maxWidth;
+                else
+                    remaining = t.maxWidth - font.GetWidth(b, lastWhite + 1, i) * unit * t.characterSpacing;
+                if (remaining >= 0)
+                {
+                    if (lastWhite >= 0)
+                    {
+                        b[lastWhite] = '\n';
+                        inserts.Add(lastWhiteSource);
+                        inserts.Add(0);
+                        ++breaks;
+                    }
+                }
+                else if (b.Length > 0)
+                {
+                    b.Insert(b.Length - 1, '\n');
+                    remaining = t.maxWidth - font.GetAdvance(ch) * unit * t.characterSpacing;
+                    inserts.Add(i);
+                    inserts.Add(1);
+                    ++breaks;
+                }
+            }
+            return b.ToString();
+        }
+
+        [Test]
+        public void WrappingBreaksWhereItsFirstWritingBroke()
+        {
+            Assert.AreEqual((float)text.Font.FontSize, text.characterSize, "one local unit a texel");
+            // kerned pairs, a glyph the font lacks, spaces, line feeds, carriage returns, a non-ASCII space
+            const string letters = "AAABBBWWC.* z\n\r\u00A0\u2003";
+            System.Random random = new System.Random(17);
+            for (int round = 0; round < 400; ++round)
+            {
+                char[] chars = new char[random.Next(60)];
+                for (int i = 0; i < chars.Length; ++i)
+                    chars[i] = letters[random.Next(random.Next(4) == 0 ? letters.Length : 12)];
+                string s = new string(chars);
+                text.maxWidth = 3 + random.Next(70);
+                text.characterSpacing = random.Next(3) == 0 ? 1.3f : 1;
+                text.password = random.Next(5) == 0;
+                text.ResetLineBreakCount();
+                text.SetText(s);
+                System.Collections.Generic.List<int> inserts = new System.Collections.Generic.List<int>();
+                int breaks = 0;
+                string what = "\"" + s + "\" in " + text.maxWidth;
+                Assert.AreEqual(WrappedAsFirstWritten(text, s, inserts, ref breaks), text.DisplayText, what);
+                Assert.AreEqual(breaks, text.LineBreakCount, what);
+                System.Collections.Generic.List<int> got = new System.Collections.Generic.List<int>();
+                foreach (SpriteText.NewlineInsertInfo info in text.NewlineInserts)
+                {
+                    got.Add(info.index);
+                    got.Add(info.count);
+                }
+                CollectionAssert.AreEqual(inserts, got, what);
+            }
+            text.characterSpacing = 1;
+        }
+
         [Test]
         public void PasswordsShowTheMask()
         {

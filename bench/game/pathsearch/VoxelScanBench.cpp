@@ -140,8 +140,22 @@ void BM_VoxelOurs(benchmark::State& state) {
     state.counters["mesh_vertices"] = static_cast<double>(Call("MeshVertexCount", 0));
 }
 
+// The solid spans after the filters, the open spans and the distance maximum are the same
+// figures on both sides: the set-up checks them against a managed run. The rasteriser's spans
+// before the filters, the regions, contours and polygons are counted apart (Recast keeps spans
+// ours merges, and its regions and contours are drawn differently), so those are not compared.
 void BM_VoxelRecast(benchmark::State& state) {
   const Soup soup = ReadSoup(static_cast<int>(state.range(0)));
+  const int stages = static_cast<int>(state.range(1));
+  if (stages == 12 || stages == 13 || stages == 1 || stages == 2) {
+    Call("SetWorkers", 1);
+    const int64_t ours = Call("RunThrough", stages);
+    Call("SetWorkers", 0);
+    if (ours != RecastThrough(soup, stages)) {
+      state.SkipWithError("Recast's output differs from the managed generator's");
+      return;
+    }
+  }
   int64_t out = 0;
   for (auto _ : state) out = RecastThrough(soup, static_cast<int>(state.range(1)));
   state.counters["output"] = static_cast<double>(out);

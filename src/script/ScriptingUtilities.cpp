@@ -3,6 +3,7 @@
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
+#include <mono/metadata/attrdefs.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/exception.h>
 #include <mono/metadata/object.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "core/AddressSanitizer.h"
@@ -554,6 +556,41 @@ int InstanceContextID(MonoObject* instance, Object* context) {
 
 }  // namespace
 
+namespace {
+
+// A call of an instance method taking one string, straight through the method's unmanaged thunk:
+// a message with a text (the plug-ins' answers) is the common case, and mono_runtime_invoke's
+// boxing-ready path costs several times the call. Only methods that are not virtual (a thunk
+// calls an override of the instance's class, where the method given must run) and return
+// nothing or a reference (a value returned would not be boxed) are called so; for others it
+// answers false and calls nothing. The thunks are kept per method and thread: assemblies load
+// once in a run, so a method stays where it is.
+bool CallStringMethodThroughThunk(MonoMethodSignature* signature, MonoMethod* method,
+                                  MonoObject* instance, MonoObject* argument, MonoObject** result,
+                                  MonoObject** thrown) {
+  if ((mono_method_get_flags(method, nullptr) & MONO_METHOD_ATTR_VIRTUAL) != 0) return false;
+  MonoType* returned = mono_signature_get_return_type(signature);
+  const bool returnsNothing = mono_type_get_type(returned) == MONO_TYPE_VOID;
+  if (!returnsNothing && mono_type_is_reference(returned) == 0) return false;
+  thread_local std::unordered_map<MonoMethod*, void*> thunks;
+  void*& thunk = thunks[method];
+  if (thunk == nullptr) thunk = mono_method_get_unmanaged_thunk(method);
+  if (thunk == nullptr) return false;
+  MonoException* exception = nullptr;
+  if (returnsNothing) {
+    using Call = void (*)(MonoObject*, MonoObject*, MonoException**);
+    reinterpret_cast<Call>(thunk)(instance, argument, &exception);
+    *result = nullptr;
+  } else {
+    using Call = MonoObject* (*)(MonoObject*, MonoObject*, MonoException**);
+    *result = reinterpret_cast<Call>(thunk)(instance, argument, &exception);
+  }
+  *thrown = reinterpret_cast<MonoObject*>(exception);
+  return true;
+}
+
+}  // namespace
+
 MonoObject* CallMethodWithArgument(MonoClass* klass, MonoObject* instance, MonoMethod* method,
                                    MonoObject* argument, Object* context) {
   if (method == nullptr) {
@@ -586,7 +623,11 @@ MonoObject* CallMethodWithArgument(MonoClass* klass, MonoObject* instance, MonoM
     void* iterator = nullptr;
     MonoType* parameter = mono_signature_get_params(signature, &iterator);
     ConvertedValue converted;
-    if (void* value = CoerceArgument(parameter, argument, &converted)) {
+    if (isInstance && mono_type_get_type(parameter) == MONO_TYPE_STRING &&
+        mono_object_get_class(argument) == mono_get_string_class() &&
+        CallStringMethodThroughThunk(signature, method, instance, argument, &result, &thrown)) {
+      // Called.
+    } else if (void* value = CoerceArgument(parameter, argument, &converted)) {
       void* arguments[] = {value};
       result = mono_runtime_invoke(method, isInstance ? instance : nullptr, arguments, &thrown);
     } else {

@@ -317,6 +317,51 @@ TEST_F(ScriptingUtilities, ArgumentsWithoutCoercionGoThroughTheReflectiveInvoke)
   EXPECT_TRUE(capture.Records().empty());
 }
 
+// A text for an instance method taking a string: what comes back is the method's own result (a
+// value type's boxed), the method given runs even where the instance's class overrides it (the
+// callers hand in the method of the instance's own class), and a throw is logged at its line
+// with nothing returned.
+TEST_F(ScriptingUtilities, StringArgumentsReachTheMethodAndItsResultComesBack) {
+  MonoObject* text = reinterpret_cast<MonoObject*>(MonoStringNew("text"));
+  MonoObject* receiver = NewFixture("Receiver");
+  MonoObject* derived = NewFixture("DerivedReceiver");
+  LogCapture capture;
+
+  ResetLastCall();
+  MonoObject* echoed =
+      CallMethodWithArgument(nullptr, receiver, FixtureMethod("Receiver", "Echo"), text, nullptr);
+  EXPECT_EQ(LastCall(), "Echo text");
+  ASSERT_NE(echoed, nullptr);
+  EXPECT_EQ(MonoStringToCpp(reinterpret_cast<MonoString*>(echoed)), "text!");
+
+  ResetLastCall();
+  MonoObject* measured = CallMethodWithArgument(
+      nullptr, receiver, FixtureMethod("Receiver", "Measure"), text, nullptr);
+  EXPECT_EQ(LastCall(), "Measure text");
+  ASSERT_NE(measured, nullptr);
+  EXPECT_EQ(*static_cast<int*>(mono_object_unbox(measured)), 4);
+
+  for (MonoObject* instance : {receiver, derived}) {
+    ResetLastCall();
+    EXPECT_EQ(CallMethodWithArgument(nullptr, instance, FixtureMethod("Receiver", "Announce"), text,
+                                     nullptr),
+              nullptr);
+    EXPECT_EQ(LastCall(), "Announce text");
+  }
+  ResetLastCall();
+  CallMethodWithArgument(nullptr, derived, FixtureMethod("DerivedReceiver", "Announce"), text,
+                         nullptr);
+  EXPECT_EQ(LastCall(), "DerivedReceiver.Announce text");
+  EXPECT_TRUE(capture.Records().empty());
+
+  EXPECT_EQ(CallMethodWithArgument(nullptr, receiver, FixtureMethod("Receiver", "ThrowWith"), text,
+                                   nullptr),
+            nullptr);
+  ASSERT_EQ(capture.Records().size(), 1u);
+  EXPECT_EQ(capture.Records()[0].message, "InvalidOperationException: thrown with text");
+  EXPECT_EQ(capture.Records()[0].line, LineOf("thrown with"));
+}
+
 TEST_F(ScriptingUtilities, CallErrorsAreLoggedAgainstTheContext) {
   FakeObject* context = bridge.Create(150);
   Object* contextObject = FakeObjectBridge::AsObject(context);

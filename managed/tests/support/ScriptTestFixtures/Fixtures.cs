@@ -30,10 +30,15 @@ namespace KorvaScriptFixtures
         public void TakeTwo(int a, int b) { lastCall = "TakeTwo"; }
         public static void StaticTakeInt(int value) { lastCall = "StaticTakeInt " + value; }
         public void Throw() { throw new InvalidOperationException("thrown on purpose"); }
+        public string Echo(string value) { lastCall = "Echo " + value; return value + "!"; }
+        public int Measure(string value) { lastCall = "Measure " + value; return value.Length; }
+        public virtual void Announce(string value) { lastCall = "Announce " + value; }
+        public void ThrowWith(string value) { throw new InvalidOperationException("thrown with " + value); }
     }
 
     public class DerivedReceiver : Receiver
     {
+        public override void Announce(string value) { lastCall = "DerivedReceiver.Announce " + value; }
     }
 
     public class Constructed

@@ -32,6 +32,10 @@ struct PropertyName {
   bool operator==(const PropertyName& o) const { return index == o.index; }
   bool operator!=(const PropertyName& o) const { return index != o.index; }
   bool operator<(const PropertyName& o) const { return index < o.index; }
+
+ private:
+  // The registry's own look-up, under its lock.
+  void InitLocked(const char* text);
 };
 
 inline bool IsBuiltinName(int index) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -321,3 +323,54 @@ TEST(CombinerWordTest, Layout) {
 }
 
 }  // namespace
+
+// Names are remembered per thread in front of the registry: repeats, slot collisions and names
+// too long to be remembered must all give the registry's index, and a clean-up must not leave a
+// remembered index behind (run in a child process: the clean-up renumbers the run-time names).
+TEST(PropertyNames, RepeatedLookUpsAgreeWithTheRegistryThroughACleanUp) {
+  auto names = [] {
+    std::vector<std::string> generated;
+    unsigned state = 12345;
+    for (int i = 0; i < 300; ++i) {
+      state = state * 1103515245u + 12345u;
+      std::string name = "_Generated" + std::to_string(i);
+      name.append(state % 30, static_cast<char>('a' + i % 26));  // some past the remembered length
+      generated.push_back(name);
+    }
+    generated.push_back("_Color");
+    generated.push_back("glstate_matrix_mvp");  // a built-in name
+    return generated;
+  };
+  auto consistent = [&](std::vector<int>* indices) {
+    const std::vector<std::string> all = names();
+    indices->clear();
+    for (const std::string& name : all) indices->push_back(PropertyName(name).index);
+    for (int round = 0; round < 3; ++round) {
+      for (size_t i = all.size(); i-- > 0;) {
+        if (PropertyName(all[i]).index != (*indices)[i]) return false;
+        if (std::string(PropertyName((*indices)[i]).GetName()) != all[i] && i + 1 < all.size())
+          return false;
+      }
+    }
+    for (size_t i = 0; i + 1 < indices->size(); ++i)
+      for (size_t j = i + 1; j < indices->size(); ++j)
+        if ((*indices)[i] == (*indices)[j]) return false;
+    return true;
+  };
+  std::vector<int> before;
+  EXPECT_TRUE(consistent(&before));
+  EXPECT_EXIT(
+      {
+        std::vector<int> first;
+        std::vector<int> second;
+        bool ok = consistent(&first);
+        CleanupPropertyNames();
+        const int fresh = PropertyName("_NameAfterTheCleanUp").index;
+        ok = ok && consistent(&second);
+        // The run-time names were numbered again after the clean-up: none keeps its old index.
+        for (size_t i = 0; i + 2 < first.size(); ++i) ok = ok && first[i] != second[i];
+        ok = ok && fresh != -1;
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}

@@ -382,6 +382,21 @@ public class BitmapFont
         }
     }
 
+    // GetWidth of the first `length` characters of s, read as GetWidth reads a builder.
+    public float GetWidth(char[] s, int length, int first, int last)
+    {
+        if (s == null || first >= length || first > last) return 0;
+        if (last > length - 1) last = length - 1;
+        if (last < 0) last = 0;
+        float width = GetAdvance(s[first]);
+        for (int i = first + 1; i <= last; ++i)
+        {
+            BitmapFontChar c = GetChar(s[i]);
+            if (c != null) width += c.xAdvance + c.GetKerning(s[i - 1]);
+        }
+        return width;
+    }
+
     public float GetWidth(StringBuilder s, int first, int last)
     {
         if (s == null || first >= s.Length || first > last) return 0;

@@ -12,6 +12,8 @@ public partial class SpriteText
     int lastWhite;
     int lastWhiteSource;
     float remaining;
+    // The wrapped display of an untagged text as it is built.
+    char[] wrapChars = new char[0];
     // The clamped line's characters, read out of the builder.
     char[] clampChars = new char[0];
 
@@ -109,11 +111,86 @@ public partial class SpriteText
         }
         else
         {
-            remaining = maxWidth;
-            for (int i = 0; i < s.Length; ++i) WrapCharacter(s, i, mask, false, true);
+            WrapUntagged(s, mask);
+            return;
         }
         if (!multiline) ClampToSingleLine();
         displayText = displayBuilder.ToString();
+    }
+
+    // The wrapped display of an untagged text: WrapCharacter's steps for every character in one
+    // loop, on a character array and locals instead of the builder and fields (a call and a
+    // chunk-walking builder write per character were most of the wrapping's time). The builder
+    // is left holding the display, as WrapCharacter leaves it.
+    void WrapUntagged(string s, char mask)
+    {
+        // every character adds itself and at most one line feed
+        if (wrapChars.Length < 2 * s.Length) wrapChars = new char[2 * s.Length];
+        char[] b = wrapChars;
+        int length = 0;
+        int white = lastWhite, whiteSource = lastWhiteSource;
+        float width = maxWidth, left = width;
+        float unit = worldUnitsPerTexel, spacing = characterSpacing;
+        bool masked = password;
+        BitmapFont f = font;
+        for (int i = 0; i < s.Length; ++i)
+        {
+            char ch = s[i];
+            if (ch < 128 ? ch == ' ' || (ch >= '\t' && ch <= '\r') : char.IsWhiteSpace(ch))
+            {
+                if (ch == '\n')
+                {
+                    left = width;
+                    ++lineBreakCount;
+                }
+                white = length;
+                whiteSource = i;
+            }
+            b[length++] = masked && ch != '\n' ? mask : ch;
+            BitmapFontChar glyph = f.GetChar(ch);
+            float texels = 0;
+            if (glyph != null)
+                texels = i == whiteSource + 1 || i == 0
+                             ? glyph.xAdvance
+                             : glyph.xAdvance + (glyph.kerning != null ? glyph.GetKerning(s[i - 1]) : 0);
+            float advance = texels * unit * spacing;
+            left -= advance;
+            if (left >= 0) continue;
+            if (i == white)
+            {
+                left = width;
+            }
+            else
+            {
+                float word = f.GetWidth(b, length, white + 1, i) * unit * spacing;
+                left = width - word;
+            }
+            if (left >= 0)
+            {
+                if (white >= 0)
+                {
+                    b[white] = '\n';
+                    newlineInserts.Add(new NewlineInsertInfo(whiteSource, 0));
+                    ++lineBreakCount;
+                }
+            }
+            else if (length > 0)
+            {
+                b[length] = b[length - 1];
+                b[length - 1] = '\n';
+                ++length;
+                BitmapFontChar own = f.GetChar(ch);
+                float single = (own != null ? own.xAdvance : 0) * unit * spacing;
+                left = width - single;
+                newlineInserts.Add(new NewlineInsertInfo(i, 1));
+                ++lineBreakCount;
+            }
+        }
+        lastWhite = white;
+        lastWhiteSource = whiteSource;
+        remaining = left;
+        displayBuilder.Append(b, 0, length);
+        displayText = new string(b, 0, length);
     }
 
     void BuildTagged(string s, char mask)

@@ -2,7 +2,8 @@
 // 100 KB and 1 MB with the bindings' reader ("ours") and the facade's codec ("codec") against
 // Mono's System.Json in the same process ("system_json") and python3's C-accelerated json
 // ("python_json", its best time over repeated loads, as manual time); encoding the decoded
-// documents against a StringBuilder appending the same characters ("stringbuilder") and
+// documents against a StringBuilder appending the same characters ("stringbuilder", a bound), a
+// plain recursive walker writing the same text, checked equal at set-up ("plain_walker"), and
 // json.dumps. Counters give bytes per second and bytes allocated per input byte. Answers: a
 // burst of 100 answers queued with SendMessageFromNative and delivered by the player loop's
 // delivery step to a manager among 100 or 10,000 scene objects, per answer, against
@@ -112,6 +113,7 @@ void BM_DecodePython(benchmark::State& s) { RunPython(s, false); }
 void BM_EncodeOurs(benchmark::State& s) { RunCodec(s, "EncodeOurs"); }
 void BM_EncodeCodec(benchmark::State& s) { RunCodec(s, "EncodeCodec"); }
 void BM_EncodeStringBuilder(benchmark::State& s) { RunCodec(s, "EncodeStringBuilder"); }
+void BM_EncodePlainWalker(benchmark::State& s) { RunCodec(s, "EncodePlainWalker"); }
 void BM_EncodePython(benchmark::State& s) { RunPython(s, true); }
 
 constexpr int kBurst = 100;
@@ -476,6 +478,7 @@ void RegisterBenchmarks() {
       {"BM_JsonEncode/ours", &BM_EncodeOurs},
       {"BM_JsonEncode/codec", &BM_EncodeCodec},
       {"BM_JsonEncode/stringbuilder", &BM_EncodeStringBuilder},
+      {"BM_JsonEncode/plain_walker", &BM_EncodePlainWalker},
   };
   for (const auto& codec : codecs)
     benchmark::RegisterBenchmark(codec.first, codec.second)

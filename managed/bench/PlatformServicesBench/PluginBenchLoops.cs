@@ -1,10 +1,12 @@
 // Loops the plug-in bridge benchmark times: decoding and encoding generated documents of about
 // 1 KB, 100 KB and 1 MB with both codecs, Mono's System.Json reading the same texts, a
-// StringBuilder appending the same characters, and answers delivered to a manager among 100 or
+// StringBuilder appending the same characters, a plain walker writing the same text from the same
+// documents, and answers delivered to a manager among 100 or
 // 10,000 scene objects against GameObject.Find of its name.
 using System;
 using System.Collections;
 using System.Collections.Generic;
+using System.Globalization;
 using System.IO;
 using System.Text;
 using KorvaEngine;
@@ -71,6 +73,9 @@ public static class PluginBenchLoops
             s_Texts[i] = MakeDocument(kSizes[i], random);
             s_Decoded[i] = JsonTextParser.Decode(s_Texts[i]);
             File.WriteAllText(Path.Combine(folder, "document" + i + ".json"), s_Texts[i], new UTF8Encoding(false));
+            // The walker is a reference only while it writes what ours writes.
+            if (PlainWalker.Encode(s_Decoded[i]) != JsonTextParser.Encode(s_Decoded[i]))
+                throw new Exception("the plain walker's text differs from ours for document " + i);
         }
         return s_Texts.Length;
     }
@@ -123,6 +128,14 @@ public static class PluginBenchLoops
         StringBuilder builder = new StringBuilder(2000);
         for (int i = 0; i < text.Length; ++i) builder.Append(text[i]);
         builder.ToString();
+        return Allocated() - before;
+    }
+
+    // The same documents written by a plain walker into the same text.
+    public static long EncodePlainWalker(int index)
+    {
+        long before = Allocated();
+        if (PlainWalker.Encode(s_Decoded[index]) == null) throw new Exception("encode failed");
         return Allocated() - before;
     }
 
@@ -589,5 +602,103 @@ public static class LantrelBenchLoops
         for (int i = 0; i < count; i++)
             if (s_Table.TryGetValue("bench.lantrel.large", out value)) length += value.Length;
         return length;
+    }
+}
+
+// A straightforward recursive writer for the values the benchmark's documents hold (tables, lists,
+// strings, doubles, flags, null), in the bindings' text: ", " between members, ':' after a key,
+// the same escapes and the 15-digit number text that reads back (else 17 digits).
+static class PlainWalker
+{
+    public static string Encode(object value)
+    {
+        StringBuilder builder = new StringBuilder(2000);
+        Write(value, builder);
+        return builder.ToString();
+    }
+
+    static void Write(object value, StringBuilder builder)
+    {
+        if (value == null)
+        {
+            builder.Append("null");
+            return;
+        }
+        string text = value as string;
+        if (text != null)
+        {
+            WriteString(text, builder);
+            return;
+        }
+        Hashtable table = value as Hashtable;
+        if (table != null)
+        {
+            builder.Append('{');
+            bool first = true;
+            foreach (DictionaryEntry entry in table)
+            {
+                if (!first) builder.Append(", ");
+                first = false;
+                WriteString((string)entry.Key, builder);
+                builder.Append(':');
+                Write(entry.Value, builder);
+            }
+            builder.Append('}');
+            return;
+        }
+        ArrayList list = value as ArrayList;
+        if (list != null)
+        {
+            builder.Append('[');
+            for (int i = 0; i < list.Count; ++i)
+            {
+                if (i > 0) builder.Append(", ");
+                Write(list[i], builder);
+            }
+            builder.Append(']');
+            return;
+        }
+        if (value is double)
+        {
+            double number = (double)value;
+            string digits = number.ToString("G15", CultureInfo.InvariantCulture);
+            double back;
+            if (!double.TryParse(digits, NumberStyles.Float, CultureInfo.InvariantCulture, out back) || back != number)
+                digits = number.ToString("G17", CultureInfo.InvariantCulture);
+            builder.Append(digits);
+            return;
+        }
+        if (value is bool)
+        {
+            builder.Append((bool)value ? "true" : "false");
+            return;
+        }
+        throw new Exception("the plain walker cannot write a " + value.GetType());
+    }
+
+    static void WriteString(string text, StringBuilder builder)
+    {
+        builder.Append('"');
+        for (int i = 0; i < text.Length; ++i)
+        {
+            char c = text[i];
+            switch (c)
+            {
+                case '"': builder.Append("\\\""); break;
+                case '\\': builder.Append("\\\\"); break;
+                case '\b': builder.Append("\\b"); break;
+                case '\f': builder.Append("\\f"); break;
+                case '\n': builder.Append("\\n"); break;
+                case '\r': builder.Append("\\r"); break;
+                case '\t': builder.Append("\\t"); break;
+                default:
+                    if (c >= ' ' && c <= '~')
+                        builder.Append(c);
+                    else
+                        builder.Append("\\u").Append(((int)c).ToString("x4"));
+                    break;
+            }
+        }
+        builder.Append('"');
     }
 }

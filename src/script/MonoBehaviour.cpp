@@ -143,6 +143,7 @@ void MonoBehaviour::ReleaseMonoInstance() {
   }
   m_Class = nullptr;
   m_MethodCache = nullptr;
+  m_ScriptMessages = nullptr;
   m_FastCallCache = nullptr;
   m_Methods = nullptr;
   m_ScriptType = kScriptTypeNotInitialized;
@@ -210,6 +211,7 @@ void MonoBehaviour::RebuildMonoInstance(MonoObject* instance) {
   }
   m_Class = klass;
   m_MethodCache = &script->GetMethodCache();
+  m_ScriptMessages = &script->GetSupportedMessages();
   m_FastCallCache = &script->GetFastCallCache();
   m_Methods = &script->GetMethodMap();
 }
@@ -258,15 +260,9 @@ void MonoBehaviour::AwakeFromLoad(int mode) {
 }
 
 UInt32 MonoBehaviour::GetSupportedMessages() {
+  // The script's mask, which it keeps with its method cache.
   if (!IsInstanceAlive() || m_MethodCache == nullptr) return 0;
-  UInt32 mask = 0;
-  auto has = [&](const MessageIdentifier& message) {
-    return message.messageID >= 0 && HasMethodIndex(kMethodCacheFixedCount + message.messageID);
-  };
-  if (has(kOnCollisionEnter) || has(kOnCollisionExit)) mask |= Korva::kSupportsCollisionEnterExit;
-  if (has(kOnCollisionStay)) mask |= Korva::kSupportsCollisionStay;
-  if (has(kOnWillRenderObject)) mask |= Korva::kSupportsWillRenderObject;
-  return mask;
+  return *m_ScriptMessages;
 }
 
 void MonoBehaviour::WillDestroyComponent() {

@@ -186,6 +186,7 @@ class MonoBehaviour : public Behaviour {
   int m_ScriptType = kScriptTypeNotInitialized;
   PPtr<MonoScript> m_Script;
   const MonoMethodCache* m_MethodCache = nullptr;
+  const UInt32* m_ScriptMessages = nullptr;  // the script's, beside its method cache
   const MonoFastCallCache* m_FastCallCache = nullptr;
   BehaviourListNode m_UpdateNode;
   BehaviourListNode m_FixedUpdateNode;

@@ -232,6 +232,7 @@ bool MonoScript::Rebuild(MonoClass* klass) {
   m_MethodCache.clear();
   m_FastCallCache.clear();
   m_Methods.clear();
+  m_SupportedMessages = 0;
   m_Class = nullptr;
   if (klass == nullptr) {
     m_ScriptType = kScriptTypeClassNotFound;
@@ -319,6 +320,15 @@ void MonoScript::BuildMethodCache() {
     if (ParameterCount(method) == 0)
       m_FastCallCache[kMethodCacheFixedCount + id] = GetFastCallEntry(method);
   }
+
+  auto has = [&](const MessageIdentifier& message) {
+    return message.messageID >= 0 && m_MethodCache[kMethodCacheFixedCount + message.messageID];
+  };
+  UInt32 mask = 0;
+  if (has(kOnCollisionEnter) || has(kOnCollisionExit)) mask |= Korva::kSupportsCollisionEnterExit;
+  if (has(kOnCollisionStay)) mask |= Korva::kSupportsCollisionStay;
+  if (has(kOnWillRenderObject)) mask |= Korva::kSupportsWillRenderObject;
+  m_SupportedMessages = mask;
 }
 
 std::string GetAssemblyDisplayName(MonoClass* klass) {

@@ -89,6 +89,9 @@ class MonoScript : public TextAsset {
   const MonoMethodCache& GetMethodCache() const { return m_MethodCache; }
   const MonoFastCallCache& GetFastCallCache() const { return m_FastCallCache; }
   const MonoMethodMap& GetMethodMap() const { return m_Methods; }
+  // The engine messages its instances take (kSupports... bits), read from the method cache
+  // when it is built: a scene object asks every component again on each component added.
+  const UInt32& GetSupportedMessages() const { return m_SupportedMessages; }
   MonoMethod* FindMethod(const char* name) const;  // null when absent
 
   template <class TransferFunction>
@@ -115,6 +118,7 @@ class MonoScript : public TextAsset {
   MonoMethodCache m_MethodCache;
   MonoFastCallCache m_FastCallCache;
   MonoMethodMap m_Methods;
+  UInt32 m_SupportedMessages = 0;
   std::string m_ClassName;
   std::string m_Namespace;
   std::string m_AssemblyName;

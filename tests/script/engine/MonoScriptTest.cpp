@@ -1,7 +1,11 @@
 // Script classes: classification, the method map and the method cache with its signature
 // checks, on classes compiled by mcs.
 #include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
 #include <mono/metadata/loader.h>
+#include <mono/metadata/tokentype.h>
+
+#include <string>
 
 #include "LogCapture.h"
 #include "ScriptEngineTestRuntime.h"
@@ -118,6 +122,41 @@ TEST_F(MonoScriptTest, AcceptsTheAudioFilterSignature) {
   EXPECT_NE(script->GetMethodCache()[kStart], nullptr);
   EXPECT_NE(script->GetMethodCache()[kCoroutineStart], nullptr);
   DestroyObjectNow(script);
+}
+
+// The mask kept with the method cache equals the one a behaviour used to work out from the
+// cache on every call, for every fixture class (refused signatures, inherited, enter or exit
+// alone, render callbacks), and is empty without a class.
+TEST_F(MonoScriptTest, SupportedMessagesEqualThoseReadFromTheMethodCache) {
+  LogCapture capture;
+  auto fromCache = [](const MonoMethodCache& cache) {
+    if (cache.empty()) return 0u;
+    auto has = [&](const MessageIdentifier& message) {
+      return message.messageID >= 0 && cache[MessageIndex(message)] != nullptr;
+    };
+    UInt32 mask = 0;
+    if (has(kOnCollisionEnter) || has(kOnCollisionExit)) mask |= Korva::kSupportsCollisionEnterExit;
+    if (has(kOnCollisionStay)) mask |= Korva::kSupportsCollisionStay;
+    if (has(kOnWillRenderObject)) mask |= Korva::kSupportsWillRenderObject;
+    return mask;
+  };
+  MonoImage* image = mono_class_get_image(Script("Messages")->GetClass());
+  const int rows = mono_image_get_table_rows(image, MONO_TABLE_TYPEDEF);
+  int withMessages = 0;
+  for (int row = 2; row <= rows; ++row) {  // row 1 is <Module>
+    MonoClass* klass = mono_class_get(image, MONO_TOKEN_TYPE_DEF | row);
+    if (klass == nullptr || mono_class_get_nesting_type(klass) != nullptr ||
+        std::string(mono_class_get_namespace(klass)) != "KorvaBehaviourFixtures")
+      continue;
+    const char* name = mono_class_get_name(klass);
+    MonoScript* script = Script(name);
+    EXPECT_EQ(script->GetSupportedMessages(), fromCache(script->GetMethodCache())) << name;
+    withMessages += script->GetSupportedMessages() != 0;
+    script->Rebuild(nullptr);
+    EXPECT_EQ(script->GetSupportedMessages(), 0u) << name;
+    DestroyObjectNow(script);
+  }
+  EXPECT_GE(withMessages, 3);
 }
 
 TEST_F(MonoScriptTest, MethodMapStopsAtMonoBehaviourAndKeepsTheMostDerived) {

@@ -1,6 +1,7 @@
 // What the two JSON codecs share character for character: the string escapes both write, the
 // \u escape both read (surrogate pairs joined, a lone surrogate as U+FFFD), the run of number
 // characters and the 15-digit invariant number text.
+using System;
 using System.Globalization;
 using System.Text;
 
@@ -86,9 +87,14 @@ namespace PlatformServices
         public static void WriteString(string text, StringBuilder builder)
         {
             builder.Append('"');
+            // Runs of characters written as they are go in whole, not one by one.
+            int plain = 0;
             for (int i = 0; i < text.Length; ++i)
             {
                 char c = text[i];
+                if (c >= ' ' && c <= '~' && c != '"' && c != '\\') continue;
+                if (i > plain) builder.Append(text, plain, i - plain);
+                plain = i + 1;
                 switch (c)
                 {
                     case '"': builder.Append("\\\""); break;
@@ -99,18 +105,12 @@ namespace PlatformServices
                     case '\r': builder.Append("\\r"); break;
                     case '\t': builder.Append("\\t"); break;
                     default:
-                        if (c >= ' ' && c <= '~')
-                        {
-                            builder.Append(c);
-                        }
-                        else
-                        {
-                            builder.Append("\\u");
-                            AppendHex4(builder, c);
-                        }
+                        builder.Append("\\u");
+                        AppendHex4(builder, c);
                         break;
                 }
             }
+            if (text.Length > plain) builder.Append(text, plain, text.Length - plain);
             builder.Append('"');
         }
 
@@ -126,6 +126,15 @@ namespace PlatformServices
         // reader gets the value that was written (the largest doubles included, which rounded to
         // fifteen digits lie beyond the range and cannot be read at all).
         public static string FormatNumber(double value)
+        {
+            // A whole number of up to fifteen digits is its own fifteen-digit text, and reads back
+            // exactly. Zero keeps the general path for its sign.
+            if (value != 0 && value > -1e15 && value < 1e15 && value == Math.Truncate(value))
+                return ((long)value).ToString(CultureInfo.InvariantCulture);
+            return FormatGeneral(value);
+        }
+
+        static string FormatGeneral(double value)
         {
             string text = value.ToString("G15", CultureInfo.InvariantCulture);
             double back;

@@ -29,6 +29,13 @@ namespace PlatformServices
                 return true;
             }
             if (depth > maxDepth) return false;
+            // Most numbers a document holds are doubles, which both forms write as themselves:
+            // they are answered before the walk through every other kind.
+            if (value is double)
+            {
+                builder.Append(JsonEscapes.FormatNumber((double)value));
+                return true;
+            }
             string text = value as string;
             if (text != null)
             {

@@ -348,6 +348,106 @@ def canon(v):
             return documents;
         }
 
+        // The writer as first written, for the kinds both forms write alike: every character
+        // escaped one by one and every number through the 15-digit text read back.
+        static void WriteAsFirstWritten(object value, StringBuilder builder)
+        {
+            if (value == null)
+            {
+                builder.Append("null");
+            }
+            else if (value is string)
+            {
+                builder.Append('"');
+                foreach (char c in (string)value)
+                {
+                    switch (c)
+                    {
+                        case '"': builder.Append("\\\""); break;
+                        case '\\': builder.Append("\\\\"); break;
+                        case '\b': builder.Append("\\b"); break;
+                        case '\f': builder.Append("\\f"); break;
+                        case '\n': builder.Append("\\n"); break;
+                        case '\r': builder.Append("\\r"); break;
+                        case '\t': builder.Append("\\t"); break;
+                        default:
+                            if (c >= ' ' && c <= '~') builder.Append(c);
+                            else builder.Append("\\u").Append(((int)c).ToString("x4"));
+                            break;
+                    }
+                }
+                builder.Append('"');
+            }
+            else if (value is double)
+            {
+                double number = (double)value;
+                string text = number.ToString("G15", CultureInfo.InvariantCulture);
+                double back;
+                bool readsBack = double.TryParse(text, NumberStyles.Float, CultureInfo.InvariantCulture, out back);
+                if (!readsBack || back != number) text = number.ToString("G17", CultureInfo.InvariantCulture);
+                builder.Append(text);
+            }
+            else if (value is bool)
+            {
+                builder.Append((bool)value ? "true" : "false");
+            }
+            else if (value is ArrayList)
+            {
+                builder.Append('[');
+                ArrayList list = (ArrayList)value;
+                for (int i = 0; i < list.Count; ++i)
+                {
+                    if (i > 0) builder.Append(", ");
+                    WriteAsFirstWritten(list[i], builder);
+                }
+                builder.Append(']');
+            }
+            else
+            {
+                builder.Append('{');
+                bool first = true;
+                foreach (DictionaryEntry entry in (Hashtable)value)
+                {
+                    if (!first) builder.Append(", ");
+                    first = false;
+                    WriteAsFirstWritten(entry.Key.ToString(), builder);
+                    builder.Append(':');
+                    WriteAsFirstWritten(entry.Value, builder);
+                }
+                builder.Append('}');
+            }
+        }
+
+        [Test]
+        public void BothWritersWriteWhatTheWriterAsFirstWrittenWrote()
+        {
+            // Whole numbers on both sides of fifteen digits, zeros, extremes and the unwritable
+            // numbers, then any bit pattern and whole numbers of every size.
+            ArrayList numbers = new ArrayList {
+                0.0, -0.0, 1.0, -1.0, 1e14, 999999999999999.0, -999999999999999.0, 1e15, -1e15,
+                1e15 + 1, 9007199254740993.0, 123456789012345.0, 1E+300, -1E+300, 1E-300, 0.5,
+                0.0001, 1E-05, double.MaxValue, double.MinValue, double.Epsilon, 4.35, 0.1 + 0.2,
+                double.NaN, double.PositiveInfinity, double.NegativeInfinity,
+            };
+            System.Random random = new System.Random(17);
+            byte[] bits = new byte[8];
+            for (int i = 0; i < 400; ++i)
+            {
+                random.NextBytes(bits);
+                numbers.Add(BitConverter.ToDouble(bits, 0));
+                numbers.Add(Math.Truncate((random.NextDouble() - 0.5) * Math.Pow(10, random.Next(1, 19))));
+            }
+            List<object> documents = Documents(23, 300);
+            documents.Add(numbers);
+            foreach (object document in documents)
+            {
+                StringBuilder expected = new StringBuilder();
+                WriteAsFirstWritten(document, expected);
+                Assert.AreEqual(expected.ToString(), JsonTextParser.Encode(document), "bindings' writer");
+                Assert.AreEqual(expected.ToString(), JsonValueCodec.Encode(document), "facade's writer");
+            }
+        }
+
         [Test]
         public void OurTextsReadInPythonAsTheValuesWritten()
         {

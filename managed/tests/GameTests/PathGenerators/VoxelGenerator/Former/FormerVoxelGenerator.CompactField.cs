@@ -1,5 +1,5 @@
-// The voxel generator as it was before its stages were made faster, kept so that the tests can
-// compare every stage's output with it on generated scenes.
+// The parts of this stage that were made faster, as they were before, kept so that the tests can
+// compare its output with them on generated scenes; the rest is the generator's own.
 // The generator's second and third stages: open spans above the walkable solid spans, linked to
 // the span they step to in each direction (rows on the parallel loop), erosion by the agent
 // radius and the blurred distance-to-border field the regions flood along.
@@ -7,42 +7,10 @@ using KorvaEngine;
 
 public partial class FormerVoxelGenerator
 {
-    public void BuildCompactField()
-    {
-        int n = area.GetWalkableSpanCount();
-        area.compactSpans = new CompactVoxelSpan[n];
-        area.areaTypes = new int[n];
-        uint next = 0;
-        for (int i = 0; i < area.cells.Length; i++)
-        {
-            VoxelSpan s = area.cells[i].firstSpan;
-            if (s == null)
-            {
-                area.compactCells[i] = new CompactVoxelCell(0, 0);
-                continue;
-            }
-            uint first = next, count = 0;
-            for (; s != null; s = s.next)
-            {
-                if (s.area == 0)
-                    continue;
-                long floor = s.top;
-                long ceiling = s.next != null ? s.next.bottom : VoxelBounds.MaxHeightInt;
-                ushort y = (ushort)System.Math.Max(0L, System.Math.Min(65535L, floor));
-                uint h = (uint)System.Math.Max(0L, System.Math.Min(255L, ceiling - floor));
-                area.compactSpans[next] = new CompactVoxelSpan(y, h);
-                area.areaTypes[next] = s.area;
-                next++;
-                count++;
-            }
-            area.compactCells[i] = new CompactVoxelCell(first, count);
-        }
-    }
-
     // Rows run on the parallel loop; each writes only its own spans' links. A link to a span
     // beyond the 62nd of its column cannot be stored: the rows report it and the error is logged
     // once, on the calling thread, after the loop.
-    public void BuildNeighbourLinks()
+    public new void BuildNeighbourLinks()
     {
         int depth = area.depth;
         bool[] layerTooLarge = new bool[depth];
@@ -101,7 +69,7 @@ public partial class FormerVoxelGenerator
         return tooLarge;
     }
 
-    public void ErodeWalkableArea(int radius)
+    public new void ErodeWalkableArea(int radius)
     {
         ushort[] dist = NewDistances();
         ComputeDistanceField(dist);
@@ -110,7 +78,7 @@ public partial class FormerVoxelGenerator
                 area.areaTypes[i] = UnwalkableArea;
     }
 
-    public void BuildDistanceField()
+    public new void BuildDistanceField()
     {
         ushort[] dist = NewDistances();
         area.maxDistance = ComputeDistanceField(dist);
@@ -141,7 +109,7 @@ public partial class FormerVoxelGenerator
             dist[i] = (ushort)value;
     }
 
-    public ushort ComputeDistanceField(ushort[] dist)
+    public new ushort ComputeDistanceField(ushort[] dist)
     {
         int width = area.width, depth = area.depth, cellCount = width * depth;
         CompactVoxelCell[] cells = area.compactCells;
@@ -200,7 +168,7 @@ public partial class FormerVoxelGenerator
             Lower(dist, i, dist[b] + 3);
     }
 
-    public ushort[] BlurDistanceField(ushort[] source, ushort[] target)
+    public new ushort[] BlurDistanceField(ushort[] source, ushort[] target)
     {
         int width = area.width, depth = area.depth;
         CompactVoxelCell[] cells = area.compactCells;
@@ -237,21 +205,4 @@ public partial class FormerVoxelGenerator
         return target;
     }
 
-    // No stage calls this: it reports a radius the distance field cannot reach and changes
-    // nothing.
-    public void ErodeWalkableAreaChecked(int radius)
-    {
-        if (radius > 255)
-            Debug.LogError(GameLiterals.VoxelErosionRadiusTooLarge);
-        int[] scratch = new int[area.compactSpans.Length];
-        for (int c = 0; c < area.compactCells.Length; c++)
-            for (int i = (int)area.compactCells[c].index, end = i + (int)area.compactCells[c].count; i < end; i++)
-            {
-                int links = 0;
-                for (int d = 0; d < 4; d++)
-                    if (area.compactSpans[i].GetConnection(d) != NoConnection)
-                        links++;
-                scratch[i] = area.areaTypes[i] != UnwalkableArea && links < 4 ? 0 : 255;
-            }
-    }
 }

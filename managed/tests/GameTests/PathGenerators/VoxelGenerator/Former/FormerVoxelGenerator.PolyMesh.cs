@@ -1,5 +1,5 @@
-// The voxel generator as it was before its stages were made faster, kept so that the tests can
-// compare every stage's output with it on generated scenes.
+// The parts of this stage that were made faster, as they were before, kept so that the tests can
+// compare its output with them on generated scenes; the rest is the generator's own.
 // The generator's last stage: every contour of three or more vertices cut into triangles by ear
 // clipping in the ground plane (the shortest diagonal first), its vertices and triangles
 // appended to one mesh. Contours share no vertices.
@@ -8,13 +8,11 @@ using Pathfinding;
 
 public partial class FormerVoxelGenerator
 {
-    // Mesh indices are 16-bit downstream: at this many vertices the build gives up.
-    public const int MaxMeshVertices = 65534;
     const int kEarFlag = 0x40000000;
     const int kIndexMask = 0x0FFFFFFF;
 
     // Too many vertices leaves both arrays null, with the error logged.
-    public void BuildPolyMesh(VoxelWorkData contourSet, out VoxelMesh mesh)
+    public new void BuildPolyMesh(VoxelWorkData contourSet, out VoxelMesh mesh)
     {
         mesh = new VoxelMesh();
         VoxelContour[] contours = contourSet.contours;
@@ -63,7 +61,7 @@ public partial class FormerVoxelGenerator
     }
 
     // The number of triangles written; negated when no ear is left before the end.
-    public int TriangulatePolygon(int n, int[] verts, ref int[] indices, ref int[] triangles)
+    public new int TriangulatePolygon(int n, int[] verts, ref int[] indices, ref int[] triangles)
     {
         for (int i = 0; i < n; i++)
         {
@@ -119,70 +117,12 @@ public partial class FormerVoxelGenerator
         return count + 1;
     }
 
-    public static int PrevIndex(int i, int n)
-    {
-        return i == 0 ? n - 1 : i - 1;
-    }
-
-    public static int NextIndex(int i, int n)
-    {
-        return i + 1 == n ? 0 : i + 1;
-    }
-
-    // The geometry takes vertex offsets into verts (x at the offset, z two further on).
-    public static int SignedArea2(int a, int b, int c, int[] v)
-    {
-        return (v[b] - v[a]) * (v[c + 2] - v[a + 2]) - (v[c] - v[a]) * (v[b + 2] - v[a + 2]);
-    }
-
-    public static bool IsLeft(int a, int b, int c, int[] v)
-    {
-        return SignedArea2(a, b, c, v) < 0;
-    }
-
-    public static bool IsLeftOn(int a, int b, int c, int[] v)
-    {
-        return SignedArea2(a, b, c, v) <= 0;
-    }
-
-    public static bool IsCollinear(int a, int b, int c, int[] v)
-    {
-        return SignedArea2(a, b, c, v) == 0;
-    }
-
-    public static bool SegmentsCrossProperly(int a, int b, int c, int d, int[] v)
-    {
-        if (IsCollinear(a, b, c, v) || IsCollinear(a, b, d, v) || IsCollinear(c, d, a, v) || IsCollinear(c, d, b, v))
-            return false;
-        return (IsLeft(a, b, c, v) ^ IsLeft(a, b, d, v)) && (IsLeft(c, d, a, v) ^ IsLeft(c, d, b, v));
-    }
-
-    public static bool IsBetween(int a, int b, int c, int[] v)
-    {
-        if (!IsCollinear(a, b, c, v))
-            return false;
-        if (v[a] != v[b])
-            return (v[a] <= v[c] && v[c] <= v[b]) || (v[a] >= v[c] && v[c] >= v[b]);
-        return (v[a + 2] <= v[c + 2] && v[c + 2] <= v[b + 2]) || (v[a + 2] >= v[c + 2] && v[c + 2] >= v[b + 2]);
-    }
-
-    public static bool SegmentsIntersect(int a, int b, int c, int d, int[] v)
-    {
-        return SegmentsCrossProperly(a, b, c, d, v) || IsBetween(a, b, c, v) || IsBetween(a, b, d, v) ||
-               IsBetween(c, d, a, v) || IsBetween(c, d, b, v);
-    }
-
-    public static bool PointsEqual(int a, int b, int[] v)
-    {
-        return v[a] == v[b] && v[a + 2] == v[b + 2];
-    }
-
     static int Offset(int position, int[] indices)
     {
         return (indices[position] & kIndexMask) * 4;
     }
 
-    public static bool IsDiagonalClear(int i, int j, int n, int[] verts, int[] indices)
+    public new static bool IsDiagonalClear(int i, int j, int n, int[] verts, int[] indices)
     {
         int d0 = Offset(i, indices), d1 = Offset(j, indices);
         for (int k = 0; k < n; k++)
@@ -200,16 +140,7 @@ public partial class FormerVoxelGenerator
         return true;
     }
 
-    public static bool IsInCone(int i, int j, int n, int[] verts, int[] indices)
-    {
-        int pi = Offset(i, indices), pj = Offset(j, indices);
-        int next = Offset(NextIndex(i, n), indices), prev = Offset(PrevIndex(i, n), indices);
-        if (IsLeftOn(prev, pi, next, verts))
-            return IsLeft(pi, pj, prev, verts) && IsLeft(pj, pi, next, verts);
-        return !(IsLeftOn(pi, pj, next, verts) && IsLeftOn(pj, pi, prev, verts));
-    }
-
-    public static bool IsDiagonal(int i, int j, int n, int[] verts, int[] indices)
+    public new static bool IsDiagonal(int i, int j, int n, int[] verts, int[] indices)
     {
         return IsInCone(i, j, n, verts, indices) && IsDiagonalClear(i, j, n, verts, indices);
     }

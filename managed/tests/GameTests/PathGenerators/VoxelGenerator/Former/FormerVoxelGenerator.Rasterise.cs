@@ -1,5 +1,5 @@
-// The voxel generator as it was before its stages were made faster, kept so that the tests can
-// compare every stage's output with it on generated scenes.
+// The parts of this stage that were made faster, as they were before, kept so that the tests can
+// compare its output with them on generated scenes; the rest is the generator's own.
 // The generator's first stage: the scene's and the extra meshes' triangles inside the box, in
 // voxel units, cut into the grid's columns as solid spans with a walkable mark from the slope,
 // then the ledge and head-room filters, the compact field and its neighbour links.
@@ -9,63 +9,9 @@ using Pathfinding;
 
 public partial class FormerVoxelGenerator
 {
-    public Bounds CollectMeshes(MeshFilter[] filters, RecastGraph.ExtraMesh[] extraMeshes, Bounds bounds,
-                                out Vector3[] vertices, out int[] triangles)
-    {
-        List<Vector3> vertexList = new List<Vector3>();
-        List<int> indexList = new List<int>();
-        foreach (MeshFilter filter in filters)
-        {
-            Renderer renderer = filter.renderer;
-            if (renderer == null)
-                continue;
-            Mesh mesh = filter.sharedMesh;
-            if (mesh == null)
-                continue;
-            if (!renderer.bounds.Intersects(bounds))
-                continue;
-            Vector3[] meshVertices = mesh.vertices;
-            int[] meshTriangles = mesh.triangles;
-            Matrix4x4 matrix = filter.transform.localToWorldMatrix;
-            for (int i = 0; i < meshVertices.Length; i++)
-                meshVertices[i] = matrix.MultiplyPoint3x4(meshVertices[i]);
-            int offset = vertexList.Count;
-            for (int i = 0; i < meshTriangles.Length; i++)
-                meshTriangles[i] += offset;
-            vertexList.AddRange(meshVertices);
-            indexList.AddRange(meshTriangles);
-        }
-        if (extraMeshes != null)
-        {
-            foreach (RecastGraph.ExtraMesh extra in extraMeshes)
-            {
-                if (!extra.bounds.Intersects(bounds))
-                    continue;
-                int offset = vertexList.Count;
-                for (int i = 0; i < extra.triangles.Length; i++)
-                    extra.triangles[i] += offset;
-                vertexList.AddRange(extra.vertices);
-                indexList.AddRange(extra.triangles);
-            }
-        }
-        vertices = vertexList.ToArray();
-        triangles = indexList.ToArray();
-        return bounds;
-    }
-
-    public VoxelBounds VoxelizeInput(MeshFilter[] filters, RecastGraph.ExtraMesh[] extraMeshes)
-    {
-        RasteriseInput(filters, extraMeshes);
-        FilterLedgeSpans(voxelAgentHeight, voxelStepHeight);
-        FilterLowHeightSpans(voxelAgentHeight);
-        BuildCompactField();
-        BuildNeighbourLinks();
-        return area;
-    }
-
     // The first part of VoxelizeInput on its own (collection, voxel units, the solid spans of
     // every triangle), so that the rasteriser can be measured apart from the filters.
-    public VoxelBounds RasteriseInput(MeshFilter[] filters, RecastGraph.ExtraMesh[] extraMeshes)
+    public new VoxelBounds RasteriseInput(MeshFilter[] filters, RecastGraph.ExtraMesh[] extraMeshes)
     {
         Bounds bounds = voxelBox;
         Vector3[] vertices;
@@ -145,75 +91,4 @@ public partial class FormerVoxelGenerator
         return area;
     }
 
-    public void FilterLedgeSpans(uint walkableHeight, int walkableClimb)
-    {
-        int width = area.width, depth = area.depth, cellCount = width * depth;
-        long h = walkableHeight, c = walkableClimb;
-        for (int rowBase = 0; rowBase < cellCount; rowBase += width)
-        {
-            for (int x = 0; x < width; x++)
-            {
-                for (VoxelSpan s = area.cells[rowBase + x].firstSpan; s != null; s = s.next)
-                {
-                    if (s.area == 0)
-                        continue;
-                    long bot = s.top;
-                    long top = s.next != null ? s.next.bottom : VoxelBounds.MaxHeightInt;
-                    long minh = VoxelBounds.MaxHeightInt;
-                    long lowest = s.top, highest = s.top;
-                    for (int d = 0; d < 4; d++)
-                    {
-                        int nx = x + area.DirectionX[d];
-                        int ni = rowBase + nx + area.DirectionZ[d];
-                        if (nx < 0 || nx >= width || ni < 0 || ni >= cellCount)
-                        {
-                            s.area = 0;
-                            break;
-                        }
-                        VoxelSpan first = area.cells[ni].firstSpan;
-                        long nbot = -c;
-                        long ntop = first != null ? first.bottom : VoxelBounds.MaxHeightInt;
-                        if (System.Math.Min(top, ntop) - System.Math.Max(bot, nbot) > h)
-                            minh = System.Math.Min(minh, nbot - bot);
-                        for (VoxelSpan ns = first; ns != null; ns = ns.next)
-                        {
-                            nbot = ns.top;
-                            ntop = ns.next != null ? ns.next.bottom : VoxelBounds.MaxHeightInt;
-                            if (System.Math.Min(top, ntop) - System.Math.Max(bot, nbot) > h)
-                            {
-                                minh = System.Math.Min(minh, nbot - bot);
-                                if (System.Math.Abs(nbot - bot) <= c)
-                                {
-                                    lowest = System.Math.Min(lowest, nbot);
-                                    highest = System.Math.Max(highest, nbot);
-                                }
-                            }
-                        }
-                    }
-                    if (s.area == 0)
-                        continue;
-                    if (minh < -c)
-                        s.area = 0;
-                    else if (highest - lowest > c)
-                        s.area = 0;
-                }
-            }
-        }
-    }
-
-    // Head room is compared as a signed value: a span whose next one starts at or below its top
-    // (a piece thinner than one cell) has no room at all.
-    public void FilterLowHeightSpans(uint walkableHeight)
-    {
-        int width = area.width, cellCount = width * area.depth;
-        for (int rowBase = 0; rowBase < cellCount; rowBase += width)
-            for (int x = 0; x < width; x++)
-                for (VoxelSpan s = area.cells[rowBase + x].firstSpan; s != null; s = s.next)
-                {
-                    long ceiling = s.next != null ? s.next.bottom : VoxelBounds.MaxHeight;
-                    long room = ceiling - s.top;
-                    if (room <= 0 || room < walkableHeight)
-                        s.area = 0;
-                }
-    }
 }

@@ -1,5 +1,5 @@
-// The voxel generator as it was before its stages were made faster, kept so that the tests can
-// compare every stage's output with it on generated scenes.
+// The parts of this stage that were made faster, as they were before, kept so that the tests can
+// compare its output with them on generated scenes; the rest is the generator's own.
 // The generator's fourth stage: a watershed over the blurred distance field. From the largest
 // distance down, two units at a time, the regions grow into the newly uncovered spans and every
 // span still without a region seeds a new one by a flood fill. Three cells along each side of
@@ -8,7 +8,7 @@ using System.Collections.Generic;
 
 public partial class FormerVoxelGenerator
 {
-    public void BuildRegions()
+    public new void BuildRegions()
     {
         VoxelBounds a = area;
         int w = a.width, d = a.depth, n = a.compactSpans.Length;
@@ -55,22 +55,7 @@ public partial class FormerVoxelGenerator
         y = t;
     }
 
-    public void MarkBorderStrip(int minX, int maxX, int minZ, int maxZ, ushort region, ushort[] regions)
-    {
-        VoxelBounds a = area;
-        for (int z = minZ; z < maxZ; z++)
-            for (int x = minX; x < maxX; x++)
-            {
-                if (x < 0 || x >= a.width || z < 0 || z >= a.depth)
-                    continue;
-                CompactVoxelCell cell = a.compactCells[z * a.width + x];
-                for (int i = (int)cell.index, end = i + (int)cell.count; i < end; i++)
-                    if (a.areaTypes[i] != UnwalkableArea)
-                        regions[i] = region;
-            }
-    }
-
-    public ushort[] ExpandRegions(int maxIterations, uint level, ushort[] srcReg, ushort[] srcDist, ushort[] dstReg,
+    public new ushort[] ExpandRegions(int maxIterations, uint level, ushort[] srcReg, ushort[] srcDist, ushort[] dstReg,
                                   ushort[] dstDist, List<int> stack)
     {
         VoxelBounds a = area;
@@ -143,7 +128,7 @@ public partial class FormerVoxelGenerator
         return srcReg;
     }
 
-    public bool FloodRegion(int x, int rowBase, int i, uint level, ushort r, ushort[] regions, ushort[] distances,
+    public new bool FloodRegion(int x, int rowBase, int i, uint level, ushort r, ushort[] regions, ushort[] distances,
                             List<int> stack)
     {
         VoxelBounds a = area;
@@ -202,16 +187,4 @@ public partial class FormerVoxelGenerator
         return count > 0;
     }
 
-    // No stage calls this: clears the regions below regionCount + 1 that hold fewer spans than
-    // the minimum size.
-    public void FilterSmallRegions(ushort[] regions, int minimumSize, int regionCount)
-    {
-        int[] counts = new int[regionCount + 1];
-        foreach (ushort id in regions)
-            if (id < regionCount + 1)
-                counts[id]++;
-        for (int i = 0; i < regions.Length; i++)
-            if (regions[i] < regionCount + 1 && counts[regions[i]] < minimumSize)
-                regions[i] = 0;
-    }
 }

@@ -275,7 +275,24 @@ namespace PlatformServices
             string text = reader.text;
             if (reader.index >= text.Length) return null;
             ++reader.index;  // the opening quote
+            // A string without escapes is the text between its quotes.
+            int start = reader.index;
+            int end = start;
+            while (end < text.Length)
+            {
+                char c = text[end];
+                if (c == '"')
+                {
+                    reader.index = end + 1;
+                    return text.Substring(start, end - start);
+                }
+                if (c == '\\') break;
+                ++end;
+            }
+            reader.index = end;
+            if (end >= text.Length) return null;
             StringBuilder builder = new StringBuilder();
+            builder.Append(text, start, end - start);
             while (reader.index < text.Length)
             {
                 char c = text[reader.index++];
@@ -313,6 +330,22 @@ namespace PlatformServices
             int start = reader.index;
             int end = JsonEscapes.FindNumberEnd(text, start);
             reader.index = end;
+            // Up to fifteen digits alone, with a minus sign before a number that is not zero, are
+            // read exactly as a whole number; everything else is the parser's.
+            int digits = start < end && text[start] == '-' ? start + 1 : start;
+            if (end > digits && end - digits <= 15 && (digits == start || text[digits] != '0'))
+            {
+                long whole = 0;
+                int i = digits;
+                while (i < end)
+                {
+                    char c = text[i];
+                    if (c < '0' || c > '9') break;
+                    whole = whole * 10 + (c - '0');
+                    ++i;
+                }
+                if (i == end) return (double)(digits == start ? whole : -whole);
+            }
             double value;
             if (!double.TryParse(text.Substring(start, end - start), NumberStyles.Float, CultureInfo.InvariantCulture,
                                  out value))

@@ -448,6 +448,68 @@ def canon(v):
             }
         }
 
+        // Show with every double as its bits, so that a sign of zero or a last digit tells.
+        static string ShowExactly(object value)
+        {
+            if (value is double) return "#" + BitConverter.DoubleToInt64Bits((double)value).ToString("x16");
+            ArrayList list = value as ArrayList;
+            if (list != null)
+            {
+                List<string> parts = new List<string>();
+                foreach (object element in list) parts.Add(ShowExactly(element));
+                return "[" + string.Join(",", parts.ToArray()) + "]";
+            }
+            Hashtable table = value as Hashtable;
+            if (table == null) return Show(value);
+            List<string> keys = new List<string>();
+            foreach (object key in table.Keys) keys.Add((string)key);
+            keys.Sort(string.CompareOrdinal);
+            List<string> members = new List<string>();
+            foreach (string key in keys) members.Add(Show(key) + ":" + ShowExactly(table[key]));
+            return "{" + string.Join(",", members.ToArray()) + "}";
+        }
+
+        [Test]
+        public void TheReaderReadsWhatTheReaderAsFirstWrittenRead()
+        {
+            // Number texts on both sides of the whole-number reading, then generated documents and
+            // the same documents cut short, with characters dropped, doubled or replaced by ones
+            // that mean something to the reader.
+            List<string> texts = new List<string> {
+                "0", "-0", "00", "-00", "007", "-007", "5", "-5", "999999999999999", "-999999999999999",
+                "1000000000000000", "-1000000000000000", "9007199254740993", "123456789012345678901",
+                "1E+300", "-1E+300", "1e5", "1.5", "-", "--1", "1-2", "1+", "+1", "1e", ".5", "5.",
+                "[1,-0,02,-3]", "{\"a\":12,\"b\":-7}", "\"", "\"abc", "\"a\\", "\"a\\u12\"", "\"\\ud800\"",
+                "\"plain\"", "\"with \\n\\\"escapes\\\" \\u00e9\\ud83d\\ude00\"", "\"a\\qb\"",
+            };
+            System.Random random = new System.Random(41);
+            const string kMeaningful = "\"\\{}[],:-+.eE0123456789 u";
+            foreach (object document in Documents(29, 200))
+            {
+                string text = JsonTextParser.Encode(document);
+                texts.Add(text);
+                if (text.Length == 0) continue;
+                texts.Add(text.Substring(0, random.Next(text.Length)));
+                for (int i = 0; i < 3; ++i)
+                {
+                    StringBuilder changed = new StringBuilder(text);
+                    int at = random.Next(changed.Length);
+                    switch (random.Next(3))
+                    {
+                        case 0: changed.Remove(at, 1); break;
+                        case 1: changed.Insert(at, changed[at]); break;
+                        default: changed[at] = kMeaningful[random.Next(kMeaningful.Length)]; break;
+                    }
+                    texts.Add(changed.ToString());
+                }
+            }
+            foreach (string text in texts)
+            {
+                string expected = ShowExactly(ReaderAsFirstWritten.Decode(text));
+                Assert.AreEqual(expected, ShowExactly(JsonTextParser.Decode(text)), "decode of " + text);
+            }
+        }
+
         [Test]
         public void OurTextsReadInPythonAsTheValuesWritten()
         {

@@ -1,16 +1,16 @@
 // The missions' per-event paths on the whole engine, each run 1000 times per iteration: a reward
-// report with a popup target ("ours") against the same report without one, the money alone and a
-// bare counter; a charge use that moves the selection and rebuilds its label; a price look-up
-// hit and miss ("ours") against a dictionary probe of the same key. A counter gives the managed
-// bytes allocated per call. The hand-over of a mission start through the loading scene ("ours")
-// runs against a direct background load of the same scene followed by as many frames as the
-// loading scene's 1.5 s wait takes on the host's clock, each up to the mission's first frame.
-// The mission control paths, 100 rounds per iteration: a tag search of the mission checks in a
-// scene of 100, 1000 and 10000 objects (5 % tagged) against counting a kept list of the same
-// objects; a frame step of 50 shown health bars against setting their 150 elements' positions;
-// one repaint pass of the tactical map with 100 icons and 10 rings against 110 plain texture
-// draws in the same pass; a frame of 50 picture and 50 text popups following world points
-// against 50 world-to-screen conversions and 50 empty updates. The squad's deployment (five
+// report with a popup target ("ours") against the same report without one, the money alone, the
+// report's work in plain code and a bare counter; a charge use that moves the selection and
+// rebuilds its label; a price look-up hit and miss ("ours") against a dictionary probe of the same
+// key. A counter gives the managed bytes allocated per call. The hand-over of a mission start
+// through the loading scene ("ours") runs against a direct background load of the same scene
+// followed by as many frames as the loading scene's 1.5 s wait takes on the host's clock, each up
+// to the mission's first frame. The mission control paths, 100 rounds per iteration: a tag search
+// of the mission checks in a scene of 100, 1000 and 10000 objects (5 % tagged) against counting a
+// kept list of the same objects; a frame step of 50 shown health bars against setting their 150
+// elements' positions; one repaint pass of the tactical map with 100 icons and 10 rings against 110
+// plain texture draws in the same pass; a frame of 50 picture and 50 text popups following world
+// points against 50 world-to-screen conversions and 50 empty updates. The squad's deployment (five
 // roster soldiers, two specialists, 50 enemies refreshing their targets) against seven plain cube
 // copies, and the draws of naming seven soldiers from ten names. The results line-up once cold
 // and warm; the count-up's longest of 600 frames and its collections. The level scripts' frames
@@ -198,6 +198,17 @@ void Register(const char* name, const char* loop) {
   })->Unit(benchmark::kMicrosecond);
 }
 
+// A loop of kCalls after a set-up entry that checks, once, that the loop's plain code leaves
+// what ours leaves (it raises otherwise, failing the benchmark).
+void RegisterChecked(const char* name, const char* check, const char* loop) {
+  benchmark::RegisterBenchmark(name, [check, loop](benchmark::State& s) {
+    MonoException* exception = nullptr;
+    reinterpret_cast<LongEntry>(Entry(check))(kCalls, &exception);
+    if (BenchLoopFailed(s, exception)) return;
+    RunLoop(s, loop);
+  })->Unit(benchmark::kMicrosecond);
+}
+
 }  // namespace
 
 // The engine host calls this once the engine runs, in place of the NUnit console runner.
@@ -221,6 +232,9 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   Register("BM_RewardReport/ours", "AddWithPopup");
   Register("BM_RewardReport/no_popup_target", "AddWithoutPopup");
   Register("BM_RewardReport/money_alone", "MoneyAlone");
+  // The same report's work in plain code (no engine objects), checked equal to ours first; the
+  // bare counter stays as a bound.
+  RegisterChecked("BM_RewardReport/plain_reports", "CheckPlainReports", "PlainReports");
   Register("BM_RewardReport/bare_counter", "CounterAlone");
   Register("BM_ChargeUse/ours", "UseChargeMovingSelection");
   Register("BM_PriceLookup/ours/hit", "PriceHit");

@@ -45,34 +45,164 @@ public static partial class MissionsBenchLoops
         squad.chargeLabelPrefixes = new[] { "Thrown", "Launched", "Barrage" };
         squad.noChargeLabel = "No charges";
         EngineHost.StepFrames(1);
+        // The relay's start looked for the level's tagged controller, which this scene lacks, and
+        // left no popup target: the reports with a popup stopped at the relay.
+        hud.GetComponent<EarningsPopupRelay>().controllerObject = hud;
         LevelStats.Squad = squad;
         return 0;
+    }
+
+    // The money every reward loop starts from. Carried over, the money passed the achievement
+    // threshold after a few rounds and every later report also went through the achievement's
+    // unlock: the rounds did not time the same work.
+    const int ReportAmount = 10;
+    const int ReportKind = 5;
+    static int reportStartMoney = -1;
+
+    static void StartReports(int n)
+    {
+        if (reportStartMoney < 0) reportStartMoney = PlayerMoney.Money;
+        if (reportStartMoney + (long)ReportAmount * n > PlayerMoney.AchievementThreshold)
+            throw new Exception("the reports would pass the achievement threshold");
+        PlayerMoney.Money = reportStartMoney;
     }
 
     public static long AddWithPopup(int n)
     {
         LevelStats.RewardPopup = hud.GetComponent<EarningsPopupRelay>();
+        StartReports(n);
         long before = Allocated();
         for (int i = 0; i < n; i++)
-            LevelStats.Add(10, Vector3.zero, 0f, 5);
+            LevelStats.Add(ReportAmount, Vector3.zero, 0f, ReportKind);
         return Allocated() - before;
     }
 
     public static long AddWithoutPopup(int n)
     {
         LevelStats.RewardPopup = null;
+        StartReports(n);
         long before = Allocated();
         for (int i = 0; i < n; i++)
-            LevelStats.Add(10, Vector3.zero, 0f, 5);
+            LevelStats.Add(ReportAmount, Vector3.zero, 0f, ReportKind);
         return Allocated() - before;
     }
 
     public static long MoneyAlone(int n)
     {
+        StartReports(n);
         long before = Allocated();
         for (int i = 0; i < n; i++)
-            PlayerMoney.Add(10);
+            PlayerMoney.Add(ReportAmount);
         return Allocated() - before;
+    }
+
+    // The report's work in plain code: the kind's counter, the level's earnings and score, the
+    // player's money and lifetime total with the achievement's threshold, and the placed message
+    // the popup keeps (its kind, time, point, value kind and amount, and the count). The popup's
+    // item prefab is not set here, as in ours.
+    sealed class PlainPopup
+    {
+        public HintPopup.PlacedMessage lastPlaced;
+        public int placedCount;
+    }
+
+    static readonly int[] PlainKindGroups = {
+        4, 4, 4, 4, 4, 1, 1, 2, 2, 3, 3, 3, 3, 5, -1, 0, 5, -1, 5, 3,
+        1, 0, 1, 1, -1, 1, 1, -1, -1, -1, 5,
+    };
+    static readonly bool[] PlainKindPopups = {
+        true, true, true, true, true, true, true, true, true, true,
+        true, true, true, true, false, true, true, false, true, true,
+        true, true, true, true, true, true, true, false, false, false,
+        true,
+    };
+    static readonly int[] plainKindCounts = new int[LevelStats.KindCount];
+    static int plainEarned, plainScore, plainMoney, plainSeparateMoney, plainSteps;
+    static long plainLifetime;
+    static bool plainSeparateLevel, plainRich;
+    static PlainPopup plainPopup;
+
+    static void PlainAdd(int amount, Vector3 position, int kind)
+    {
+        bool shows = false;
+        if ((uint)kind < LevelStats.KindCount)
+        {
+            if (PlainKindGroups[kind] >= 0) plainKindCounts[kind]++;
+            shows = PlainKindPopups[kind];
+            if (kind == LevelStats.AchievementStepKind) plainSteps++;
+        }
+        plainEarned += amount;
+        plainScore += amount;
+        if (plainSeparateLevel)
+        {
+            plainSeparateMoney += amount;
+        }
+        else
+        {
+            plainLifetime += amount;
+            plainMoney += amount;
+        }
+        if (plainMoney > PlayerMoney.AchievementThreshold) plainRich = true;
+        if (shows && plainPopup != null)
+        {
+            HintPopup.PlacedMessage message = new HintPopup.PlacedMessage();
+            message.kind = EarningsPopupRelay.EarningMessageKind;
+            message.duration = GameSettings.EarningDisplayTime;
+            message.position = position;
+            message.valueKind = kind;
+            message.amount = amount;
+            plainPopup.lastPlaced = message;
+            plainPopup.placedCount++;
+        }
+    }
+
+    public static long PlainReports(int n)
+    {
+        plainMoney = reportStartMoney;
+        long before = Allocated();
+        for (int i = 0; i < n; i++)
+            PlainAdd(ReportAmount, Vector3.zero, ReportKind);
+        return Allocated() - before;
+    }
+
+    static string ReportState(int count, long lifetime, int money, int earned, int score, int placed,
+                              HintPopup.PlacedMessage last)
+    {
+        return string.Format("count {0} lifetime {1} money {2} earned {3} score {4} placed {5} " +
+                             "last {6} {7} {8} {9} {10}", count, lifetime, money, earned, score, placed,
+                             last.kind, last.duration, last.position, last.valueKind, last.amount);
+    }
+
+    // Before the plain reports are timed: ours and the plain code, from the same state, report
+    // n times, and each must leave the same counts, money, score and placed message; ours must
+    // have reached the popup.
+    public static long CheckPlainReports(int n)
+    {
+        EarningsPopupRelay relay = hud.GetComponent<EarningsPopupRelay>();
+        HintPopup popup = relay.controllerObject != null ? relay.controllerObject.GetComponent<HintPopup>() : null;
+        if (popup == null) throw new Exception("the reward reports' popup target has no popup");
+        LevelStats.RewardPopup = relay;
+        StartReports(n);
+        plainSeparateLevel = PlayerMoney.InSeparateAccountLevel();
+        plainKindCounts[ReportKind] = LevelStats.GetCount(ReportKind);
+        plainLifetime = PlayerMoney.LifetimeMoney;
+        plainEarned = LevelStats.MoneyEarned;
+        plainScore = LevelScore.Score;
+        plainSeparateMoney = PlayerMoney.SeparateMoney;
+        plainPopup = new PlainPopup();
+        plainPopup.placedCount = popup.placedCount;
+        plainPopup.lastPlaced = popup.lastPlaced;
+        for (int i = 0; i < n; i++)
+            LevelStats.Add(ReportAmount, Vector3.zero, 0f, ReportKind);
+        PlainReports(n);
+        string expected = ReportState(LevelStats.GetCount(ReportKind), PlayerMoney.LifetimeMoney, PlayerMoney.Money,
+                                      LevelStats.MoneyEarned, LevelScore.Score, popup.placedCount, popup.lastPlaced);
+        string plain = ReportState(plainKindCounts[ReportKind], plainLifetime, plainMoney, plainEarned, plainScore,
+                                   plainPopup.placedCount, plainPopup.lastPlaced);
+        if (expected != plain || plainSeparateMoney != PlayerMoney.SeparateMoney || plainRich ||
+            popup.placedCount == 0)
+            throw new Exception("the plain reports differ from ours: " + plain + " against " + expected);
+        return 0;
     }
 
     public static long CounterAlone(int n)

@@ -185,22 +185,23 @@ TEST(MonoManager, PlatformAssembliesAreThoseOfTheSearchFolders) {
 }
 
 // Every assembly load pins a new IDList over the in-game windows list and frees the previous
-// handle.
+// handle. The test makes both loads itself: a load without the engine assembly first (as an
+// earlier test's may be) leaves no list at all.
 TEST(MonoManager, EveryLoadPinsANewInGameWindowsIDList) {
-  MonoManager& runtimeManager = ScriptTestRuntime::Get().Manager();
+  MonoManager manager(ScriptTestRuntime::Get().BaseFolder());
+  manager.SetAssemblyNames({"KorvaEngine.dll", "", "KorvaScriptFixtures.dll"});
+  LogCapture capture;
+  manager.ReloadAssembly({true, false, true});
   const ScriptingGCHandle first = GetScriptGUIState().windowsIDList;
-  ASSERT_NE(first, 0u) << "made by the runtime's first load";
+  ASSERT_NE(first, 0u);
   MonoObject* list = mono_gchandle_get_target(first);
   ASSERT_NE(list, nullptr);
   MonoClass* klass = mono_object_get_class(list);
-  EXPECT_EQ(klass, runtimeManager.GetEngineClass("IDList"));
+  EXPECT_EQ(klass, manager.GetEngineClass("IDList"));
   void* native = nullptr;
   mono_field_get_value(list, mono_class_get_field_from_name(klass, "m_Ptr"), &native);
   EXPECT_EQ(native, &GetInGameWindowsIDList());
 
-  MonoManager manager(ScriptTestRuntime::Get().BaseFolder());
-  manager.SetAssemblyNames({"KorvaEngine.dll", "", "KorvaScriptFixtures.dll"});
-  LogCapture capture;
   manager.ReloadAssembly({true, false, true});
   const ScriptingGCHandle second = GetScriptGUIState().windowsIDList;
   EXPECT_NE(second, first);

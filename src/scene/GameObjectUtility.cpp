@@ -396,8 +396,8 @@ bool CanRemoveComponent(Component& component, std::string* error) {
     if (error != nullptr) error->clear();
     return true;
   }
+  // Only this one of its kind: whatever requires it depends on it.
   std::vector<std::string> dependents;
-  sameKind = 0;
   for (int i = 0; i < gameObject->GetComponentCount(); ++i) {
     Component& other = gameObject->GetComponentAtIndex(i);
     int otherClass = gameObject->GetComponentClassIDAtIndex(i);
@@ -415,11 +415,8 @@ bool CanRemoveComponent(Component& component, std::string* error) {
         }
       }
     }
-    if (removedIsScript ? otherIsScript && otherScriptClass == removedManaged
-                        : otherClass == removedClass)
-      ++sameKind;
   }
-  if (dependents.empty() || sameKind > 1) {
+  if (dependents.empty()) {
     if (error != nullptr) error->clear();
     return true;
   }

@@ -288,7 +288,7 @@ void CleanupMono() {
   InstallScriptingHandleHost(false);
   InstallMonoScriptHosts(false);
   ClearScriptClassPlans();
-  ForgetComponentQueryAnswers();
+  ForgetScriptClassAnswers();
   ForgetAnimationScriptMembers();
   ForgetNetworkCallPlans();
   mono_jit_cleanup(mono_get_root_domain());
@@ -342,10 +342,10 @@ MonoManager::MonoManager(const std::string& baseFolder)
 }
 
 // What the engine's managed classes stand for depends on this manager's assemblies.
-MonoManager::~MonoManager() { ForgetComponentQueryAnswers(); }
+MonoManager::~MonoManager() { ForgetScriptClassAnswers(); }
 
 void MonoManager::ResetTables() {
-  ForgetComponentQueryAnswers();
+  ForgetScriptClassAnswers();
   m_ClassIDToClass.clear();
   m_ClassIDToVTable.clear();
   m_CommonClasses = CommonScriptingClasses{};
@@ -436,7 +436,7 @@ void MonoManager::ReloadAssembly(const std::vector<bool>& mask) {
 
   m_CommonClasses = CommonScriptingClasses{};
   ClearScriptClassPlans();
-  ForgetComponentQueryAnswers();
+  ForgetScriptClassAnswers();
   ForgetAnimationScriptMembers();
   ForgetNetworkCallPlans();
   mono_security_set_core_clr_platform_callback(&PlatformAssemblyCallback);
@@ -624,7 +624,7 @@ MonoObject* MonoManager::InstantiateScriptingClass(MonoClass* klass) const {
 }
 
 void MonoManager::RefreshCommonScriptingClasses() {
-  ForgetComponentQueryAnswers();
+  ForgetScriptClassAnswers();
   m_CommonClasses = CommonScriptingClasses{};
   for (const ClassLookup& lookup : kClassLookups) {
     MonoClass* klass = nullptr;

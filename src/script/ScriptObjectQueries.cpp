@@ -6,7 +6,6 @@
 #include <mono/metadata/reflection.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -32,10 +31,6 @@ Transform* GetTransform(Korva::GameObject& gameObject) {
   return static_cast<Transform*>(gameObject.QueryComponentExact(Transform::kClassID));
 }
 
-bool IsOfManagedClass(MonoClass* klass, MonoClass* asked) {
-  return klass != nullptr && (klass == asked || mono_class_is_subclass_of(klass, asked, 1));
-}
-
 MonoBehaviour* AsLiveBehaviour(Korva::Component& component) {
   if (!Object::IsDerivedFromClassID(component, MonoBehaviour::kClassID)) return nullptr;
   MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(&component);
@@ -46,7 +41,6 @@ MonoBehaviour* AsLiveBehaviour(Korva::Component& component) {
 // for, and whether a behaviour's script class is (or derives from, or implements) the asked one.
 // The answers are kept per thread, tagged with the generation of the loaded classes: a reload of
 // the assemblies may put another class at a remembered address.
-std::atomic<unsigned> g_ClassAnswersGeneration{1};
 
 // What an asked class is matched by: its native class id (engine classes), kMatchByScriptClass
 // (script classes, by the behaviour's class) or kMatchNothing (an engine class the native side
@@ -78,7 +72,7 @@ size_t ClassAnswerSlot(const void* pointer) {
 }
 
 int MatchForAskedClass(MonoClass* klass) {
-  const unsigned generation = g_ClassAnswersGeneration.load(std::memory_order_acquire);
+  const unsigned generation = ScriptClassAnswersGeneration();
   AskedClassAnswer& slot = t_AskedClasses[ClassAnswerSlot(klass) % kAskedClassSlots];
   if (slot.klass == klass && slot.generation == generation) return slot.match;
   int match = kMatchByScriptClass;
@@ -90,10 +84,10 @@ int MatchForAskedClass(MonoClass* klass) {
   return match;
 }
 
-bool IsOfManagedClassRemembered(MonoClass* klass, MonoClass* asked) {
+bool IsOfManagedClass(MonoClass* klass, MonoClass* asked) {
   if (klass == nullptr) return false;
   if (klass == asked) return true;
-  const unsigned generation = g_ClassAnswersGeneration.load(std::memory_order_acquire);
+  const unsigned generation = ScriptClassAnswersGeneration();
   SubclassAnswer& slot =
       t_Subclasses[(ClassAnswerSlot(klass) ^ (ClassAnswerSlot(asked) * 31)) % kSubclassSlots];
   if (slot.klass == klass && slot.asked == asked && slot.generation == generation)
@@ -142,7 +136,7 @@ bool IsRuntimeTypeObject(MonoReflectionType* object) {
 
 MonoClass* ClassOfAskedType(MonoReflectionType* object) {
   if (object == nullptr) return nullptr;
-  const unsigned generation = g_ClassAnswersGeneration.load(std::memory_order_acquire);
+  const unsigned generation = ScriptClassAnswersGeneration();
   void* vtable = VTableOf(object);
   MonoType* field = TypeFieldOf(object);
   TypeObjectAnswer& slot = t_TypeObjects[ClassAnswerSlot(field) % kTypeObjectSlots];
@@ -163,7 +157,7 @@ MonoClass* ClassOfAskedType(MonoReflectionType* object) {
 bool MatchesAskedClass(Korva::Component& component, int match, MonoClass* klass) {
   if (match >= 0) return Object::IsDerivedFromClassID(component, match);
   MonoBehaviour* behaviour = AsLiveBehaviour(component);
-  return behaviour != nullptr && IsOfManagedClassRemembered(behaviour->GetClass(), klass);
+  return behaviour != nullptr && IsOfManagedClass(behaviour->GetClass(), klass);
 }
 
 // One scene object's matches; false once the first-only search has its result.
@@ -252,10 +246,6 @@ void FindComponentsOfType(Korva::GameObject& gameObject, MonoClass* klass, bool 
   const int match = MatchForAskedClass(klass);
   if (match == kMatchNothing) return;
   CollectMatches(gameObject, match, klass, firstOnly, recursive, includeInactive, result);
-}
-
-void ForgetComponentQueryAnswers() {
-  g_ClassAnswersGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 MonoObject* GetComponentOfType(Korva::GameObject& gameObject, MonoReflectionType* type) {

@@ -31,9 +31,6 @@ void FindComponentsOfType(Korva::GameObject& gameObject, MonoClass* klass, bool 
                           bool recursive, bool includeInactive,
                           std::vector<Korva::Component*>* result);
 MonoObject* GetComponentOfType(Korva::GameObject& gameObject, MonoReflectionType* type);
-// The queries remember what managed classes stand for; the runtime's classes are about to be
-// replaced or freed (assembly reload, shutdown).
-void ForgetComponentQueryAnswers();
 // typedArray: the array's element class is the asked class, else Component's.
 MonoArray* GetComponentsOfType(Korva::GameObject& gameObject, MonoReflectionType* type,
                                bool typedArray, bool recursive, bool includeInactive);

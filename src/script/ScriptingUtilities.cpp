@@ -11,6 +11,7 @@
 #include <mono/metadata/threads.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -378,6 +379,18 @@ MonoClass* FindClassInAllAssemblies(const char* nameSpace, const char* name) {
   return search.found;
 }
 
+namespace {
+std::atomic<unsigned> g_ScriptClassAnswersGeneration{1};
+}
+
+unsigned ScriptClassAnswersGeneration() {
+  return g_ScriptClassAnswersGeneration.load(std::memory_order_acquire);
+}
+
+void ForgetScriptClassAnswers() {
+  g_ScriptClassAnswersGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
 MonoClass* GetClassFromTypeObject(MonoReflectionType* type) {
   if (type == nullptr) return nullptr;
   return mono_class_from_mono_type(mono_reflection_type_get_type(type));
@@ -563,8 +576,8 @@ namespace {
 // boxing-ready path costs several times the call. Only methods that are not virtual (a thunk
 // calls an override of the instance's class, where the method given must run) and return
 // nothing or a reference (a value returned would not be boxed) are called so; for others it
-// answers false and calls nothing. The thunks are kept per method and thread: assemblies load
-// once in a run, so a method stays where it is.
+// answers false and calls nothing. The thunks are kept per method and thread until the
+// assemblies are reloaded.
 bool CallStringMethodThroughThunk(MonoMethodSignature* signature, MonoMethod* method,
                                   MonoObject* instance, MonoObject* argument, MonoObject** result,
                                   MonoObject** thrown) {
@@ -573,6 +586,12 @@ bool CallStringMethodThroughThunk(MonoMethodSignature* signature, MonoMethod* me
   const bool returnsNothing = mono_type_get_type(returned) == MONO_TYPE_VOID;
   if (!returnsNothing && mono_type_is_reference(returned) == 0) return false;
   thread_local std::unordered_map<MonoMethod*, void*> thunks;
+  thread_local unsigned thunksGeneration = 0;
+  const unsigned generation = ScriptClassAnswersGeneration();
+  if (thunksGeneration != generation) {
+    thunks.clear();
+    thunksGeneration = generation;
+  }
   void*& thunk = thunks[method];
   if (thunk == nullptr) thunk = mono_method_get_unmanaged_thunk(method);
   if (thunk == nullptr) return false;

@@ -87,6 +87,12 @@ MonoClass* GetCorlibClass(const char* nameSpace, const char* name);
 // The first class of that name over every assembly the runtime has loaded.
 MonoClass* FindClassInAllAssemblies(const char* nameSpace, const char* name);
 MonoClass* GetClassFromTypeObject(MonoReflectionType* type);
+// What is remembered about the runtime's classes and methods (per-thread answers of component
+// queries, call thunks) carries this generation; ForgetScriptClassAnswers moves it on when the
+// classes are about to be replaced or freed (assembly reload, shutdown), since another class or
+// method may then come to a remembered address.
+unsigned ScriptClassAnswersGeneration();
+void ForgetScriptClassAnswers();
 MonoClass* GetParentClass(MonoClass* klass);
 std::string GetMonoClassName(MonoClass* klass);
 std::string GetMonoClassNamespace(MonoClass* klass);

@@ -84,6 +84,9 @@ namespace GameTests.Combat
         public void TheMachineGunFiresBurstsOfFiveShotsFiveSecondsApartThenPauses()
         {
             if (!EngineHost.hasBundle) return;
+            // Four draws in ten from the spread bag fly straight; a fixed seed keeps the burst
+            // from being one of the few that all fly wide.
+            Random.seed = 5;
             LevelStats.MissionRunning = true;
             MachineGunTurret gun = Gun();
             SquadSoldier soldier = CombatScene.Soldier(gun.transform.position + new Vector3(0, -1, 30));

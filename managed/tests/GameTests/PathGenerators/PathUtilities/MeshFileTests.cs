@@ -1,7 +1,7 @@
 // The OBJ reader: hand-written record forms (plain, v/vt, v//vn, v/vt/vn, negative references,
 // quads and polygons, comments and statements it skips), files that assimp writes compared
 // with tinyobjloader's reading, the missing file, a bad number or reference, a German culture,
-// and the mesh graph scanning an OBJ file.
+// generated files read as the former reader read them, and the mesh graph scanning an OBJ file.
 using System;
 using System.Globalization;
 using System.IO;
@@ -207,6 +207,201 @@ namespace PathUtilityTests
             {
                 Thread.CurrentThread.CurrentCulture = before;
             }
+        }
+
+        // Numbers in the forms files hold and in forms only the culture-aware parse reads.
+        static readonly string[] kNumberForms = { "0",
+                                                  "-0",
+                                                  "-0.0",
+                                                  "+1",
+                                                  ".5",
+                                                  "5.",
+                                                  "1e-3",
+                                                  "2.5E+2",
+                                                  "1,5",
+                                                  "x",
+                                                  "NaN",
+                                                  "-",
+                                                  "007",
+                                                  "0.1000000000000000055",
+                                                  "1234567890123456",
+                                                  "3.4e39",
+                                                  "-.25" };
+        static readonly string[] kOddLines = { "v",
+                                               "vt",
+                                               "f",
+                                               "vt 1",
+                                               "vn 0 1",
+                                               "  v 1 2 3",
+                                               "v\u00A01 2 3",
+                                               "v 1 2 3\u00A0",
+                                               "v 1\v2 3",
+                                               "# f 1 2 3",
+                                               "l 1 2",
+                                               "usemtl\tred",
+                                               "vt1 0.5 0.5",
+                                               "vt2 1 0",
+                                               "f 1/2/3/4 1 1",
+                                               "f /1 2 3",
+                                               "f 1 2 0",
+                                               "f 1 2 +3",
+                                               "f 1 2 99999",
+                                               "f 1//1 2/1/ 3/",
+                                               "fx 1 2 3",
+                                               "vtx 1 2",
+                                               "s off" };
+
+        static string Number(System.Random random)
+        {
+            var c = CultureInfo.InvariantCulture;
+            switch (random.Next(8))
+            {
+            case 0:
+                return random.Next(-50, 50).ToString(c);
+            case 1:
+                return ((float)(random.NextDouble() * 200 - 100)).ToString(c);
+            case 2:
+                return ((float)(random.NextDouble() * 2 - 1)).ToString("R", c);
+            case 3:
+                return (random.NextDouble() * 20 - 10).ToString("F" + random.Next(0, 16), c);
+            case 4:
+                return (random.NextDouble() * 1e-4).ToString("R", c);
+            case 5:
+                return random.Next(0, 1000) + "." + random.Next(0, 100000).ToString("D" + random.Next(1, 7), c);
+            default:
+                return random.Next(50) == 0 ? kNumberForms[random.Next(kNumberForms.Length)]
+                                            : (random.NextDouble() * 10).ToString("F3", c);
+            }
+        }
+
+        static string Blank(System.Random random)
+        {
+            int pick = random.Next(10);
+            return pick < 6 ? " " : pick < 8 ? "\t" : pick == 8 ? "  " : " \t ";
+        }
+
+        // An OBJ text of positions, texture coordinates, normals and faces in every reference form,
+        // with blanks, line ends and, now and then, a record only the string functions read alike.
+        static string GeneratedObj(System.Random random, bool odd)
+        {
+            System.Text.StringBuilder text = new System.Text.StringBuilder();
+            string[] ends = { "\n", "\n", "\r\n", "\r" };
+            string end = ends[random.Next(ends.Length)];
+            // Tabs on the first line are no blanks: a record there with a tab is only in odd files.
+            if (!odd || random.Next(2) == 0)
+                text.Append(odd ? "v\t1 2 3" : "# exported").Append(end);
+            int positions = 0, uvs = 0, normals = 0;
+            int lines = random.Next(5, 80);
+            for (int line = 0; line < lines; line++)
+            {
+                if (odd && random.Next(15) == 0)
+                {
+                    text.Append(kOddLines[random.Next(kOddLines.Length)]).Append(end);
+                    continue;
+                }
+                int kind = positions < 3 ? 0 : random.Next(6);
+                if (kind == 0 || kind == 1 || kind == 2)
+                {
+                    string[] words = { "v", "vt", "vn" };
+                    int word = Math.Min(kind, 2);
+                    text.Append(words[word]);
+                    for (int k = 0; k < (word == 1 ? 2 : 3); k++)
+                        text.Append(Blank(random)).Append(Number(random));
+                    if (random.Next(10) == 0)
+                        text.Append(random.Next(2) == 0 ? " " : "\t");
+                    if (word == 0)
+                        positions++;
+                    else if (word == 1)
+                        uvs++;
+                    else
+                        normals++;
+                }
+                else
+                {
+                    int corners = odd && random.Next(20) == 0 ? random.Next(45, 60) : random.Next(3, 7);
+                    int form = random.Next(4);
+                    text.Append('f');
+                    for (int k = 0; k < corners; k++)
+                    {
+                        text.Append(Blank(random));
+                        bool back = random.Next(4) == 0;
+                        text.Append(back ? -1 - random.Next(positions) : 1 + random.Next(positions));
+                        if ((form == 1 || form == 3) && uvs == 0 || form == 2 && normals == 0)
+                            continue;
+                        if (form == 1 || form == 3)
+                            text.Append('/').Append(back ? -1 - random.Next(uvs) : 1 + random.Next(uvs));
+                        if (form == 2)
+                            text.Append("//").Append(1 + random.Next(normals));
+                        if (form == 3 && normals > 0)
+                            text.Append('/').Append(1 + random.Next(normals));
+                    }
+                }
+                if (line + 1 < lines || random.Next(3) != 0)
+                    text.Append(end);
+            }
+            return text.ToString();
+        }
+
+        // Every float's bits, so that a negative zero or a last-place difference shows.
+        static string Bits(Vector3[] values)
+        {
+            System.Text.StringBuilder text = new System.Text.StringBuilder();
+            foreach (Vector3 v in values)
+                text.Append(BitConverter.DoubleToInt64Bits(v.x))
+                    .Append(',')
+                    .Append(BitConverter.DoubleToInt64Bits(v.y))
+                    .Append(',')
+                    .Append(BitConverter.DoubleToInt64Bits(v.z))
+                    .Append(' ');
+            return text.ToString();
+        }
+
+        static string Outcome(MeshFileData data, string error)
+        {
+            if (error != null)
+                return "error " + error;
+            System.Text.StringBuilder text = new System.Text.StringBuilder();
+            Vector3[] uv = new Vector3[data.Uv.Length];
+            for (int i = 0; i < uv.Length; i++)
+                uv[i] = new Vector3(data.Uv[i].x, data.Uv[i].y, 0f);
+            text.Append(Bits(data.Vertices)).Append('|').Append(Bits(uv)).Append('|').Append(Bits(data.Normals));
+            text.Append('|')
+                .Append(Bits(data.FaceData))
+                .Append('|')
+                .Append(string.Join(" ", Array.ConvertAll(data.Triangles, t => t.ToString())));
+            return text.ToString();
+        }
+
+        [Test]
+        public void ReaderAgreesWithTheFormerOne()
+        {
+            System.Random random = new System.Random(23);
+            string path = Path.Combine(folder, "generated.obj");
+            int errors = 0;
+            for (int file = 0; file < 600; file++)
+            {
+                string text = GeneratedObj(random, file % 3 == 0);
+                File.WriteAllText(path, text);
+                string formerError;
+                MeshFileData former = FormerMeshFile.Read(path, out formerError);
+                string error = null;
+                MeshFileData data = new MeshFileData();
+                try
+                {
+                    data = GraphMeshBuilder.PrepareMeshData(path);
+                    GraphMeshBuilder.FillMeshData(ref data);
+                }
+                catch (Exception e)
+                {
+                    error = e.Message;
+                }
+                if (formerError != null)
+                    errors++;
+                Assert.AreEqual(Outcome(former, formerError), Outcome(data, error), "file " + file + ":\n" + text);
+            }
+            // Both outcomes occur often enough to be compared.
+            Assert.Greater(errors, 30);
+            Assert.Less(errors, 300);
         }
 
         [Test]

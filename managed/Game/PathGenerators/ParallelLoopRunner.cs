@@ -1,6 +1,6 @@
-// Runs a loop body for every index of a range on one worker thread per processor, handing out
-// chunks of 10 indices by atomic addition, and returns when every index is done. Loops run one
-// at a time. A body that throws on a worker does not stop the loop from finishing: the first
+// Runs a loop body for every index of a range on up to one worker thread per processor, handing
+// out chunks of 10 indices by atomic addition, and returns when every index is done. Loops run
+// one at a time. A body that throws on a worker does not stop the loop from finishing: the first
 // failure is thrown again on the calling thread once every worker is done. No worker thread
 // outlives the call that started it.
 using System;
@@ -14,8 +14,6 @@ public class ParallelLoopRunner
     // Tests set the number of workers a loop starts (0: one per processor).
     public static int workerCountOverride;
 
-    AutoResetEvent[] wakeEvents;
-    ManualResetEvent[] doneEvents;
     Thread[] workers;
     Action<int> body;
     long nextIndex;
@@ -33,128 +31,81 @@ public class ParallelLoopRunner
         RunOnce(from, to, step, body, true);
     }
 
-    // The runner made here is reachable from nowhere else, so workers that Execute leaves open
-    // (closeAfter false) could never be woken again: they are ended here instead of waiting
-    // forever as foreground threads that would keep the process from exiting.
+    // Every loop ends its workers, whatever closeAfter says: the runner made here is reachable
+    // from nowhere else, so workers left open could never be given work again, and as foreground
+    // threads they would keep the process from exiting.
     public static void RunOnce(int from, int to, int step, Action<int> body, bool closeAfter)
     {
         lock (runLock)
         {
             ParallelLoopRunner runner = new ParallelLoopRunner();
-            runner.StartWorkers();
-            try
-            {
-                runner.Execute(from, to, step, body, closeAfter);
-            }
-            finally
-            {
-                if (!closeAfter && runner.workers != null)
-                    runner.StopWorkers();
-            }
+            runner.Execute(from, to, step, body);
         }
     }
 
-    void StartWorkers()
+    // The range is set before the first worker starts, so each worker takes chunks from its
+    // start and ends after its last one. Starting a thread costs far more than a chunk of a light
+    // body: once every chunk is handed out, the workers not yet started would find nothing to do,
+    // and they are not started. The started ones are joined, so that no thread of a loop
+    // outlives it.
+    void Execute(int from, int to, int step, Action<int> body)
     {
+        if (step < 1)
+            step = 1;
+        nextIndex = from;
+        endIndex = to;
+        this.body = body;
+        this.step = step;
         workerCount = workerCountOverride > 0 ? workerCountOverride : Environment.ProcessorCount;
         if (workerCount <= 1)
+        {
+            for (long i = from; i < to; i += step)
+                body((int)i);
             return;
-        wakeEvents = new AutoResetEvent[workerCount];
-        doneEvents = new ManualResetEvent[workerCount];
+        }
         workers = new Thread[workerCount];
-        for (int i = 0; i < workerCount; i++)
+        int started = 0;
+        try
         {
-            wakeEvents[i] = new AutoResetEvent(false);
-            doneEvents[i] = new ManualResetEvent(true);
-            workers[i] = new Thread(WorkerLoop);
-            workers[i].IsBackground = false;
-            workers[i].Start(i);
+            while (started < workerCount && Interlocked.Read(ref nextIndex) < endIndex)
+            {
+                Thread worker = new Thread(WorkerLoop);
+                worker.IsBackground = false;
+                worker.Start();
+                workers[started++] = worker;
+            }
         }
+        finally
+        {
+            for (int i = 0; i < started; i++)
+                workers[i].Join();
+        }
+        if (failure != null)
+            throw failure;
     }
 
-    void Execute(int from, int to, int step, Action<int> body, bool closeAfter)
+    void WorkerLoop()
     {
-        lock (runLock)
+        try
         {
-            if (step < 1)
-                step = 1;
-            nextIndex = from;
-            endIndex = to;
-            this.body = body;
-            this.step = step;
-            if (workers == null)
+            int stride = chunkSize * step;
+            while (true)
             {
-                for (long i = from; i < to; i += step)
+                // A 64-bit cursor: a range near the top of the int values must not wrap round.
+                long end = Interlocked.Add(ref nextIndex, stride);
+                long begin = end - stride;
+                bool last = end >= endIndex;
+                if (last)
+                    end = endIndex;
+                for (long i = begin; i < end; i += step)
                     body((int)i);
-                return;
+                if (last)
+                    break;
             }
-            try
-            {
-                for (int i = 0; i < workers.Length; i++)
-                {
-                    doneEvents[i].Reset();
-                    wakeEvents[i].Set();
-                }
-                for (int i = 0; i < workers.Length; i++)
-                    doneEvents[i].WaitOne();
-            }
-            finally
-            {
-                if (closeAfter)
-                    StopWorkers();
-            }
-            if (failure != null)
-                throw failure;
         }
-    }
-
-    // The workers end once they have seen that there is no body; they are joined so that no
-    // thread of a loop outlives it.
-    void StopWorkers()
-    {
-        body = null;
-        for (int i = 0; i < workers.Length; i++)
-            wakeEvents[i].Set();
-        for (int i = 0; i < workers.Length; i++)
-            workers[i].Join();
-        for (int i = 0; i < workers.Length; i++)
+        catch (Exception e)
         {
-            wakeEvents[i].Close();
-            doneEvents[i].Close();
-        }
-    }
-
-    void WorkerLoop(object argument)
-    {
-        int index = (int)argument;
-        while (true)
-        {
-            wakeEvents[index].WaitOne();
-            Action<int> work = body;
-            if (work == null)
-                return;
-            try
-            {
-                int stride = chunkSize * step;
-                while (true)
-                {
-                    // A 64-bit cursor: a range near the top of the int values must not wrap round.
-                    long end = Interlocked.Add(ref nextIndex, stride);
-                    long begin = end - stride;
-                    bool last = end >= endIndex;
-                    if (last)
-                        end = endIndex;
-                    for (long i = begin; i < end; i += step)
-                        work((int)i);
-                    if (last)
-                        break;
-                }
-            }
-            catch (Exception e)
-            {
-                Interlocked.CompareExchange(ref failure, e, null);
-            }
-            doneEvents[index].Set();
+            Interlocked.CompareExchange(ref failure, e, null);
         }
     }
 }

@@ -135,10 +135,14 @@ public class GraphMeshBuilder : MonoBehaviour
                 while (end < n)
                 {
                     char c = s[end];
-                    if (c == '\n' || c == '\r')
-                        break;
-                    if (c < ' ' || c > '~')
+                    if (c < ' ')
+                    {
+                        if (c == '\n' || c == '\r')
+                            break;
                         plain &= c == '\t';
+                    }
+                    else if (c > '~')
+                        plain = false;
                     end++;
                 }
                 position = end;
@@ -156,11 +160,6 @@ public class GraphMeshBuilder : MonoBehaviour
                     return true;
             }
             return false;
-        }
-
-        static bool IsBlank(char c)
-        {
-            return c == ' ' || c == '\t';
         }
 
         bool ScanPlain(int start, int end)
@@ -183,31 +182,37 @@ public class GraphMeshBuilder : MonoBehaviour
             }
             if (!prefixed)
                 return false;
+            // A plain line's only characters at or below the blank are blanks and tabs.
             count = 0;
             int i = start;
             while (true)
             {
-                while (i < end && IsBlank(s[i]))
+                while (i < end && s[i] <= ' ')
                     i++;
                 if (i == end)
                     break;
                 if (count == kMaxTokens)
                     return ScanWithStrings(s.Substring(start, end - start));
                 int tokenStart = i;
-                while (i < end && !IsBlank(s[i]))
+                while (i < end && s[i] > ' ')
                     i++;
                 starts[count] = tokenStart;
                 lengths[count++] = i - tokenStart;
             }
             source = s;
             keyword = -1;
-            for (int k = 0; k < keywords.Length; k++)
-                if (keywords[k].Length == lengths[0] &&
-                    string.CompareOrdinal(s, starts[0], keywords[k], 0, lengths[0]) == 0)
-                {
+            int first = starts[0], firstLength = lengths[0];
+            for (int k = 0; k < keywords.Length && keyword < 0; k++)
+            {
+                string word = keywords[k];
+                if (word.Length != firstLength)
+                    continue;
+                int j = 0;
+                while (j < firstLength && s[first + j] == word[j])
+                    j++;
+                if (j == firstLength)
                     keyword = k;
-                    break;
-                }
+            }
             return keyword >= 0;
         }
 
@@ -317,10 +322,17 @@ public class GraphMeshBuilder : MonoBehaviour
                 {
                     string s = r.source;
                     int start = r.starts[j], end = start + r.lengths[j];
-                    int slash1 = s.IndexOf('/', start, end - start);
-                    int slash2 = slash1 < 0 ? -1 : s.IndexOf('/', slash1 + 1, end - slash1 - 1);
-                    if ((slash2 >= 0 && s.IndexOf('/', slash2 + 1, end - slash2 - 1) >= 0) || slash1 == start ||
-                        start == end)
+                    int slash1 = -1, slash2 = -1, slashes = 0;
+                    for (int k = start; k < end; k++)
+                        if (s[k] == '/')
+                        {
+                            if (slashes == 0)
+                                slash1 = k;
+                            else if (slashes == 1)
+                                slash2 = k;
+                            slashes++;
+                        }
+                    if (slashes > 2 || slash1 == start)
                         throw new ImportError(LinePrefix(path, r.lineNumber) + GameLiterals.MeshFileBadFace);
                     int end1 = slash1 < 0 ? end : slash1;
                     int x = Reference(s, start, end1, nextVertex, d.Vertices.Length, path, r.lineNumber);

@@ -10,6 +10,9 @@ public class JpegEncoder
 
     readonly int width;
     readonly int height;
+    // The pixels as read when made: their bytes where the texture stores 8-bit channels (what
+    // GetPixels would give, in a quarter of the memory), else GetPixels' colours.
+    byte[] channels;
     Color[] pixels;
     readonly int qualityScale;
     bool done;
@@ -19,7 +22,9 @@ public class JpegEncoder
     {
         width = texture.width;
         height = texture.height;
-        pixels = texture.GetPixels();
+        channels = texture.GetPixelChannelBytes();
+        if (channels == null)
+            pixels = texture.GetPixels();
         qualityScale = JpegTables.QualityScale(quality);
     }
 
@@ -37,15 +42,19 @@ public class JpegEncoder
     // encode: it reports that and keeps the first file.
     public void Encode()
     {
-        if (pixels == null)
+        if (pixels == null && channels == null)
         {
             Debug.LogError(EncodedTwiceText);
             return;
         }
         done = false;
-        JpegFileWriter.Write(output, pixels, width, height, qualityScale);
+        if (channels != null)
+            JpegFileWriter.WriteChannelBytes(output, channels, width, height, qualityScale);
+        else
+            JpegFileWriter.Write(output, pixels, width, height, qualityScale);
         done = true;
         pixels = null;
+        channels = null;
     }
 
     public byte[] GetBytes()

@@ -89,8 +89,9 @@ function(korva_managed_drop_nested sources_var bench_loops)
   set(${sources_var} "${kept}" PARENT_SCOPE)
 endfunction()
 
+# UNSAFE compiles the assembly with -unsafe: its sources may read through pointers.
 function(korva_managed_assembly name)
-  cmake_parse_arguments(A "ALL_SOURCES" "TARGET" "SOURCES;REFERENCES;SOURCE_DIRS;GENERATED;FOLDER_SOURCES" ${ARGN})
+  cmake_parse_arguments(A "ALL_SOURCES;UNSAFE" "TARGET" "SOURCES;REFERENCES;SOURCE_DIRS;GENERATED;FOLDER_SOURCES" ${ARGN})
   if(A_ALL_SOURCES)
     korva_managed_bench_mirror(bench_loops)
     list(APPEND A_SOURCE_DIRS ${bench_loops})
@@ -125,11 +126,15 @@ function(korva_managed_assembly name)
     list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/${src})
   endforeach()
   list(APPEND sources ${A_GENERATED})
+  set(flags "")
+  if(A_UNSAFE)
+    set(flags -unsafe)
+  endif()
   add_custom_command(
     OUTPUT ${output}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVA_MANAGED_DIR}
     COMMAND ${MCS_PROGRAM} -nologo -warnaserror+ -debug -sdk:4.5 -target:${A_TARGET}
-            -out:${output} ${refs} ${sources}
+            ${flags} -out:${output} ${refs} ${sources}
     DEPENDS ${sources} ${ref_deps}
     COMMENT "Compiling managed assembly ${name}"
     VERBATIM)

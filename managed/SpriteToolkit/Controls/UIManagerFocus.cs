@@ -70,19 +70,23 @@ public partial class UIManager
 
     // The index just after the first UTF-16 unit where the texts differ, never inside a
     // surrogate pair; the new text's length when one is a prefix of the other; 0 for a null text.
-    public static int FirstDifference(string oldText, string newText)
+    // The equal run is skipped eight units (two 64-bit words) per step, then unit by unit.
+    public static unsafe int FirstDifference(string oldText, string newText)
     {
         if (oldText == null || newText == null) return 0;
-        int common = Mathf.Min(oldText.Length, newText.Length);
-        for (int i = 0; i < common; ++i)
+        int common = oldText.Length < newText.Length ? oldText.Length : newText.Length;
+        int i = 0;
+        fixed (char* a = oldText, b = newText)
         {
-            if (oldText[i] == newText[i]) continue;
-            int index = i + 1;
-            if (char.IsHighSurrogate(newText[i]) && index < newText.Length && char.IsLowSurrogate(newText[index]))
-                ++index;
-            return index;
+            for (; i + 8 <= common; i += 8)
+                if (*(ulong*)(a + i) != *(ulong*)(b + i) || *(ulong*)(a + i + 4) != *(ulong*)(b + i + 4)) break;
+            while (i < common && a[i] == b[i]) ++i;
         }
-        return newText.Length;
+        if (i == common) return newText.Length;
+        int index = i + 1;
+        if (char.IsHighSurrogate(newText[i]) && index < newText.Length && char.IsLowSurrogate(newText[index]))
+            ++index;
+        return index;
     }
 
     // The frame's keyboard step while there is a focus object.

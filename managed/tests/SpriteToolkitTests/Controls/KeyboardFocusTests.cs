@@ -84,6 +84,60 @@ namespace SpriteToolkitTests
                                 row[0] + " -> " + row[1]);
         }
 
+        // The unit-by-unit scan the word-at-a-time one replaced.
+        static int FirstDifferenceByUnits(string oldText, string newText)
+        {
+            if (oldText == null || newText == null) return 0;
+            int common = System.Math.Min(oldText.Length, newText.Length);
+            for (int i = 0; i < common; ++i)
+            {
+                if (oldText[i] == newText[i]) continue;
+                int index = i + 1;
+                if (char.IsHighSurrogate(newText[i]) && index < newText.Length && char.IsLowSurrogate(newText[index]))
+                    ++index;
+                return index;
+            }
+            return newText.Length;
+        }
+
+        [Test]
+        public void FirstDifferenceMatchesTheScanByUnitsOnGeneratedTexts()
+        {
+            // Few distinct units, so that long equal runs and differences in every lane of a
+            // word are common; surrogate halves alone and in pairs.
+            char[] units = { 'a', 'b', '\u00e9', '\ud83d', '\ude00', '\ude01', '\u0000', '\uffff' };
+            System.Random random = new System.Random(200);
+            for (int round = 0; round < 3000; ++round)
+            {
+                int length = round % 10 == 0 ? random.Next(300, 1200) : random.Next(0, 40);
+                char[] text = new char[length];
+                for (int i = 0; i < length; ++i) text[i] = units[random.Next(round % 3 == 0 ? 2 : units.Length)];
+                string old = new string(text);
+                string typed;
+                int at = length == 0 ? 0 : random.Next(length);
+                switch (random.Next(4))
+                {
+                    case 0:  // one unit changed
+                        if (length > 0) text[at] = units[random.Next(units.Length)];
+                        typed = new string(text);
+                        break;
+                    case 1:  // cut short
+                        typed = old.Substring(0, at);
+                        break;
+                    case 2:  // longer
+                        typed = old.Insert(at, new string(units[random.Next(units.Length)], random.Next(1, 12)));
+                        break;
+                    default:  // the same text in another string
+                        typed = new string(text);
+                        break;
+                }
+                Assert.AreEqual(FirstDifferenceByUnits(old, typed), UIManager.FirstDifference(old, typed),
+                                "round " + round);
+                Assert.AreEqual(FirstDifferenceByUnits(typed, old), UIManager.FirstDifference(typed, old),
+                                "round " + round + ", the other way");
+            }
+        }
+
         [Test]
         public void FocusingATextControlOpensTheKeyboardWithItsRequest()
         {

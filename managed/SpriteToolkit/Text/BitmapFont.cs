@@ -20,14 +20,22 @@ public class BitmapFontChar
     public float xAdvance;
 
     // One bit per first character below 256 that has a pair with this one: most neighbours have
-    // none, and measuring then skips the map.
+    // none, and measuring then skips the map. The amounts of those pairs (as the map holds them)
+    // are also in lowAmounts, at the place lowOrder gives: the measuring loops read them there,
+    // where the map's look-up costs several calls.
     ulong[] lowFirsts;
+    internal byte[] lowOrder;
+    internal float[] lowAmounts;
+    int lowCount;
 
     public float GetKerning(char previous)
     {
         if (kerning == null) return 0;
-        if (previous < 256 && (lowFirsts == null || (lowFirsts[previous >> 6] & (1UL << (previous & 63))) == 0))
-            return 0;
+        if (previous < 256)
+        {
+            if (lowFirsts == null || (lowFirsts[previous >> 6] & (1UL << (previous & 63))) == 0) return 0;
+            return lowAmounts[lowOrder[previous]];
+        }
         float amount;
         if (!kerning.TryGetValue(previous, out amount)) return 0;
         return amount;
@@ -43,8 +51,31 @@ public class BitmapFontChar
         kerning[previous] = amount;
         kerningUnscaled[previous] = amount;
         if (previous >= 256) return;
-        if (lowFirsts == null) lowFirsts = new ulong[4];
-        lowFirsts[previous >> 6] |= 1UL << (previous & 63);
+        if (lowFirsts == null)
+        {
+            lowFirsts = new ulong[4];
+            lowOrder = new byte[256];
+            lowAmounts = new float[4];
+        }
+        if ((lowFirsts[previous >> 6] & (1UL << (previous & 63))) == 0)
+        {
+            lowFirsts[previous >> 6] |= 1UL << (previous & 63);
+            if (lowCount == lowAmounts.Length) Array.Resize(ref lowAmounts, Math.Min(2 * lowCount, 256));
+            lowOrder[previous] = (byte)lowCount++;
+        }
+        lowAmounts[lowOrder[previous]] = amount;
+    }
+
+    // Every amount becomes scale times the one read from the descriptor.
+    internal void ScaleKerning(float scale)
+    {
+        if (kerning == null) return;
+        foreach (KeyValuePair<char, float> pair in kerningUnscaled)
+        {
+            float amount = scale * pair.Value;
+            kerning[pair.Key] = amount;
+            if (pair.Key < 256) lowAmounts[lowOrder[pair.Key]] = amount;
+        }
     }
 }
 
@@ -69,6 +100,10 @@ public class BitmapFont
     // The slots of the first 256 characters (-1: none), so that measuring common text looks
     // nothing up in the map.
     int[] lowSlots = NoLowSlots();
+    // One bit per pair of characters below 256 that kerns, at [second * 4 + first / 64], bit
+    // first % 64 (null while there is none): measuring tests a pair here, without reading the
+    // second character's own tables first.
+    ulong[] lowPairs;
     protected BitmapFontChar[] chars;
     protected string face;
     protected int lineHeight;
@@ -288,6 +323,11 @@ public class BitmapFont
         if (c.kerningUnscaled != null && c.kerningUnscaled.ContainsKey(previous))
             throw Fault("kerning pair " + first + ", " + second + " twice");
         c.AddKerning(previous, amount);
+        if (first < 256 && second < 256)
+        {
+            if (lowPairs == null) lowPairs = new ulong[1024];
+            lowPairs[second << 2 | first >> 6] |= 1UL << (first & 63);
+        }
         return true;
     }
 
@@ -333,6 +373,7 @@ public class BitmapFont
         if (last < 0) last = 0;
         float width = GetAdvance(s[first]);
         int[] low = lowSlots;
+        ulong[] pairs = lowPairs;
         BitmapFontChar[] table = chars;
         char previous = s[first];
         for (int i = first + 1; i <= last; ++i)
@@ -348,7 +389,21 @@ public class BitmapFont
             {
                 c = GetChar(ch);
             }
-            if (c != null) width += c.xAdvance + c.GetKerning(previous);
+            if (c != null)
+            {
+                // GetKerning, written out for a pair of characters below 256
+                float kern = 0;
+                if (ch < 256 && previous < 256)
+                {
+                    if (pairs != null && (pairs[ch << 2 | previous >> 6] & (1UL << (previous & 63))) != 0)
+                        kern = c.lowAmounts[c.lowOrder[previous]];
+                }
+                else if (c.kerning != null)
+                {
+                    kern = c.GetKerning(previous);
+                }
+                width += c.xAdvance + kern;
+            }
             previous = ch;
         }
         return width;
@@ -443,8 +498,7 @@ public class BitmapFont
         {
             if (c == null) continue;
             c.xAdvance *= scale;
-            if (c.kerning == null) continue;
-            foreach (KeyValuePair<char, float> pair in c.kerningUnscaled) c.kerning[pair.Key] = scale * pair.Value;
+            c.ScaleKerning(scale);
         }
     }
 }

@@ -104,6 +104,83 @@ namespace SpriteToolkitTests
             Assert.IsFalse(cut.HasChar('V'));
         }
 
+        // GetWidth as it was summed before the amounts after low first characters had their own
+        // table: every pair read from the character's map.
+        static float WidthFromMaps(BitmapFont font, string s, int first, int last)
+        {
+            if (first >= s.Length || first > last) return 0;
+            if (last > s.Length - 1) last = s.Length - 1;
+            float width = font.GetAdvance(s[first]);
+            for (int i = first + 1; i <= last; ++i)
+            {
+                BitmapFontChar c = font.GetChar(s[i]);
+                if (c == null) continue;
+                float amount = 0;
+                if (c.kerning != null) c.kerning.TryGetValue(s[i - 1], out amount);
+                width += c.xAdvance + amount;
+            }
+            return width;
+        }
+
+        [Test]
+        public void KerningAndWidthsMatchTheMapsOnGeneratedFonts()
+        {
+            System.Random random = new System.Random(7);
+            for (int round = 0; round < 12; ++round)
+            {
+                // characters below and above 256; pairs after characters the font lacks too, and
+                // one character that follows every low first character
+                System.Collections.Generic.List<int> ids = new System.Collections.Generic.List<int>();
+                for (int id = 32; id < 127; ++id) ids.Add(id);
+                for (int id = 250; id < 270; ++id) ids.Add(id);
+                ids.Add(0x410);
+                System.Text.StringBuilder d = new System.Text.StringBuilder();
+                d.Append("info face=\"Gen\" size=16" + (round % 3 == 2 ? " scale=1.5" : "") + "\n");
+                d.Append("common lineHeight=19 base=15 scaleW=256 scaleH=256 pages=1\npage id=0 file=\"g.png\"\n");
+                d.Append("chars count=" + ids.Count + "\n");
+                foreach (int id in ids)
+                    d.Append("char id=" + id + " x=0 y=0 width=8 height=12 xoffset=0 yoffset=0 xadvance=" +
+                             (5 + random.Next(7)) + " page=0 chnl=15\n");
+                System.Collections.Generic.HashSet<int> pairs = new System.Collections.Generic.HashSet<int>();
+                System.Collections.Generic.List<string> lines = new System.Collections.Generic.List<string>();
+                for (int k = 0; k < 600; ++k)
+                {
+                    int first = random.Next(3) == 0 ? random.Next(0, 300) : 'A' + random.Next(20);
+                    int second = ids[random.Next(round % 2 == 0 ? 30 : ids.Count)];
+                    if (k < 256) { first = k; second = 'Q'; }
+                    if (pairs.Add(first << 16 | second))
+                        lines.Add("kerning first=" + first + " second=" + second + " amount=" + (random.Next(7) - 3));
+                }
+                d.Append("kernings count=" + lines.Count + "\n");
+                foreach (string line in lines) d.Append(line + "\n");
+                BitmapFont font = Font(d.ToString());
+                for (int pass = 0; pass < 2; ++pass)
+                {
+                    if (pass == 1) font.SetPixelScale(0.75f);  // the amounts are scaled again
+                    for (int t = 0; t < 40; ++t)
+                    {
+                        char[] text = new char[random.Next(1, 60)];
+                        for (int i = 0; i < text.Length; ++i)
+                            text[i] = random.Next(8) == 0 ? (char)random.Next(0, 300) : (char)ids[random.Next(40)];
+                        string s = new string(text);
+                        Assert.AreEqual(WidthFromMaps(font, s, 0, s.Length - 1), font.GetWidth(s), s);
+                        int from = random.Next(s.Length), last = from + random.Next(20);
+                        Assert.AreEqual(WidthFromMaps(font, s, from, last), font.GetWidth(s, from, last), s);
+                    }
+                    foreach (int id in ids)
+                    {
+                        BitmapFontChar c = font.GetChar((char)id);
+                        for (int first = 0; first < 300; ++first)
+                        {
+                            float amount = 0;
+                            if (c.kerning != null) c.kerning.TryGetValue((char)first, out amount);
+                            Assert.AreEqual(amount, c.GetKerning((char)first), id + " after " + first);
+                        }
+                    }
+                }
+            }
+        }
+
         [Test]
         public void MalformedDescriptorsAreRefusedWithTheirLine()
         {

@@ -345,10 +345,42 @@ MonoArray* NewMonoArrayOfObjects(MonoClass* elementClass, const std::vector<Mono
 }
 
 MonoArray* NewMonoArrayOfWrappers(MonoClass* elementClass, const std::vector<Object*>& objects) {
-  MonoArray* array = mono_array_new(mono_domain_get(), elementClass, objects.size());
-  for (size_t i = 0; i < objects.size(); ++i) {
-    mono_array_setref(array, i, GetMonoWrapper(objects[i]));
+  return NewMonoArrayOfWrappers(elementClass, objects.data(), objects.size());
+}
+
+MonoArray* NewMonoArrayOfWrappers(MonoClass* elementClass, Object* const* objects, size_t count) {
+  MonoArray* array = mono_array_new(mono_domain_get(), elementClass, count);
+  // The engine's objects keep an attached wrapper pinned, so while every one of them has a
+  // wrapper nothing is allocated and nothing moves: the wrappers are gathered on the stack and
+  // stored with one barrier for the whole range, where a store each is a runtime call. The
+  // objects of a scene query lie far apart, so the next ones are fetched ahead.
+  constexpr size_t kChunk = 256;
+  constexpr size_t kAhead = 8;
+  MonoObject* gathered[kChunk];
+  size_t done = 0;
+  if (IsEngineObjectBridgeInUse()) {
+    while (done < count) {
+      const size_t end = std::min(count, done + kChunk);
+      size_t i = done;
+      for (; i < end; ++i) {
+        if (i + kAhead < count && objects[i + kAhead] != nullptr)
+          __builtin_prefetch(objects[i + kAhead]);
+        Object* object = objects[i];
+        if (object == nullptr) {
+          gathered[i - done] = nullptr;
+          continue;
+        }
+        if (object->GetScriptHandle() == 0 || object->GetCachedScriptingObject() == nullptr) break;
+        gathered[i - done] = static_cast<MonoObject*>(object->GetCachedScriptingObject());
+      }
+      if (i > done)
+        mono_gc_wbarrier_arrayref_copy(mono_array_addr(array, MonoObject*, done), gathered,
+                                       static_cast<int>(i - done));
+      done = i;
+      if (i < end) break;  // an object without its wrapper yet: the rest one by one
+    }
   }
+  for (size_t i = done; i < count; ++i) mono_array_setref(array, i, GetMonoWrapper(objects[i]));
   return array;
 }
 

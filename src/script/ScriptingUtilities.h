@@ -78,6 +78,7 @@ int GetMonoArrayLengthOrZero(MonoArray* array);
 MonoArray* NewMonoArray2D(MonoClass* elementClass, int length0, int length1);
 MonoArray* NewMonoArrayOfObjects(MonoClass* elementClass, const std::vector<MonoObject*>& items);
 MonoArray* NewMonoArrayOfWrappers(MonoClass* elementClass, const std::vector<Object*>& objects);
+MonoArray* NewMonoArrayOfWrappers(MonoClass* elementClass, Object* const* objects, size_t count);
 // Address of element index, for element types of the given size.
 void* GetMonoArrayElementAddress(MonoArray* array, int elementSize, int index);
 

@@ -52,13 +52,14 @@ MonoObject* GameObject_CUSTOM_FindGameObjectWithTag(MonoString* tag) {
 
 MonoArray* GameObject_CUSTOM_FindGameObjectsWithTag(MonoString* tag) {
   const int id = TagFromManagedString(tag);
-  // One list kept for the run, emptied at the start of each call.
+  // Lists kept for the run, emptied at the start of each call.
   static std::vector<GameObject*> found;
+  static std::vector<Object*> objects;
   found.clear();
   FindGameObjectsWithTag(id, &found);
-  std::vector<Object*> objects(found.begin(), found.end());
+  objects.assign(found.begin(), found.end());
   return NewMonoArrayOfWrappers(GetMonoManager()->GetManagedClassForClassID(GameObject::kClassID),
-                                objects);
+                                objects.data(), objects.size());
 }
 
 MonoObject* GameObject_CUSTOM_GetComponent(MonoObject* self, MonoReflectionType* type) {

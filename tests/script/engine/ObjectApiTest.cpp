@@ -1,12 +1,18 @@
 // The object, scene-object and component API as scripts call it: creation, names, messages,
 // component queries, tags, destruction from script, finds and clones.
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
+
+#include <random>
 
 #include "LogCapture.h"
 #include "ScriptEngineTestRuntime.h"
 #include "gamecode/CallDelayed.h"
 #include "graphics/Transform.h"
+#include "scene/GameObjectCreation.h"
 #include "scene/GameObjectUtility.h"
+#include "script/MonoManager.h"
 #include "script/ScriptObjectQueries.h"
 #include "script/ScriptingUtilities.h"
 #include "settings/TagManager.h"
@@ -153,6 +159,44 @@ TEST_F(ObjectApiTest, FindObjectsOfTypeTakesActiveSceneObjectsOnly) {
   EXPECT_TRUE(
       capture.Contains("FindAllObjectsOfType: The type has to be derived from "
                        "KorvaEngine.Object. Type is NotAScript."));
+}
+
+TEST_F(ObjectApiTest, ArraysOfWrappersHoldTheWrapperOfEachObjectInOrder) {
+  // Generated lists: nulls, objects met before and objects without a wrapper yet, short, longer
+  // than a gathered chunk and long enough for the runtime's large-object space.
+  MonoClass* element = GetMonoManager()->GetManagedClassForClassID(Korva::GameObject::kClassID);
+  std::mt19937 random(7);
+  for (int count : {0, 1, 9, 300, 1500}) {
+    for (int wrappedPercent : {0, 50, 100}) {
+      std::vector<Object*> objects;
+      for (int i = 0; i < count; ++i) {
+        if (random() % 10 == 0) {
+          objects.push_back(nullptr);
+          continue;
+        }
+        Korva::GameObject& made = CreateGameObject("listed", nullptr);
+        if (static_cast<int>(random() % 100) < wrappedPercent) GetMonoWrapper(&made);
+        objects.push_back(&made);
+      }
+      if (count > 0) std::shuffle(objects.begin(), objects.end(), random);
+      MonoArray* made = NewMonoArrayOfWrappers(element, objects);
+      // One store each through the runtime, as before the batched stores.
+      MonoArray* stored = mono_array_new(mono_domain_get(), element, objects.size());
+      for (size_t i = 0; i < objects.size(); ++i)
+        mono_array_setref(stored, i, GetMonoWrapper(objects[i]));
+      // Held through the collection (it moves nothing pinned: the engine's wrappers are).
+      const uint32_t holds[2] = {mono_gchandle_new(reinterpret_cast<MonoObject*>(made), true),
+                                 mono_gchandle_new(reinterpret_cast<MonoObject*>(stored), true)};
+      mono_gc_collect(mono_gc_max_generation());
+      ASSERT_EQ(GetMonoArrayLength(made), count);
+      for (int i = 0; i < count; ++i) {
+        MonoObject* wrapper = mono_array_get(made, MonoObject*, i);
+        ASSERT_EQ(wrapper, mono_array_get(stored, MonoObject*, i)) << count << " " << i;
+        ASSERT_EQ(wrapper, GetMonoWrapper(objects[i])) << count << " " << i;
+      }
+      for (uint32_t hold : holds) mono_gchandle_free(hold);
+    }
+  }
 }
 
 TEST_F(ObjectApiTest, ClonesAreNamedAndPlaced) {

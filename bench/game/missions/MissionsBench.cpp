@@ -10,7 +10,8 @@
 // kept list of the same objects; a frame step of 50 shown health bars against setting their 150
 // elements' positions; one repaint pass of the tactical map with 100 icons and 10 rings against 110
 // plain texture draws in the same pass; a frame of 50 picture and 50 text popups following world
-// points against 50 world-to-screen conversions and 50 empty updates. The squad's deployment (five
+// points against the same steps in plain code and against 50 world-to-screen conversions and 50
+// empty updates. The squad's deployment (five
 // roster soldiers, two specialists, 50 enemies refreshing their targets) against seven plain cube
 // copies, and the draws of naming seven soldiers from ten names. The results line-up once cold
 // and warm; the count-up's longest of 600 frames and its collections. The level scripts' frames
@@ -290,6 +291,9 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   RegisterPrepared("BM_Popups/texts", "SetUpPopups", 0, "TextFrames");
   RegisterPrepared("BM_Popups/conversions_and_empty_updates", "Populate", 0,
                    "ConversionsAndEmptyUpdates");
+  // The same frame step in plain code on the same objects, checked first to leave what ours
+  // leaves; the conversions and empty updates stay as the bound.
+  RegisterPrepared("BM_Popups/plain_follow_steps", "CheckPlainPopupSteps", 20, "PlainPopupFrames");
   // One deployment of five roster soldiers and two specialists among 50 enemies, against seven
   // plain copies of a cube; the naming of seven soldiers over ten names.
   benchmark::RegisterBenchmark(

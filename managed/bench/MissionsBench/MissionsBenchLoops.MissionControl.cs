@@ -250,6 +250,179 @@ public static partial class MissionsBenchLoops
         return 0;
     }
 
+    // The popups' frame step in plain code, on the same objects: per picture the main camera's
+    // conversion of its point, the placed position, the grown inset and the look at its colour;
+    // per text the pause test, the conversion, the placing through the UI camera, the risen world
+    // point, the grown scale and the look at its colour. Held long, every fade is over.
+    static GuiTextureTracker[] plainTrackers;
+    static WorldToScreenFollower[] plainFollowers;
+    static Transform[] plainPictureSelves, plainTextSelves;
+    static GUITexture[] plainPictures;
+    static SpriteText[] plainLabels;
+    static float[] plainScales, plainYOffsets, plainDepths, plainRises;
+    static Rect[] plainBaseInsets;
+    static Vector3[] plainWorldPoints;
+    static bool[] plainConfirmed;
+    static string[] plainTexts, plainShown;
+    static float plainColourSink;
+
+    static void PlainPopupStep()
+    {
+        float dt = Time.deltaTime;
+        for (int k = 0; k < plainPictures.Length; k++)
+        {
+            Camera main = Camera.main;
+            if (main != null)
+            {
+                Vector3 point = main.WorldToScreenPoint(popupPoints[k]);
+                plainPictureSelves[k].position =
+                    new Vector3(point.x / Screen.width, (point.y + plainYOffsets[k]) / Screen.height, 0f);
+            }
+            float scale = plainScales[k] += dt * GuiTextureTracker.FollowGrowth;
+            Rect b = plainBaseInsets[k];
+            plainPictures[k].pixelInset = new Rect(b.x * scale, b.y * -scale, b.width * scale, b.height * scale);
+            plainColourSink += plainPictures[k].color.a;
+        }
+        for (int k = 0; k < plainLabels.Length; k++)
+        {
+            if (PauseController.IsPaused()) continue;
+            SpriteText label = plainLabels[k];
+            // A text without its font never takes: it is set again every frame.
+            if (!plainConfirmed[k])
+            {
+                string shown = label.Text;
+                if (!ReferenceEquals(shown, plainShown[k]))
+                {
+                    plainShown[k] = shown;
+                    plainConfirmed[k] = string.Compare(shown, plainTexts[k], StringComparison.CurrentCulture) == 0;
+                }
+                if (!plainConfirmed[k]) label.SetText(plainTexts[k]);
+            }
+            Camera ui = label.ViewCamera;
+            Camera main = Camera.main;
+            if (main != null && ui != null)
+            {
+                Vector3 screen = main.WorldToScreenPoint(plainWorldPoints[k]);
+                Vector3 at = ui.ScreenToWorldPoint(screen);
+                at.z = plainDepths[k];
+                plainTextSelves[k].position = at;
+                plainWorldPoints[k] = main.ScreenToWorldPoint(screen + new Vector3(0, dt * plainRises[k], 0));
+            }
+            plainTextSelves[k].localScale +=
+                new Vector3(dt * WorldToScreenFollower.FollowGrowth, dt * WorldToScreenFollower.FollowGrowth, 0);
+            plainColourSink += label.Color.a;
+        }
+    }
+
+    // The plain step's state taken from the popups as they stand.
+    static void TakePlainPopupState()
+    {
+        int count = popupSteps.Count / 2;
+        if (plainTrackers == null)
+        {
+            plainTrackers = new GuiTextureTracker[count];
+            plainFollowers = new WorldToScreenFollower[count];
+            plainPictureSelves = new Transform[count];
+            plainTextSelves = new Transform[count];
+            plainPictures = new GUITexture[count];
+            plainLabels = new SpriteText[count];
+            plainScales = new float[count];
+            plainYOffsets = new float[count];
+            plainDepths = new float[count];
+            plainRises = new float[count];
+            plainBaseInsets = new Rect[count];
+            plainWorldPoints = new Vector3[count];
+            plainConfirmed = new bool[count];
+            plainTexts = new string[count];
+            plainShown = new string[count];
+            for (int k = 0; k < count; k++)
+            {
+                plainTrackers[k] = (GuiTextureTracker)popupSteps[2 * k].Target;
+                plainFollowers[k] = (WorldToScreenFollower)popupSteps[2 * k + 1].Target;
+                plainPictureSelves[k] = plainTrackers[k].transform;
+                plainTextSelves[k] = plainFollowers[k].transform;
+                plainPictures[k] = plainTrackers[k].guiTexture;
+                plainLabels[k] = plainFollowers[k].GetComponent<SpriteText>();
+            }
+        }
+        for (int k = 0; k < count; k++)
+        {
+            GuiTextureTracker tracker = plainTrackers[k];
+            WorldToScreenFollower follower = plainFollowers[k];
+            if (tracker.mode != 1 || follower.mode != 1 || tracker.fadingIn || tracker.fadingOut ||
+                follower.fadingIn || follower.fadingOut || tracker.worldPosition != popupPoints[k])
+                throw new Exception("a popup is not following at rest: the plain step would do other work");
+            plainScales[k] = tracker.scale;
+            plainYOffsets[k] = tracker.screenYOffset;
+            plainBaseInsets[k] = tracker.baseInset;
+            plainWorldPoints[k] = follower.worldPosition;
+            plainDepths[k] = (float)typeof(WorldToScreenFollower)
+                                 .GetField("depth", BindingFlags.Instance | BindingFlags.NonPublic)
+                                 .GetValue(follower);
+            plainRises[k] = follower.riseSpeed;
+            plainConfirmed[k] = follower.textConfirmed;
+            plainTexts[k] = follower.text;
+        }
+    }
+
+    // What a frame step leaves on the popups' objects, and the growing state.
+    static string PopupState(bool plain)
+    {
+        var text = new System.Text.StringBuilder();
+        for (int k = 0; k < plainTrackers.Length; k++)
+        {
+            Rect inset = plainPictures[k].pixelInset;
+            Vector3 p = plainPictureSelves[k].position, q = plainTextSelves[k].position,
+                    s = plainTextSelves[k].localScale;
+            Vector3 w = plain ? plainWorldPoints[k] : plainFollowers[k].worldPosition;
+            float scale = plain ? plainScales[k] : plainTrackers[k].scale;
+            text.AppendFormat("{0:R} {1:R} {2:R} {3:R} {4:R} {5:R} {6:R} {7:R} {8:R} {9:R} {10:R} {11:R} " +
+                              "{12:R} {13:R} {14:R} {15:R}\n",
+                              p.x, p.y, p.z, inset.x, inset.y, inset.width, inset.height, scale, q.x, q.y, q.z,
+                              s.x, s.y, w.x, w.y, w.z);
+        }
+        return text.ToString();
+    }
+
+    // Before the plain steps are timed: from the same state, ours and the plain code each step
+    // n frames and must leave the same positions, insets, scales and world points (it raises
+    // otherwise). The popups are first stepped past their fade in.
+    public static long CheckPlainPopupSteps(int n)
+    {
+        SetUpPopups(0);
+        PopupFrames(60);
+        TakePlainPopupState();
+        var restore = new Vector3[plainTextSelves.Length];
+        for (int k = 0; k < restore.Length; k++) restore[k] = plainTextSelves[k].localScale;
+        PopupFrames(n);
+        string ours = PopupState(false);
+        for (int k = 0; k < restore.Length; k++)
+        {
+            plainTextSelves[k].localScale = restore[k];
+            plainTextSelves[k].position = Vector3.zero;
+            plainPictureSelves[k].position = Vector3.zero;
+            plainPictures[k].pixelInset = new Rect();
+        }
+        for (int i = 0; i < n; i++) PlainPopupStep();
+        string plain = PopupState(true);
+        if (ours != plain)
+            throw new Exception("the plain popup steps differ from ours:\n" + plain + "against\n" + ours);
+        // Ours carries on from where the plain steps left the objects.
+        for (int k = 0; k < plainTrackers.Length; k++)
+        {
+            plainTrackers[k].scale = plainScales[k];
+            plainFollowers[k].worldPosition = plainWorldPoints[k];
+        }
+        return 0;
+    }
+
+    public static long PlainPopupFrames(int n)
+    {
+        long before = Allocated();
+        for (int i = 0; i < n; i++) PlainPopupStep();
+        return Allocated() - before;
+    }
+
     // The same frames' 50 world-to-screen conversions and 50 empty updates.
     public static long ConversionsAndEmptyUpdates(int n)
     {

@@ -1,7 +1,8 @@
 // The props' per-hit and per-frame paths on the whole engine, each against a same-run reference.
 // BM_MarkPoolFrame: a frame with four 64-mark rings growing in ("ours") against a frame with one
 // idle behaviour ("reference"). BM_SpawnMark: one mark placed ("ours", with the bytes a placement
-// allocates as "bytes_per_call") against one ray of the same length ("reference").
+// allocates as "bytes_per_call") against one ray of the same length ("reference", a bound) and
+// against the same placement in plain code ("plain_placement", checked equal to ours first).
 // BM_Destruction: a lethal hit on a recorded wall up to its queued graph update ("ours") against
 // cloning the replacement alone ("reference"). BM_ProximityGather: the gather over 1,000 and
 // 10,000 objects ("ours") against the scene query alone ("reference") and against the query with
@@ -68,6 +69,14 @@ void BM_SpawnMarkOurs(benchmark::State& s) {
 }
 
 void BM_SpawnMarkReference(benchmark::State& s) { Repeat(s, "Rays", 1); }
+
+// The same placements in plain code, checked first to leave what ours leaves.
+void BM_SpawnMarkPlain(benchmark::State& s) {
+  MonoException* exception = nullptr;
+  Entry("CheckPlainSpawnMarks")(200, &exception);
+  if (BenchLoopFailed(s, exception)) return;
+  Repeat(s, "PlainSpawnMarks", 1);
+}
 
 void BM_Destruction(benchmark::State& state, const char* loop) {
   const int batch = 200;
@@ -181,6 +190,7 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   benchmark::RegisterBenchmark("BM_MarkPoolFrame/reference", &BM_MarkPoolReference)->Unit(us);
   benchmark::RegisterBenchmark("BM_SpawnMark/ours", &BM_SpawnMarkOurs)->Unit(us);
   benchmark::RegisterBenchmark("BM_SpawnMark/reference", &BM_SpawnMarkReference)->Unit(us);
+  benchmark::RegisterBenchmark("BM_SpawnMark/plain_placement", &BM_SpawnMarkPlain)->Unit(us);
   // Fixed iteration counts where each timed step needs untimed work of its own (new walls every
   // 200 hits, the clearing after each start): left to choose, the library times a 10 us hit a
   // hundred thousand times, and the set-ups between took most of a quarter of an hour.

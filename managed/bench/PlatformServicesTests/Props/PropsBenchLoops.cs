@@ -120,6 +120,98 @@ namespace GameTests.Props
             return hits;
         }
 
+        // The same placements in plain code on the scorch ring's own marks: the device test, the
+        // ray, the surface tag test of what it hit, the mark's alpha, place, turn to the surface
+        // and random spin, and the ring's next mark.
+        static Transform[] plainMarks;
+        static Material[] plainMarkMaterials;
+        static int plainNextMark, plainMarkMask;
+
+        static int LayerBit(string name)
+        {
+            int layer = LayerMask.NameToLayer(name);
+            return layer >= 0 ? 1 << layer : 0;
+        }
+
+        public static int PlainSpawnMarks(int calls)
+        {
+            int mask = plainMarkMask;
+            int placed = 0;
+            for (int i = 0; i < calls; ++i)
+            {
+                if (GameSettings.IsLowEndDevice()) continue;
+                RaycastHit hit;
+                if (!Physics.Raycast(new Vector3(i % 40, 1, 5) + new Vector3(0, 2.0f, 0), Vector3.down, out hit, 7.0f,
+                                     mask))
+                    continue;
+                if (hit.collider.gameObject.CompareTag(GameLiterals.MarkSurfaceLayer)) continue;
+                Transform item = plainMarks[plainNextMark];
+                if (item != null)
+                {
+                    Material material = plainMarkMaterials[plainNextMark];
+                    if (material != null)
+                    {
+                        Color colour = material.color;
+                        colour.a = 0f;
+                        material.color = colour;
+                    }
+                    item.position = hit.point + new Vector3(0, 0.25f, 0);
+                    item.rotation = Quaternion.FromToRotation(Vector3.up, hit.normal);
+                    item.Rotate(0, Random.Range(0f, 360f), 0);
+                }
+                plainNextMark = (plainNextMark + 1) % plainMarks.Length;
+                ++placed;
+            }
+            return placed;
+        }
+
+        static string MarksState(int next)
+        {
+            var text = new System.Text.StringBuilder();
+            text.Append(next).Append('\n');
+            for (int k = 0; k < plainMarks.Length; ++k)
+            {
+                Vector3 p = plainMarks[k].position;
+                Quaternion q = plainMarks[k].rotation;
+                float alpha = plainMarkMaterials[k] != null ? plainMarkMaterials[k].color.a : -1f;
+                text.AppendFormat("{0:R} {1:R} {2:R} {3:R} {4:R} {5:R} {6:R} {7:R}\n", p.x, p.y, p.z, q.x, q.y,
+                                  q.z, q.w, alpha);
+            }
+            return text.ToString();
+        }
+
+        // Before the plain placements are timed: ours and the plain code each place that many
+        // marks from the same ring position and random seed, onto marks reset alike, and must
+        // leave the same positions, turns, alphas and next mark (it raises otherwise).
+        public static int CheckPlainSpawnMarks(int calls)
+        {
+            SetupMarks(1);
+            MarkPool pool = spawner.firstPool;
+            if (pool.count <= 0 || !pool.growIn)
+                throw new System.Exception("the scorch ring is not set up to grow in");
+            plainMarks = pool.items;
+            plainMarkMaterials = (Material[])typeof(MarkPool)
+                                     .GetField("materials", System.Reflection.BindingFlags.Instance |
+                                                                System.Reflection.BindingFlags.NonPublic)
+                                     .GetValue(pool);
+            plainMarkMask = LayerBit(GameLiterals.GroundLayer) | LayerBit(GameLiterals.MarkSurfaceLayer);
+            int start = pool.next;
+            pool.Reset();
+            Random.seed = 12345;
+            SpawnMarks(calls);
+            string ours = MarksState(pool.next);
+            pool.Reset();
+            foreach (Material material in plainMarkMaterials)
+                if (material != null) material.color = new Color(1, 1, 1, 1);
+            plainNextMark = start;
+            Random.seed = 12345;
+            int placed = PlainSpawnMarks(calls);
+            string plain = MarksState(plainNextMark);
+            if (placed == 0 || ours != plain)
+                throw new System.Exception("the plain placements differ from ours:\n" + plain + "against\n" + ours);
+            return placed;
+        }
+
         // The bytes the managed heap grew by over that many placements.
         public static int SpawnMarkBytes(int calls)
         {

@@ -344,7 +344,9 @@ public class Huffman : IDisposable
         }
         for (int i = 0; i < 3; i++)
             block[at++] = kMarker[i];
-        // Pending bits stay below 8 + 31, so a 64-bit accumulator holds them exactly.
+        // Bits go out 32 at a time, most significant first: fewer than 32 stay pending, so with
+        // a code of up to 31 bits a 64-bit accumulator holds them exactly. Every code is below
+        // 2 to its length, so the accumulator holds nothing above its pending bits.
         ulong acc = 0;
         int n = 0;
         foreach (byte b in bytes)
@@ -352,13 +354,24 @@ public class Huffman : IDisposable
             int length = lengths[b];
             n += length;
             acc = (acc << length) ^ (uint)codes[b];
-            while (n >= 8)
+            if (n >= 32)
             {
-                n -= 8;
-                block[at++] = (byte)(acc >> n);
+                n -= 32;
+                uint word = (uint)(acc >> n);
+                block[at] = (byte)(word >> 24);
+                block[at + 1] = (byte)(word >> 16);
+                block[at + 2] = (byte)(word >> 8);
+                block[at + 3] = (byte)word;
+                at += 4;
+                acc &= (1UL << n) - 1;
             }
-            acc &= (1UL << n) - 1;
         }
+        while (n >= 8)
+        {
+            n -= 8;
+            block[at++] = (byte)(acc >> n);
+        }
+        acc &= (1UL << n) - 1;
         if (n > 0)
             block[at] = (byte)((acc << (8 - n)) & 0xFF);
         return block;

@@ -142,6 +142,10 @@ public class BitmapFont
     public float PixelScale { get { return pixelScale; } }
     public int KerningCount { get { return kerningCount; } }
     public int CharSlots { get { return chars != null ? chars.Length : 0; } }
+    // The tables measuring reads, for loops elsewhere that measure as they go.
+    internal int[] LowSlots { get { return lowSlots; } }
+    internal BitmapFontChar[] CharTable { get { return chars; } }
+    internal ulong[] LowPairs { get { return lowPairs; } }
 
     public void Load(TextAsset asset)
     {

@@ -133,6 +133,9 @@ public partial class SpriteText
         float unit = worldUnitsPerTexel, spacing = characterSpacing;
         bool masked = password;
         BitmapFont f = font;
+        int[] low = f.LowSlots;
+        BitmapFontChar[] table = f.CharTable;
+        ulong[] pairs = f.LowPairs;
         for (int i = 0; i < s.Length; ++i)
         {
             char ch = s[i];
@@ -147,12 +150,40 @@ public partial class SpriteText
                 whiteSource = i;
             }
             b[length++] = masked && ch != '\n' ? mask : ch;
-            BitmapFontChar glyph = f.GetChar(ch);
+            // the font's GetChar and GetKerning, written out for characters below 256
+            BitmapFontChar glyph;
+            if (ch < 256)
+            {
+                int slot = low[ch];
+                glyph = slot >= 0 ? table[slot] : null;
+            }
+            else
+            {
+                glyph = f.GetChar(ch);
+            }
             float texels = 0;
             if (glyph != null)
-                texels = i == whiteSource + 1 || i == 0
-                             ? glyph.xAdvance
-                             : glyph.xAdvance + (glyph.kerning != null ? glyph.GetKerning(s[i - 1]) : 0);
+            {
+                if (i == whiteSource + 1 || i == 0)
+                {
+                    texels = glyph.xAdvance;
+                }
+                else
+                {
+                    char previous = s[i - 1];
+                    float kern = 0;
+                    if (ch < 256 && previous < 256)
+                    {
+                        if (pairs != null && (pairs[ch << 2 | previous >> 6] & (1UL << (previous & 63))) != 0)
+                            kern = glyph.lowAmounts[glyph.lowOrder[previous]];
+                    }
+                    else if (glyph.kerning != null)
+                    {
+                        kern = glyph.GetKerning(previous);
+                    }
+                    texels = glyph.xAdvance + kern;
+                }
+            }
             float advance = texels * unit * spacing;
             left -= advance;
             if (left >= 0) continue;

@@ -336,10 +336,38 @@ namespace SpriteTextTests
         [Test]
         public void WrappingBreaksWhereItsFirstWritingBroke()
         {
-            Assert.AreEqual((float)text.Font.FontSize, text.characterSize, "one local unit a texel");
             // kerned pairs, a glyph the font lacks, spaces, line feeds, carriage returns, a non-ASCII space
-            const string letters = "AAABBBWWC.* z\n\r\u00A0\u2003";
-            System.Random random = new System.Random(17);
+            CheckWrappingAsFirstWritten("AAABBBWWC.* z\n\r\u00A0\u2003", 17);
+        }
+
+        [Test]
+        public void WrappingWithGlyphsAbove255BreaksWhereItsFirstWritingBroke()
+        {
+            // pairs kerned between characters below and above 256 both ways, and between two above
+            string descriptor =
+                "info face=\"Wide\" size=10\ncommon lineHeight=12 base=8 scaleW=64 scaleH=64 pages=1\n" +
+                "page id=0 file=\"wide.png\"\nchars count=5\n";
+            foreach (int id in new[] { 32, 65, 66, 0x100, 0x416 })
+                descriptor += "char id=" + id + " x=0 y=0 width=5 height=8 xoffset=0 yoffset=0 xadvance=" +
+                              (id == 32 ? 4 : 5 + id % 3) + " page=0 chnl=15\n";
+            descriptor += "kernings count=5\nkerning first=65 second=256 amount=-2\n" +
+                          "kerning first=256 second=65 amount=-1\nkerning first=256 second=1046 amount=-3\n" +
+                          "kerning first=1046 second=1046 amount=2\nkerning first=65 second=66 amount=-1\n";
+            text.SetFont(BitmapFont.FromText(descriptor, "wide.fnt"), TextScene.FixtureMaterial);
+            try
+            {
+                CheckWrappingAsFirstWritten("AAB\u0100\u0100\u0416\u0416 AB\u0100\u0416\n\u2003", 23);
+            }
+            finally
+            {
+                text.SetFont(TextScene.FixtureDefinition, TextScene.FixtureMaterial);
+            }
+        }
+
+        void CheckWrappingAsFirstWritten(string letters, int seed)
+        {
+            Assert.AreEqual((float)text.Font.FontSize, text.characterSize, "one local unit a texel");
+            System.Random random = new System.Random(seed);
             for (int round = 0; round < 400; ++round)
             {
                 char[] chars = new char[random.Next(60)];

@@ -103,38 +103,62 @@ public partial class GridGraphType
         }
         cells = new GridGraphNode[nodes.Length];
         int g = GridGraphNode.RegisterGraph(this);
-        BinaryReader reader = serializer.reader;
-        bool wide = reader.ReadByte() != 0;
+        serializer.BeginBlockRead();
+        bool wide = serializer.BlockByte() != 0;
         Vector3 up = placementMatrix.MultiplyVector(new Vector3(0f, 1f, 0f));
         bool upright = Mathf.Abs(up.y) > kUprightLimit;
+        // A load places every node, so MultiplyPoint3x4, the vector steps along the up axis and
+        // Int3.FromVector3 are written out on the matrix's elements: the same float operations
+        // in the same order.
+        Matrix4x4 m = placementMatrix;
+        float m00 = m.m00, m01 = m.m01, m02 = m.m02, m03 = m.m03;
+        float m10 = m.m10, m11 = m.m11, m12 = m.m12, m13 = m.m13;
+        float m20 = m.m20, m21 = m.m21, m22 = m.m22, m23 = m.m23;
+        float upX = up.x, upY = up.y, upZ = up.z;
+        int registryBits = g << 24; // SetCellIndex then SetRegistryIndex, as one word
         for (int z = 0; z < cellsZ; z++)
         {
+            float vz = z + 0.5f;
             for (int x = 0; x < cellsX; x++)
             {
                 int i = z * cellsX + x;
                 GridGraphNode node = nodes[i] as GridGraphNode;
                 if (node == null)
                 {
+                    serializer.EndBlockRead();
                     Debug.LogError(GameLiterals.GridNodeOfWrongType);
                     return;
                 }
                 cells[i] = node;
-                node.SetCellIndex(i);
-                node.SetRegistryIndex(g);
-                int h = wide ? reader.ReadInt32() : reader.ReadInt16();
+                node.indexAndGraph = (i & 0xFFFFFF) | registryBits;
+                int h = wide ? serializer.BlockInt32() : serializer.BlockInt16();
+                float vx = x + 0.5f;
+                Int3 q;
                 if (upright)
                 {
-                    Vector3 p = placementMatrix.MultiplyPoint3x4(new Vector3(x + 0.5f, 0f, z + 0.5f));
-                    p += up * ((Int3.ToWorld(h) - p.y) / up.y);
-                    Int3 q = Int3.FromVector3(p);
-                    node.position = new Int3(q.x, h, q.z);
+                    float px = m00 * vx + m01 * 0f + m02 * vz + m03;
+                    float py = m10 * vx + m11 * 0f + m12 * vz + m13;
+                    float pz = m20 * vx + m21 * 0f + m22 * vz + m23;
+                    float along = (Int3.ToWorld(h) - py) / upY;
+                    px = px + upX * along;
+                    pz = pz + upZ * along;
+                    q.x = Int3.RoundHalfEven((double)px * Int3.Precision);
+                    q.y = h;
+                    q.z = Int3.RoundHalfEven((double)pz * Int3.Precision);
                 }
                 else
                 {
-                    node.position = Int3.FromVector3(
-                        placementMatrix.MultiplyPoint3x4(new Vector3(x + 0.5f, Int3.ToWorld(h), z + 0.5f)));
+                    float vy = Int3.ToWorld(h);
+                    float px = m00 * vx + m01 * vy + m02 * vz + m03;
+                    float py = m10 * vx + m11 * vy + m12 * vz + m13;
+                    float pz = m20 * vx + m21 * vy + m22 * vz + m23;
+                    q.x = Int3.RoundHalfEven((double)px * Int3.Precision);
+                    q.y = Int3.RoundHalfEven((double)py * Int3.Precision);
+                    q.z = Int3.RoundHalfEven((double)pz * Int3.Precision);
                 }
+                node.position = q;
             }
         }
+        serializer.EndBlockRead();
     }
 }

@@ -52,6 +52,7 @@ namespace Pathfinding
 
         MemoryStream m_WriteStream;
         byte[] m_ReadBytes;
+        MemoryStream m_ReadStream; // the reader's stream over m_ReadBytes
         List<string> m_AnchorOrder; // the anchor names in the order first recorded
 
         public PathGraphSerializer(PathFinder pathFinder)
@@ -153,7 +154,8 @@ namespace Pathfinding
         public PathGraphSerializer BeginRead(byte[] bytes)
         {
             m_ReadBytes = bytes;
-            reader = new BinaryReader(new MemoryStream(bytes, false));
+            m_ReadStream = new MemoryStream(bytes, false);
+            reader = new BinaryReader(m_ReadStream);
             int table = reader.ReadInt32();
             if (table < 4 || table > bytes.Length)
                 throw new EndOfStreamException(GameLiterals.SerializerCountTooLarge +
@@ -221,6 +223,7 @@ namespace Pathfinding
             namedPositions = from.namedPositions;
             m_AnchorOrder = from.m_AnchorOrder;
             m_ReadBytes = from.m_ReadBytes;
+            m_ReadStream = from.m_ReadStream;
         }
 
         // Two to four non-negative decimal numbers joined by full stops; null for anything else.
@@ -284,6 +287,106 @@ namespace Pathfinding
             if (count < 0 || count * minBytes > left)
                 throw new InvalidDataException(GameLiterals.SerializerCountTooLarge +
                                                count.ToString(CultureInfo.InvariantCulture));
+        }
+
+        // --- Fields read from the block itself ---
+        // A node section holds a few fields for every node, and a field read through the reader
+        // was a virtual stream read and a buffer copy. Between BeginBlockRead and EndBlockRead
+        // the fields come from the opened block's bytes at the reader's position, which
+        // EndBlockRead hands back; nothing may read through the reader in between. A field that
+        // would run past the block is read through the reader, which fails as it always has, and
+        // so is every field while the reader is not over the opened block.
+
+        byte[] m_Block; // the opened block while a block read runs over it, else null
+        int m_BlockAt;
+
+        public void BeginBlockRead()
+        {
+            m_Block = null;
+            if (reader != null && m_ReadStream != null && reader.BaseStream == m_ReadStream && m_ReadBytes != null)
+            {
+                m_BlockAt = (int)m_ReadStream.Position;
+                m_Block = m_ReadBytes;
+            }
+        }
+
+        public void EndBlockRead()
+        {
+            if (m_Block != null)
+                m_ReadStream.Position = m_BlockAt;
+            m_Block = null;
+        }
+
+        public byte BlockByte()
+        {
+            byte[] b = m_Block;
+            int at = m_BlockAt;
+            if (b != null && at < b.Length)
+            {
+                m_BlockAt = at + 1;
+                return b[at];
+            }
+            HandToReader();
+            byte value = reader.ReadByte();
+            TakeFromReader();
+            return value;
+        }
+
+        public bool BlockBoolean()
+        {
+            byte[] b = m_Block;
+            int at = m_BlockAt;
+            if (b != null && at < b.Length)
+            {
+                m_BlockAt = at + 1;
+                return b[at] != 0;
+            }
+            HandToReader();
+            bool value = reader.ReadBoolean();
+            TakeFromReader();
+            return value;
+        }
+
+        public short BlockInt16()
+        {
+            byte[] b = m_Block;
+            int at = m_BlockAt;
+            if (b != null && at <= b.Length - 2)
+            {
+                m_BlockAt = at + 2;
+                return (short)(b[at] | b[at + 1] << 8);
+            }
+            HandToReader();
+            short value = reader.ReadInt16();
+            TakeFromReader();
+            return value;
+        }
+
+        public int BlockInt32()
+        {
+            byte[] b = m_Block;
+            int at = m_BlockAt;
+            if (b != null && at <= b.Length - 4)
+            {
+                m_BlockAt = at + 4;
+                return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24;
+            }
+            HandToReader();
+            int value = reader.ReadInt32();
+            TakeFromReader();
+            return value;
+        }
+
+        void HandToReader()
+        {
+            if (m_Block != null)
+                m_ReadStream.Position = m_BlockAt;
+        }
+
+        void TakeFromReader()
+        {
+            if (m_Block != null)
+                m_BlockAt = (int)m_ReadStream.Position;
         }
 
         Vector3 ReadVector3()
@@ -503,12 +606,13 @@ namespace Pathfinding
                 return;
             }
 
+            BeginBlockRead();
             if (packed)
             {
                 for (int i = 0; i < c;)
                 {
                     int end = ReadRunEnd(i, c);
-                    int value = reader.ReadInt32();
+                    int value = BlockInt32();
                     for (int k = i; k < end; k++)
                         nodes[k].penalty = value;
                     i = end;
@@ -516,7 +620,7 @@ namespace Pathfinding
                 for (int i = 0; i < c;)
                 {
                     int end = ReadRunEnd(i, c);
-                    uint value = reader.ReadUInt32();
+                    uint value = (uint)BlockInt32();
                     for (int k = i; k < end; k++)
                         nodes[k].flags = value;
                     i = end;
@@ -528,25 +632,26 @@ namespace Pathfinding
                 PathNode node = nodes[i];
                 if (positions)
                 {
-                    int x = reader.ReadInt32();
-                    int y = reader.ReadInt32();
-                    int z = reader.ReadInt32();
+                    int x = BlockInt32();
+                    int y = BlockInt32();
+                    int z = BlockInt32();
                     node.position = new Int3(x, y, z);
                 }
                 if (!packed)
                 {
-                    node.penalty = reader.ReadInt32();
-                    node.flags = reader.ReadUInt32();
+                    node.penalty = BlockInt32();
+                    node.flags = (uint)BlockInt32();
                 }
                 if (links)
                     TakeLinks(node, loaded, graphIndex, costs);
             }
+            EndBlockRead();
         }
 
         // The end of the run that starts at node i; a run past the node count is cut there.
         int ReadRunEnd(int i, int count)
         {
-            int length = reader.ReadByte();
+            int length = BlockByte();
             int end = i + length;
             if (end > count)
             {
@@ -569,7 +674,7 @@ namespace Pathfinding
                 linkScratch = new List<PathNode>();
                 costScratch = new List<int>();
             }
-            int count = reader.ReadByte();
+            int count = BlockByte();
             if (count == 0)
             {
                 // Arrays of no links are never written into, so every such node shares one.
@@ -581,11 +686,11 @@ namespace Pathfinding
             costScratch.Clear();
             for (int l = 0; l < count; l++)
             {
-                int reference = reader.ReadInt32();
+                int reference = BlockInt32();
                 int gi = (reference >> 26) & 0x3F;
                 int ni = reference & 0x03FFFFFF;
-                int cost = costs ? reader.ReadInt32() : 0;
-                bool back = gi != graphIndex && reader.ReadBoolean();
+                int cost = costs ? BlockInt32() : 0;
+                bool back = gi != graphIndex && BlockBoolean();
                 int t = storedToLoaded != null && gi < storedToLoaded.Length ? storedToLoaded[gi] : -1;
                 PathNode target = t != -1 ? store.NodeAtIn(t, ni, loaded) : null;
                 if (target == null)

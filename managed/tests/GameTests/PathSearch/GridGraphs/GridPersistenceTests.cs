@@ -132,6 +132,157 @@ namespace GridGraphTests
             back.ReleaseNodes();
         }
 
+        // A grid of the store with nodes made up instead of scanned: seeded placement, heights
+        // (four-byte ones too), penalties, flags and links with costs within the grid.
+        GridGraphType MadeUpGrid(System.Random random, bool wide)
+        {
+            GridGraphType grid = GridScene.AddGrid(finder, new Vector3(0f, 0f, 0f), 1f, 1f);
+            grid.gridCenter = new Vector3(random.Next(-5000, 5000) * 0.37f, random.Next(-300, 300) * 0.5f,
+                                          random.Next(-5000, 5000) * 0.41f);
+            float[] angles = { 0f, 90f, -90f, 180f, 45f, (float)(random.NextDouble() * 360.0 - 180.0) };
+            grid.gridRotation = new Vector3(angles[random.Next(angles.Length)], angles[random.Next(angles.Length)],
+                                            angles[random.Next(angles.Length)]);
+            grid.cellSize = 0.25f + (float)random.NextDouble() * 2f;
+            grid.cellAspect = 0.5f + (float)random.NextDouble();
+            grid.requestedSize = new Vector2(grid.cellSize * random.Next(1, 13), grid.cellSize * random.Next(1, 13));
+            grid.UpdatePlacement();
+            PathNode[] nodes = grid.AllocateNodes(grid.cellsX * grid.cellsZ);
+            for (int i = 0; i < nodes.Length; i++)
+            {
+                PathNode node = nodes[i];
+                int h = wide ? random.Next(-3000000, 3000000) : random.Next(-32767, 32768);
+                node.position = new Int3(random.Next(), h, random.Next());
+                node.penalty = random.Next(4) == 0 ? random.Next() : random.Next(3);
+                node.flags = random.Next(3) == 0 ? (uint)random.Next() * 2u : (uint)random.Next(2) << 23;
+                int count = random.Next(5) == 0 ? random.Next(1, 5) : 0;
+                node.links = new PathNode[count];
+                node.linkCosts = new int[count];
+                for (int l = 0; l < count; l++)
+                {
+                    node.links[l] = nodes[random.Next(nodes.Length)];
+                    node.linkCosts[l] = random.Next(-5, 100000);
+                }
+            }
+            grid.nodeArray = nodes;
+            grid.cells = (GridGraphNode[])nodes;
+            return grid;
+        }
+
+        // Where the load placed a node before it read the block's bytes itself: through the
+        // vector and matrix helpers.
+        static Int3 PlacedByTheHelpers(GridGraphType grid, int x, int z, int h)
+        {
+            Matrix4x4 m = grid.placementMatrix;
+            Vector3 up = m.MultiplyVector(new Vector3(0f, 1f, 0f));
+            if (Mathf.Abs(up.y) > 1e-3f)
+            {
+                Vector3 p = m.MultiplyPoint3x4(new Vector3(x + 0.5f, 0f, z + 0.5f));
+                p += up * ((Int3.ToWorld(h) - p.y) / up.y);
+                Int3 q = Int3.FromVector3(p);
+                return new Int3(q.x, h, q.z);
+            }
+            return Int3.FromVector3(m.MultiplyPoint3x4(new Vector3(x + 0.5f, Int3.ToWorld(h), z + 0.5f)));
+        }
+
+        // Made-up grids under every node-data mask that carries nodes: each loaded node stands
+        // where the helpers place its saved height and keeps its penalty (at least 0), flags,
+        // cell and registry word, links and costs (0 without them).
+        [Test]
+        public void LoadedNodesAreWhereTheHelpersPlaceThemWithTheSavedFields()
+        {
+            System.Random random = new System.Random(20061219);
+            int[] masks = { 0x1F, 0x17, 0x13, 0x11, 0x0F, 0x03, 0x01 };
+            for (int round = 0; round < 28; round++)
+            {
+                int mask = masks[round % masks.Length];
+                finder.graphStore.graphs = null;
+                GridGraphNode.registeredGraphs = null;
+                GridGraphType[] made = { MadeUpGrid(random, round % 4 == 3), MadeUpGrid(random, false) };
+                finder.graphStore.StoreStartupCache(mask);
+                NavGraph[] graphs = Load(finder.graphStore.startupCache);
+                Assert.AreEqual(2, graphs.Length);
+                for (int k = 0; k < 2; k++)
+                {
+                    GridGraphType grid = made[k], back = (GridGraphType)graphs[k];
+                    int g = Array.IndexOf(GridGraphNode.registeredGraphs, back);
+                    Assert.AreEqual(grid.cells.Length, back.cells.Length);
+                    for (int i = 0; i < grid.cells.Length; i++)
+                    {
+                        GridGraphNode a = grid.cells[i], b = back.cells[i];
+                        string label = "round " + round + ", grid " + k + ", cell " + i;
+                        Assert.AreSame(back.nodeArray[i], b, label);
+                        Assert.AreEqual(PlacedByTheHelpers(back, i % back.cellsX, i / back.cellsX, a.position.y),
+                                        b.position, label);
+                        Assert.AreEqual(i | g << 24, b.indexAndGraph, label);
+                        Assert.AreEqual(a.penalty, b.penalty, label);
+                        Assert.AreEqual(a.flags, b.flags, label);
+                        if ((mask & SerializerStaticData.CarryLinks) == 0)
+                        {
+                            Assert.IsNull(b.links, label);
+                            continue;
+                        }
+                        Assert.AreEqual(a.links.Length, b.links.Length, label);
+                        for (int l = 0; l < a.links.Length; l++)
+                        {
+                            Assert.AreSame(back.nodeArray[Array.IndexOf(grid.nodeArray, a.links[l])], b.links[l],
+                                           label);
+                            int cost = (mask & SerializerStaticData.CarryLinkCosts) != 0 ? a.linkCosts[l] : 0;
+                            Assert.AreEqual(cost, b.linkCosts[l], label);
+                        }
+                    }
+                }
+            }
+        }
+
+        // A node section that runs past the block fails the load as the reader fails it: links
+        // counted past the end, and a penalty run of no nodes (the runs then never advance).
+        [Test]
+        public void ASectionThatRunsPastTheBlockFailsTheLoadWithTheReadersMessage()
+        {
+            string endOfStream = null;
+            try
+            {
+                new BinaryReader(new MemoryStream(new byte[3])).ReadInt32();
+            }
+            catch (EndOfStreamException e)
+            {
+                endOfStream = e.Message;
+            }
+            System.Random random = new System.Random(7);
+            GridGraphType grid = MadeUpGrid(random, false);
+            PathNode last = grid.nodeArray[grid.nodeArray.Length - 1];
+            last.links = new PathNode[0]; // its link count is the section's last byte
+            last.linkCosts = new int[0];
+            finder.graphStore.StoreStartupCache(kAllNodeData);
+            byte[] whole = finder.graphStore.startupCache;
+            PathGraphSerializer opened = new PathGraphSerializer(finder).BeginRead(whole);
+            int userLinks = opened.namedPositions[GameLiterals.AnchorUserLinks];
+            int heightsEnd = opened.namedPositions["0" + GameLiterals.AnchorNodeSection + GameLiterals.KeySeparator +
+                                                   GameLiterals.AnchorNodeDataEnd];
+            // Each case: a position and the bytes written there.
+            object[][] cases = {
+                new object[] { userLinks - 1, new byte[] { 255 } }, // the last node's link count
+                new object[] { heightsEnd, new byte[] { 0 } },
+            };
+            foreach (object[] c in cases)
+            {
+                byte[] bytes = (byte[])whole.Clone();
+                int at = (int)c[0];
+                byte[] patch = (byte[])c[1];
+                Array.Copy(patch, 0, bytes, at, patch.Length);
+                PathGraphStore loaded = new PathGraphStore();
+                loaded.CollectGraphTypes();
+                using (LogCapture log = new LogCapture())
+                {
+                    loaded.LoadGraphsFromBytes(new PathGraphSerializer(finder), bytes);
+                    CollectionAssert.Contains(log.messages, GameLiterals.GraphsLoadFailed + endOfStream,
+                                              "patched at " + at);
+                }
+                Assert.AreEqual(0, loaded.graphs.Length);
+                Assert.AreEqual(bytes, loaded.failedDataBackup);
+            }
+        }
+
         [Test]
         public void HeightsTakeTwoBytesUnlessOneIsBeyond32767EitherWay()
         {

@@ -38,8 +38,19 @@ public class MeshGraphNode : PathNode
     // The triangle's point nearest to p, in 3D and world units.
     public Vector3 ClosestPointOnTriangle(Int3[] vertices, Vector3 p)
     {
-        return PathPolygon.NearestPointOnTriangle(Int3.ToVector3(vertices[Vertex0]), Int3.ToVector3(vertices[Vertex1]),
-                                                  Int3.ToVector3(vertices[Vertex2]), p);
+        // Int3.ToVector3 of each corner, on the fields.
+        Int3 c0 = vertices[Vertex0], c1 = vertices[Vertex1], c2 = vertices[Vertex2];
+        Vector3 a, b, c;
+        a.x = Int3.ToWorld(c0.x);
+        a.y = Int3.ToWorld(c0.y);
+        a.z = Int3.ToWorld(c0.z);
+        b.x = Int3.ToWorld(c1.x);
+        b.y = Int3.ToWorld(c1.y);
+        b.z = Int3.ToWorld(c1.z);
+        c.x = Int3.ToWorld(c2.x);
+        c.y = Int3.ToWorld(c2.y);
+        c.z = Int3.ToWorld(c2.z);
+        return PathPolygon.NearestPointOnTriangle(a, b, c, p);
     }
 }
 

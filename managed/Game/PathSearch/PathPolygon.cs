@@ -194,17 +194,20 @@ public static class PathPolygon
         return true;
     }
 
-    // The point of the triangle (interior or border) nearest to p in 3D.
+    // The point of the triangle (interior or border) nearest to p in 3D. Every line test and
+    // nearest-node query on a triangle graph asks for one, so the vector steps are written out
+    // on the components, each rounded to a float where the helpers round it (a difference or
+    // product is a new vector's component, a dot product its return value).
     public static Vector3 NearestPointOnTriangle(Vector3 a, Vector3 b, Vector3 c, Vector3 p)
     {
-        Vector3 e0 = b - a;
-        Vector3 e1 = c - a;
-        Vector3 w = a - p;
-        float A = Vector3.Dot(e0, e0);
-        float B = Vector3.Dot(e0, e1);
-        float C = Vector3.Dot(e1, e1);
-        float D = Vector3.Dot(e0, w);
-        float E = Vector3.Dot(e1, w);
+        float e0x = b.x - a.x, e0y = b.y - a.y, e0z = b.z - a.z;
+        float e1x = c.x - a.x, e1y = c.y - a.y, e1z = c.z - a.z;
+        float wx = a.x - p.x, wy = a.y - p.y, wz = a.z - p.z;
+        float A = e0x * e0x + e0y * e0y + e0z * e0z;
+        float B = e0x * e1x + e0y * e1y + e0z * e1z;
+        float C = e1x * e1x + e1y * e1y + e1z * e1z;
+        float D = e0x * wx + e0y * wy + e0z * wz;
+        float E = e1x * wx + e1y * wy + e1z * wz;
         float det = A * C - B * B;
         float s = B * E - C * D;
         float t = B * D - A * E;
@@ -278,7 +281,15 @@ public static class PathPolygon
                 t = 1f - s;
             }
         }
-        return a + s * e0 + t * e1;
+        // a + s * e0 + t * e1, one rounded step at a time.
+        float sx = e0x * s, sy = e0y * s, sz = e0z * s;
+        float tx = e1x * t, ty = e1y * t, tz = e1z * t;
+        float rx = a.x + sx, ry = a.y + sy, rz = a.z + sz;
+        Vector3 r;
+        r.x = rx + tx;
+        r.y = ry + ty;
+        r.z = rz + tz;
+        return r;
     }
 
     // On the first three entries of the array.

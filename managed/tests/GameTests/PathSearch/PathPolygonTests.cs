@@ -138,6 +138,110 @@ namespace PathSearchTests
             Assert.AreEqual(V(ex, ey, ez), PathPolygon.NearestPointOnTriangle(new[] { a, b, c }, V(px, py, pz)));
         }
 
+        // The nearest point as the vector helpers formed it, step by step.
+        static Vector3 NearestByTheHelpers(Vector3 a, Vector3 b, Vector3 c, Vector3 p)
+        {
+            Vector3 e0 = b - a, e1 = c - a, w = a - p;
+            float A = Vector3.Dot(e0, e0), B = Vector3.Dot(e0, e1), C = Vector3.Dot(e1, e1);
+            float D = Vector3.Dot(e0, w), E = Vector3.Dot(e1, w);
+            float det = A * C - B * B, s = B * E - C * D, t = B * D - A * E;
+            if (s + t < det)
+            {
+                if (s < 0f)
+                {
+                    if (t < 0f && D < 0f)
+                    {
+                        s = PathGeometry.Clamp01(-D / A);
+                        t = 0f;
+                    }
+                    else
+                    {
+                        s = 0f;
+                        t = PathGeometry.Clamp01(-E / C);
+                    }
+                }
+                else if (t < 0f)
+                {
+                    s = PathGeometry.Clamp01(-D / A);
+                    t = 0f;
+                }
+                else
+                {
+                    s /= det;
+                    t /= det;
+                }
+            }
+            else if (s < 0f)
+            {
+                float t0 = B + D, t1 = C + E;
+                if (t1 > t0)
+                {
+                    s = PathGeometry.Clamp01((t1 - t0) / (A - 2f * B + C));
+                    t = 1f - s;
+                }
+                else
+                {
+                    s = 0f;
+                    t = PathGeometry.Clamp01(-E / C);
+                }
+            }
+            else if (t < 0f && !(A + D > B + E))
+            {
+                s = PathGeometry.Clamp01(-D / A);
+                t = 0f;
+            }
+            else
+            {
+                s = PathGeometry.Clamp01((C + E - B - D) / (A - 2f * B + C));
+                t = 1f - s;
+            }
+            return a + s * e0 + t * e1;
+        }
+
+        static int Bits(float f) { return System.BitConverter.ToInt32(System.BitConverter.GetBytes(f), 0); }
+
+        // Seeded triangles (scattered, thin, collinear, with shared and equal corners, far from
+        // the origin, at centimetre steps as graph corners are) and points around them: the
+        // written-out nearest point is the helpers' to the bit, NaN included.
+        [Test]
+        public void NearestPointOnTriangleIsTheHelpersToTheBit()
+        {
+            System.Random random = new System.Random(4242);
+            float[] scales = { 0.01f, 1f, 37.5f, 5000f };
+            for (int i = 0; i < 20000; i++)
+            {
+                float scale = scales[i % scales.Length], offset = (i & 8) != 0 ? 12345.67f : 0f;
+                System.Func<float> r = () => offset + (float)(random.NextDouble() * 2.0 - 1.0) * scale;
+                System.Func<float> cm = () => offset + random.Next(-2000, 2000) * 0.01f;
+                bool lattice = (i & 16) != 0;
+                Vector3 a = lattice ? V(cm(), cm(), cm()) : V(r(), r(), r());
+                Vector3 b = lattice ? V(cm(), cm(), cm()) : V(r(), r(), r());
+                Vector3 c = lattice ? V(cm(), cm(), cm()) : V(r(), r(), r());
+                switch (i % 7)
+                {
+                case 1:
+                    b = a; // two corners the same
+                    break;
+                case 2:
+                    c = a + (b - a) * 0.5f; // collinear
+                    break;
+                case 3:
+                    b = a;
+                    c = a; // a point
+                    break;
+                case 4:
+                    c = b + V(1e-4f, 0f, 0f); // thin
+                    break;
+                }
+                Vector3 p = (i % 11) == 0 ? V(float.NaN, 0f, 0f) : V(r(), r(), r());
+                Vector3 want = NearestByTheHelpers(a, b, c, p), got = PathPolygon.NearestPointOnTriangle(a, b, c, p);
+                string label = "case " + i + ": " + a + " " + b + " " + c + " " + p;
+                Assert.AreEqual(Bits(want.x), Bits(got.x), label);
+                Assert.AreEqual(Bits(want.y), Bits(got.y), label);
+                Assert.AreEqual(Bits(want.z), Bits(got.z), label);
+            }
+        }
+
         [Test]
         public void SubdividePath()
         {

@@ -10,10 +10,11 @@
 // GameObject.Find of the manager's name; a frame without answers is timed beside them. Entities:
 // shuffle bag draws against Random.Range alone, and frames with 100 or 200 entities whose death
 // effects have run out against the same entities never hit (materials alive as a counter). Game
-// Center: a 100-score answer decoded and built into records by the manager against the decode alone
-// and python3's json.loads, and CountEnemyKill below and past its limit against an empty static
-// call. Save files: Save + SaveRoster against File.WriteAllBytes of the same bytes with one fsync
-// each, and Load + LoadRoster of a 100-soldier roster; CloudKeyValueStore.GetInt against
+// Center: a 100-score answer decoded and built into records by the manager against the decode
+// alone, python3's json.loads (both bounds) and System.Json with plain code building the same
+// records (checked equal at set-up), and CountEnemyKill below and past its limit against an empty
+// static call. Save files: Save + SaveRoster against File.WriteAllBytes of the same bytes with one
+// fsync each, and Load + LoadRoster of a 100-soldier roster; CloudKeyValueStore.GetInt against
 // PlayerPrefs.GetInt.
 
 #include <benchmark/benchmark.h>
@@ -199,7 +200,8 @@ int64_t g_ScoresLength = 0;
 int64_t CallGameCenter(const char* name, int value) { return CallIn(g_GameCenter, name, value); }
 
 // A 100-score answer inside the manager's callback (decode and records), per answer, with the
-// bytes it allocates; the decode alone and python3's json.loads of the same text beside it.
+// bytes it allocates; the decode alone, python3's json.loads of the same text and System.Json
+// with plain records beside it.
 void RunScores(benchmark::State& state, const char* loop) {
   int64_t allocated = 0;
   for (auto _ : state) allocated += CallGameCenter(loop, 0);
@@ -210,6 +212,7 @@ void RunScores(benchmark::State& state, const char* loop) {
 
 void BM_ScoresOurs(benchmark::State& s) { RunScores(s, "DeliverScores"); }
 void BM_ScoresDecodeOnly(benchmark::State& s) { RunScores(s, "DecodeScores"); }
+void BM_ScoresPlainRecords(benchmark::State& s) { RunScores(s, "DeliverPlainScores"); }
 
 void BM_ScoresPython(benchmark::State& state) {
   const double seconds = PythonSeconds(g_Folder + "/scores.json", false);
@@ -453,6 +456,8 @@ void RegisterBenchmarks() {
   benchmark::RegisterBenchmark("BM_GameCenterScores100/ours", &BM_ScoresOurs)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_GameCenterScores100/decode_only", &BM_ScoresDecodeOnly)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_GameCenterScores100/system_json_records", &BM_ScoresPlainRecords)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_GameCenterScores100/python_json", &BM_ScoresPython)
       ->UseManualTime()

@@ -251,8 +251,9 @@ public static class EntityBenchLoops
 }
 
 // The Game Center answers and counters: a 100-score retrieveScoresDidLoad decoded and built into
-// records inside the manager's callback against the JSON decode alone, and CountEnemyKill below
-// and past its limit against an empty static call.
+// records inside the manager's callback against the JSON decode alone and System.Json with plain
+// code building the same records, and CountEnemyKill below and past its limit against an empty
+// static call.
 public static class GameCenterBenchLoops
 {
     static string s_Scores;
@@ -284,6 +285,7 @@ public static class GameCenterBenchLoops
         }
         s_Scores = text.Append(']').ToString();
         File.WriteAllText(Path.Combine(folder, "scores.json"), s_Scores, new UTF8Encoding(false));
+        CheckPlainScores();
         if (s_Manager == null)
         {
             GameObject host = new GameObject("Bench Service");
@@ -297,6 +299,67 @@ public static class GameCenterBenchLoops
     {
         long before = Allocated();
         s_Manager.retrieveScoresDidLoad(s_Scores);
+        return Allocated() - before;
+    }
+
+    // The same answer read by Mono's System.Json and built by plain code into records of the same
+    // members, handed to a listener: ours' work without the bindings' reader and member helpers.
+    sealed class PlainScore
+    {
+        public string category, formattedValue, playerId, alias;
+        public long value;
+        public bool isFriend;
+        public int rank, maxRange;
+        public DateTime date;
+    }
+
+    static readonly DateTime s_Epoch = new DateTime(1970, 1, 1, 0, 0, 0, DateTimeKind.Utc);
+    static Action<List<PlainScore>> s_PlainListener = list => s_Delivered += list.Count;
+
+    static List<PlainScore> PlainScores(string text)
+    {
+        System.Json.JsonArray array = (System.Json.JsonArray)System.Json.JsonValue.Parse(text);
+        List<PlainScore> list = new List<PlainScore>(array.Count);
+        foreach (System.Json.JsonValue element in array)
+        {
+            System.Json.JsonObject json = (System.Json.JsonObject)element;
+            PlainScore score = new PlainScore();
+            score.category = (string)json["category"];
+            score.formattedValue = (string)json["formattedValue"];
+            score.value = (long)json["value"];
+            score.playerId = (string)json["playerId"];
+            score.alias = json.ContainsKey("alias") ? (string)json["alias"] : GameCenterScore.UnknownAlias;
+            score.isFriend = (bool)json["isFriend"];
+            score.rank = (int)json["rank"];
+            score.maxRange = (int)json["maxRange"];
+            score.date = s_Epoch.AddTicks((long)Math.Round((double)json["date"] * TimeSpan.TicksPerSecond));
+            list.Add(score);
+        }
+        return list;
+    }
+
+    // The plain records are a reference only while they are ours.
+    static void CheckPlainScores()
+    {
+        List<GameCenterScore> ours = GameCenterScore.ListFromJson(s_Scores);
+        List<PlainScore> plain = PlainScores(s_Scores);
+        if (ours.Count != plain.Count)
+            throw new Exception("the plain records are " + plain.Count + ", ours " + ours.Count);
+        for (int i = 0; i < ours.Count; ++i)
+        {
+            GameCenterScore a = ours[i];
+            PlainScore b = plain[i];
+            if (a.category != b.category || a.formattedValue != b.formattedValue || a.value != b.value ||
+                a.playerId != b.playerId || a.alias != b.alias || a.isFriend != b.isFriend || a.rank != b.rank ||
+                a.maxRange != b.maxRange || a.date != b.date)
+                throw new Exception("the plain record " + i + " differs from ours");
+        }
+    }
+
+    public static long DeliverPlainScores(int unused)
+    {
+        long before = Allocated();
+        s_PlainListener(PlainScores(s_Scores));
         return Allocated() - before;
     }
 

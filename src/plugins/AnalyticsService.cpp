@@ -48,20 +48,6 @@ void Receive(ReceivedEvent event) {
   State().received.push_back(std::move(event));
 }
 
-std::vector<std::string> Split(const std::string& text, const std::string& separator) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    const size_t at = text.find(separator, start);
-    if (at == std::string::npos) {
-      parts.push_back(text.substr(start));
-      return parts;
-    }
-    parts.push_back(text.substr(start, at - start));
-    start = at + separator.size();
-  }
-}
-
 // A small square icon of one colour made from the name, written whole through libpng.
 bool WriteIcon(const std::string& path, const std::string& name, int size, std::string* why) {
   if (size < 1 || size > 1024) return *why = "icon size " + std::to_string(size), false;
@@ -82,19 +68,30 @@ bool WriteIcon(const std::string& path, const std::string& name, int size, std::
 
 }  // namespace
 
-Parameters DecodeParameters(const std::string& text) {
+// Each entry between the ||| separators (found from the left) that holds exactly one || is a
+// pair; a later pair of a key already seen replaces its value in place. The entries are read
+// where they lie in the text, without copies of them or of their parts.
+Parameters DecodeParameters(std::string_view text) {
   Parameters parameters;
   if (text.empty()) return parameters;
-  for (const std::string& entry : Split(text, "|||")) {
-    std::vector<std::string> parts = Split(entry, "||");
-    if (parts.size() != 2) continue;
+  size_t start = 0;
+  for (bool last = false; !last;) {
+    size_t end = text.find("|||", start);
+    last = end == std::string_view::npos;
+    if (last) end = text.size();
+    const std::string_view entry = text.substr(start, end - start);
+    start = end + 3;
+    const size_t at = entry.find("||");
+    if (at == std::string_view::npos || entry.find("||", at + 2) != std::string_view::npos)
+      continue;
+    const std::string_view key = entry.substr(0, at), given = entry.substr(at + 2);
     bool replaced = false;
-    for (auto& [key, value] : parameters) {
-      if (key != parts[0]) continue;
-      value = parts[1];
+    for (auto& [known, value] : parameters) {
+      if (known != key) continue;
+      value = given;
       replaced = true;
     }
-    if (!replaced) parameters.emplace_back(parts[0], parts[1]);
+    if (!replaced) parameters.emplace_back(key, given);
   }
   return parameters;
 }
@@ -167,12 +164,15 @@ KORVA_EXPORT void _flurryLogEventWithParameters(const char* eventName, const cha
                                                 int isTimed) {
   PluginEntryPointCalled("_flurryLogEventWithParameters",
                          {Presence(eventName), Presence(parameters), Flag(isTimed)});
-  Receive({"event", Text(eventName), DecodeParameters(Text(parameters)), isTimed != 0});
+  Receive({"event", Text(eventName),
+           DecodeParameters(parameters == nullptr ? std::string_view() : parameters),
+           isTimed != 0});
 }
 
 KORVA_EXPORT void _flurryEndTimedEvent(const char* eventName, const char* parameters) {
   PluginEntryPointCalled("_flurryEndTimedEvent", {Presence(eventName), Presence(parameters)});
-  Receive({"end", Text(eventName), DecodeParameters(Text(parameters)), true});
+  Receive({"end", Text(eventName),
+           DecodeParameters(parameters == nullptr ? std::string_view() : parameters), true});
 }
 
 KORVA_EXPORT void _flurrySetAge(int age) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,7 +16,7 @@ using Parameters = std::vector<std::pair<std::string, std::string>>;
 
 // Split at every "|||", each entry at every "||"; entries of exactly two parts are kept, a later
 // key replacing an earlier one in its place.
-Parameters DecodeParameters(const std::string& text);
+Parameters DecodeParameters(std::string_view text);
 
 // The icon file name of an offer: the display name without the characters " ()=<>-#/", then
 // ".png".

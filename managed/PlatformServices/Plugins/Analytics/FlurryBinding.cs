@@ -145,11 +145,19 @@ public static class FlurryBinding
         return text.ToString();
     }
 
-    // Holds "||", or starts or ends with "|" (which would join a separator into "|||").
+    // Holds "||", or starts or ends with "|" (which would join a separator into "|||"). The bars
+    // are looked for character by character: the runtime's ordinal search costs more than the
+    // whole walk of a short key or value.
     static bool TouchesSeparator(string text)
     {
         int last = text.Length - 1;
-        return last >= 0 &&
-               (text[0] == '|' || text[last] == '|' || text.IndexOf(PairSeparator, StringComparison.Ordinal) >= 0);
+        if (last < 0)
+            return false;
+        if (text[0] == '|' || text[last] == '|')
+            return true;
+        for (int i = 1; i < last - 1; i++)
+            if (text[i] == '|' && text[i + 1] == '|')
+                return true;
+        return false;
     }
 }

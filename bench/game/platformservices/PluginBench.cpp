@@ -34,6 +34,7 @@
 #include "plugins/DeviceService.h"
 #include "plugins/LantrelPeer.h"
 #include "plugins/PluginEntryPoints.h"
+#include "plugins/PluginStandIn.h"
 #include "plugins/SocialService.h"
 #include "script/MonoManager.h"
 #include "script/ScriptingUtilities.h"
@@ -300,6 +301,73 @@ void BM_AnalyticsEvent(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSocialCalls);
 }
 
+// The plain keeper of events: the call's three arguments as text and the pairs split from the
+// parameter text (a later pair of a key replacing the earlier one), each event kept in a list.
+struct PlainEvent {
+  std::vector<std::string> arguments;
+  analyticsservice::Parameters parameters;
+};
+std::vector<PlainEvent> g_PlainEvents;
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void _benchPlainLogEvent(const char* name,
+                                                                           const char* parameters,
+                                                                           int timed) {
+  PlainEvent event;
+  event.arguments = {name != nullptr ? name : "null", parameters != nullptr ? parameters : "null",
+                     timed != 0 ? "1" : "0"};
+  const std::string text = parameters != nullptr ? parameters : "";
+  size_t start = 0;
+  while (!text.empty() && start <= text.size()) {
+    size_t end = text.find("|||", start);
+    if (end == std::string::npos) end = text.size();
+    const std::string entry = text.substr(start, end - start);
+    start = end + 3;
+    const size_t at = entry.find("||");
+    if (at == std::string::npos || entry.find("||", at + 2) != std::string::npos) continue;
+    const std::string key = entry.substr(0, at), value = entry.substr(at + 2);
+    bool replaced = false;
+    for (auto& pair : event.parameters)
+      if (pair.first == key) pair.second = value, replaced = true;
+    if (!replaced) event.parameters.emplace_back(key, value);
+  }
+  g_PlainEvents.push_back(std::move(event));
+}
+
+namespace {
+
+// The same events through the plain text making and keeper, dropped between rounds as ours are.
+void BM_AnalyticsPlain(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(CallSocial("PlainLogEvents", kSocialCalls));
+    state.PauseTiming();
+    g_PlainEvents.clear();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kSocialCalls);
+}
+
+// The plain keeper is a reference only while it keeps what the stand-in keeps of ours.
+bool PlainEventsMatch() {
+  _korvaAnalyticsReset();
+  _korvaPluginsReset();
+  g_PlainEvents.clear();
+  CallSocial("LogEvents", 1);
+  CallSocial("PlainLogEvents", 1);
+  const std::vector<analyticsservice::ReceivedEvent> received =
+      analyticsservice::GetReceivedEvents();
+  const std::vector<PluginCall> journal = GetPluginJournal();
+  const bool same = received.size() == 1 && g_PlainEvents.size() == 1 && !journal.empty() &&
+                    received[0].parameters == g_PlainEvents[0].parameters &&
+                    received[0].parameters.size() == 4 &&
+                    journal.back().arguments == g_PlainEvents[0].arguments;
+  _korvaAnalyticsReset();
+  _korvaPluginsReset();
+  g_PlainEvents.clear();
+  return same;
+}
+
 void RunPendingFrames(benchmark::State& state, const char* setup) {
   CallSocial(setup, static_cast<int>(state.range(0)));
   for (auto _ : state) CallSocial("Frame", 0);
@@ -437,6 +505,7 @@ void RegisterBenchmarks() {
   benchmark::RegisterBenchmark("BM_UnheardAnswer1MB/empty_call", &BM_UnheardEmptyCall);
   benchmark::RegisterBenchmark("BM_AnalyticsEvent4Pairs/ours", &BM_AnalyticsEvent);
   benchmark::RegisterBenchmark("BM_AnalyticsEvent4Pairs/string_join", &BM_AnalyticsJoin);
+  benchmark::RegisterBenchmark("BM_AnalyticsEvent4Pairs/plain_keeper", &BM_AnalyticsPlain);
   benchmark::RegisterBenchmark("BM_PendingPostFrame/pending_posts", &BM_PendingPosts)
       ->Arg(50)
       ->Unit(benchmark::kMicrosecond);
@@ -542,6 +611,10 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   CallLantrel("SetupLantrel", 0);
   if (!MakeArchive(g_Folder)) return 1;
   g_TimelineLength = CallSocial("SetupSocial", 200);
+  if (!PlainEventsMatch()) {
+    std::fprintf(stderr, "korva_plugin_bench: the plain keeper's event differs from ours\n");
+    return 1;
+  }
   MonoMethod* scores = mono_class_get_method_from_name(g_GameCenter, "SetupScores", 2);
   int count = 100;
   void* scoreArguments[] = {MonoStringNewFromCpp(g_Folder), &count};

@@ -554,6 +554,35 @@ public static class SocialBenchLoops
         return calls;
     }
 
+    [System.Runtime.InteropServices.DllImport("__Internal")]
+    static extern void _benchPlainLogEvent(string eventName, string parameters, bool isTimed);
+
+    // The same four pairs made into the same text by plain code (the same pairs left out) and
+    // handed over the same way to the benchmark's plain keeper of events.
+    public static long PlainLogEvents(int calls)
+    {
+        for (int i = 0; i < calls; i++) _benchPlainLogEvent("Level End", PlainParameters(s_Pairs), false);
+        return calls;
+    }
+
+    static string PlainParameters(Dictionary<string, string> pairs)
+    {
+        List<string> entries = new List<string>(pairs.Count);
+        foreach (KeyValuePair<string, string> pair in pairs)
+        {
+            string value = pair.Value ?? "";
+            if (NearSeparator(pair.Key) || NearSeparator(value))
+                continue;
+            entries.Add(pair.Key + "||" + value);
+        }
+        return string.Join("|||", entries);
+    }
+
+    static bool NearSeparator(string text)
+    {
+        return text.Length > 0 && (text[0] == '|' || text[text.Length - 1] == '|' || text.Contains("||"));
+    }
+
     public static long JoinEntries(int calls)
     {
         long length = 0;

@@ -9,7 +9,8 @@
 // BM_TargetChoice: one target decision of each of n enemies (20, 50, 100) facing 10 squad members
 // beyond their sight, one ray per soldier each ("ours"), against the same rays from a bare loop
 // ("reference"). BM_Alarm: one enemy's alarm over n enemies ("ours") against its three tag
-// lookups alone ("reference"); both report the script bytes per call.
+// lookups alone ("reference", a bound) and against its lookups and tests from a bare loop
+// ("lookups_and_tests", checked equal to ours first); each reports the script bytes per call.
 //
 // BM_EnemyMix: a second of player frames (30 frames, 50 fixed steps) with 10 squad members and n
 // enemies (20, 50) of the six enemy types in turn fighting within sight ("ours"), the same with
@@ -126,6 +127,14 @@ void BM_TargetOurs(benchmark::State& s) { RunTargeting(s, "Decisions"); }
 void BM_TargetReference(benchmark::State& s) { RunTargeting(s, "BareSightRays"); }
 void BM_AlarmOurs(benchmark::State& s) { RunTargeting(s, "Alarm"); }
 void BM_AlarmReference(benchmark::State& s) { RunTargeting(s, "TagLookups"); }
+// The alarm's work from a bare loop, checked first to leave what ours leaves.
+void BM_AlarmTests(benchmark::State& s) {
+  MonoException* exception = nullptr;
+  reinterpret_cast<IntEntry>(BenchEntry(g_Targeting, "CheckAlarmTests"))(
+      static_cast<int>(s.range(0)), &exception);
+  if (BenchLoopFailed(s, exception)) return;
+  RunTargeting(s, "AlarmTests");
+}
 
 void BM_FrameOurs(benchmark::State& s) { RunFrames(s, "SetupUnits"); }
 void BM_FrameReference(benchmark::State& s) { RunFrames(s, "SetupBare"); }
@@ -187,6 +196,9 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
         ->Arg(enemies)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_Alarm/reference", &BM_AlarmReference)
+        ->Arg(enemies)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_Alarm/lookups_and_tests", &BM_AlarmTests)
         ->Arg(enemies)
         ->Unit(benchmark::kMicrosecond);
   }

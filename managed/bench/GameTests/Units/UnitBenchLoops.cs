@@ -265,6 +265,92 @@ namespace GameTests.Units
             return n;
         }
 
+        // The alarm's work from a bare loop: the three lookups joined, then per object the
+        // distance test and, within the radius, the enemy and exploder component tests and the
+        // hand-over the alarm makes.
+        public static int AlarmTests(int unused)
+        {
+            long before = allocated();
+            EnemyUnit self = enemies[0];
+            GameObject[] first = UnitBase.FindAllTagged(GameLiterals.EnemySoldierTag);
+            GameObject[] second = UnitBase.FindAllTagged(GameLiterals.SecondEnemyTag);
+            GameObject[] third = UnitBase.FindAllTagged(GameLiterals.SimpleUnitTag);
+            GameObject[] all = new GameObject[first.Length + second.Length + third.Length];
+            first.CopyTo(all, 0);
+            second.CopyTo(all, first.Length);
+            third.CopyTo(all, first.Length + second.Length);
+            Vector3 own = self.transform.position;
+            float radius = self.alertRadius;
+            Transform handed = self.chosenTarget;
+            int near = 0;
+            for (int i = 0; i < all.Length; ++i)
+            {
+                GameObject o = all[i];
+                if (!(Vector3.Distance(o.transform.position, own) < radius)) continue;
+                ++near;
+                EnemyUnit other = o.GetComponent<EnemyUnit>();
+                if (other != null && !other.engaged && other.usesBaseFiring && !other.alerted)
+                {
+                    other.target = handed;
+                    if (handed != null && Vector3.Distance(handed.position, own) < self.engageRange)
+                        other.engaged = true;
+                    other.shotTimer = Random.value;
+                    other.alerted = true;
+                    continue;
+                }
+                EnemyExploder exploder = o.GetComponent<EnemyExploder>();
+                if (exploder != null)
+                {
+                    exploder.chargeTarget = handed;
+                    exploder.charging = true;
+                }
+            }
+            lastBytes = allocated() - before;
+            return near;
+        }
+
+        static void QuietAll()
+        {
+            foreach (EnemyUnit enemy in enemies)
+            {
+                enemy.alerted = false;
+                enemy.engaged = false;
+                enemy.target = null;
+                enemy.shotTimer = 0;
+            }
+        }
+
+        static string AlarmState()
+        {
+            var text = new System.Text.StringBuilder();
+            foreach (EnemyUnit enemy in enemies)
+                text.AppendFormat("{0} {1} {2} {3:R}\n", enemy.alerted, enemy.engaged,
+                                  enemy.target != null ? enemy.target.GetInstanceID() : 0, enemy.shotTimer);
+            return text.ToString();
+        }
+
+        // Before the bare loop is timed: ours and the bare loop each raise the alarm once over
+        // the quieted enemies from the same random seed, then again over the alerted ones, and
+        // must leave the same enemies alerted, engaged, handed a target and timed (it raises
+        // otherwise).
+        public static int CheckAlarmTests(int count)
+        {
+            SetupTargeting(count);
+            QuietAll();
+            Random.seed = 4321;
+            Alarm(0);
+            Alarm(0);
+            string ours = AlarmState();
+            QuietAll();
+            Random.seed = 4321;
+            int near = AlarmTests(0);
+            AlarmTests(0);
+            string bare = AlarmState();
+            if (near < 2 || ours != bare)
+                throw new System.Exception("the bare alarm differs from ours:\n" + bare + "against\n" + ours);
+            return near;
+        }
+
         public static int LastBytes(int unused)
         {
             return (int)lastBytes;

@@ -15,6 +15,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -216,7 +217,43 @@ struct SameBlockCoder {
     c.parent.assign(256, -1);
     c.oneBranch.assign(256, false);
     std::vector<int> work(512), queue(512);
+    const auto merge = [&c](int zero, int one) {
+      const int node = static_cast<int>(c.frequency.size());
+      c.frequency.push_back(c.frequency[zero] + c.frequency[one]);
+      c.parent.push_back(-1);
+      c.oneBranch.push_back(false);
+      c.parent[zero] = node;
+      c.parent[one] = node;
+      c.oneBranch[one] = true;
+    };
     for (;;) {
+      // As the managed coder: when the three lowest counts differ, the sorts could only put
+      // those two first, so they are merged without sorting.
+      int parentless = 0, lowest = -1, nextLowest = -1;
+      int64_t f1 = INT64_MAX, f2 = INT64_MAX, f3 = INT64_MAX;
+      for (int i = 0; i < static_cast<int>(c.frequency.size()); i++) {
+        const int64_t f = c.frequency[i];
+        if (f == 0 || c.parent[i] >= 0) continue;
+        parentless++;
+        if (f < f1) {
+          f3 = f2;
+          f2 = f1;
+          nextLowest = lowest;
+          f1 = f;
+          lowest = i;
+        } else if (f < f2) {
+          f3 = f2;
+          f2 = f;
+          nextLowest = i;
+        } else if (f < f3) {
+          f3 = f;
+        }
+      }
+      if (parentless <= 1) break;
+      if (nextLowest >= 0 && f1 < f2 && (parentless == 2 || f2 < f3)) {
+        merge(lowest, nextLowest);
+        continue;
+      }
       int used = 0, waiting = 0;
       for (int i = 0; i < static_cast<int>(c.frequency.size()); i++)
         if (c.frequency[i] != 0) work[used++] = i;
@@ -225,13 +262,7 @@ struct SameBlockCoder {
         if (c.parent[work[k]] < 0) queue[waiting++] = work[k];
       if (waiting <= 1) break;
       Sort(queue, waiting, c.frequency);
-      const int node = static_cast<int>(c.frequency.size());
-      c.frequency.push_back(c.frequency[queue[0]] + c.frequency[queue[1]]);
-      c.parent.push_back(-1);
-      c.oneBranch.push_back(false);
-      c.parent[queue[0]] = node;
-      c.parent[queue[1]] = node;
-      c.oneBranch[queue[1]] = true;
+      merge(queue[0], queue[1]);
     }
     uint32_t codes[256] = {};
     int lengths[256] = {}, entries = 0;

@@ -116,6 +116,41 @@ public class Huffman : IDisposable
         int[] work = new int[room], queue = new int[room];
         for (;;)
         {
+            // The sorts below leave the parentless nodes in frequency order, so when the three
+            // lowest frequencies differ (or only two nodes are left, with different ones) the two
+            // merged are known without them: ties alone need their order.
+            int waitingNodes = 0, lowest = -1, nextLowest = -1;
+            long f1 = long.MaxValue, f2 = long.MaxValue, f3 = long.MaxValue;
+            for (int i = 0; i < count; i++)
+            {
+                long f = frequency[i];
+                if (f == 0 || parented[i])
+                    continue;
+                waitingNodes++;
+                if (f < f1)
+                {
+                    f3 = f2;
+                    f2 = f1;
+                    nextLowest = lowest;
+                    f1 = f;
+                    lowest = i;
+                }
+                else if (f < f2)
+                {
+                    f3 = f2;
+                    f2 = f;
+                    nextLowest = i;
+                }
+                else if (f < f3)
+                    f3 = f;
+            }
+            if (waitingNodes <= 1)
+                break;
+            if (nextLowest >= 0 && f1 < f2 && (waitingNodes == 2 || f2 < f3))
+            {
+                Merge(lowest, nextLowest, frequency, parented, ref count);
+                continue;
+            }
             int used = 0;
             for (int i = 0; i < count; i++)
                 if (frequency[i] != 0)
@@ -128,19 +163,25 @@ public class Huffman : IDisposable
             if (waiting <= 1)
                 break;
             SortByFrequency(queue, waiting, frequency);
-            Leaf zero = leaves[queue[0]], one = leaves[queue[1]];
-            Leaf parent = new Leaf();
-            parent.Frequency = zero.Frequency + one.Frequency;
-            parent.IsInternal = true;
-            leaves.Add(parent);
-            zero.IsZeroBranch = true;
-            zero.Parent = parent;
-            one.IsOneBranch = true;
-            one.Parent = parent;
-            parented[queue[0]] = parented[queue[1]] = true;
-            frequency[count++] = parent.Frequency;
+            Merge(queue[0], queue[1], frequency, parented, ref count);
         }
         return true;
+    }
+
+    // Gives nodes zero and one (by number) a new parent, the next node.
+    void Merge(int zeroNode, int oneNode, long[] frequency, bool[] parented, ref int count)
+    {
+        Leaf zero = leaves[zeroNode], one = leaves[oneNode];
+        Leaf parent = new Leaf();
+        parent.Frequency = zero.Frequency + one.Frequency;
+        parent.IsInternal = true;
+        leaves.Add(parent);
+        zero.IsZeroBranch = true;
+        zero.Parent = parent;
+        one.IsOneBranch = true;
+        one.Parent = parent;
+        parented[zeroNode] = parented[oneNode] = true;
+        frequency[count++] = parent.Frequency;
     }
 
     // List<T>.Sort's introspective sort, on node numbers by frequency: a list filled by Add holds

@@ -5,7 +5,9 @@
 // the engine calls a refresh makes issued from C# ("engine_calls"). Screen fit:
 // RepositionDependents over n width-fitted placements against the same engine calls direct.
 // Sprites: a batch's upload of n changed colours or UVs against one set_colors or set_uv of a
-// filled array of that size (bytes allocated per frame as a counter, measured apart); Resize,
+// filled array of that size (bytes allocated per frame as a counter, measured apart), and the UVs
+// also against a plain loop laying out the same UVs before the same upload (checked equal to
+// ours in the set-up); Resize,
 // ApplyUVs and ApplyTint of a standalone and a batched sprite against the one mesh call each makes;
 // a player frame of n moving batched, standalone sprites and plain mesh renderers. Fonts: GetWidth
 // with kerning against a float advance table, and a 256-glyph, 1,000-pair descriptor's load against
@@ -17,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "ManagedBenchHost.h"
@@ -74,6 +77,10 @@ void RunSprites(benchmark::State& state, MonoClass* loops, int kind, const char*
   reinterpret_cast<SetupEntry>(BenchEntry(loops, "Setup", 2))(count, kind, &exception);
   if (exception != nullptr) {
     state.SkipWithError("the sprites' setup raised");
+    return;
+  }
+  if (std::string(loop) == "UVLoopReference" && Entry("UVLoopMatches")(0, &exception) != 1) {
+    state.SkipWithError("the plain loop's UVs are not the batch's");
     return;
   }
   LongEntry entry = Entry(loop);
@@ -185,6 +192,14 @@ void RegisterBenchmarks() {
        false,
        1,
        "UploadUVsReference",
+       1,
+       nullptr,
+       {1000, 5000},
+       benchmark::kMillisecond},
+      {"BM_BatchUVs/uv_loop_upload",
+       false,
+       1,
+       "UVLoopReference",
        1,
        nullptr,
        {1000, 5000},

@@ -1,5 +1,6 @@
 // The sprite benchmark's sprite loops: batch uploads of changing colours and UVs against one
-// Mesh.set_colors or set_uv of a filled array, the setters of standalone and batched sprites
+// Mesh.set_colors or set_uv of a filled array (and the UVs against a plain loop laying out the
+// same UVs before the same upload), the setters of standalone and batched sprites
 // against the one mesh call each makes, and frames of moving sprites against moving plain mesh
 // renderers.
 using System;
@@ -161,6 +162,78 @@ public static class SpriteQuadLoops
         Mesh mesh = manager.SharedMesh;
         mesh.uv = filledUVs;
         return 0;
+    }
+
+    // The same-work reference of BatchUVs: each sprite's four UVs of the frame's area inset by its
+    // bleed, as SetUVArea lays them out, written by a plain loop at the sprite's slots of an array
+    // of the batch's size, then one upload of it. The slots and bleed offsets are read once.
+    static int[] uvSlots = new int[0];
+    static float[] uvBleeds = new float[0];
+    static Vector2[] loopUVs;
+    static int loopStep;
+
+    static void PrepareUVLoop()
+    {
+        int n = sprites.Length;
+        if (uvSlots.Length == 4 * n && loopUVs != null && loopUVs.Length == manager.UVs.Length) return;
+        uvSlots = new int[4 * n];
+        uvBleeds = new float[2 * n];
+        loopUVs = new Vector2[manager.UVs.Length];
+        for (int i = 0; i < n; ++i)
+        {
+            BatchedSpriteMesh block = (BatchedSpriteMesh)sprites[i].MeshImpl;
+            for (int k = 0; k < 4; ++k) uvSlots[4 * i + k] = block.uvIndices[k];
+            Vector2 v = sprites[i].bleedPixels, t = sprites[i].TexturePixels;
+            if (t.x != 0 && t.y != 0)
+            {
+                uvBleeds[2 * i] = v.x / t.x;
+                uvBleeds[2 * i + 1] = v.y / t.y;
+            }
+        }
+    }
+
+    public static long UVLoopReference(int frames)
+    {
+        PrepareUVLoop();
+        int[] slots = uvSlots;
+        float[] bleeds = uvBleeds;
+        Vector2[] uv = loopUVs;
+        for (int f = Math.Abs(frames); f > 0; --f)
+        {
+            float x = (++loopStep & 1) * 0.5f;
+            Rect area = new Rect(x, 0, 0.5f, 0.5f);
+            for (int i = 0; i < slots.Length / 4; ++i)
+            {
+                float ox = bleeds[2 * i], oy = bleeds[2 * i + 1];
+                float x0 = area.x + ox, y0 = area.y + oy;
+                float x1 = x0 + (area.width - 2 * ox), y1 = y0 + (area.height - 2 * oy);
+                uv[slots[4 * i]] = new Vector2(x0, y1);
+                uv[slots[4 * i + 1]] = new Vector2(x0, y0);
+                uv[slots[4 * i + 2]] = new Vector2(x1, y0);
+                uv[slots[4 * i + 3]] = new Vector2(x1, y1);
+            }
+            manager.SharedMesh.uv = uv;
+        }
+        return 0;
+    }
+
+    // 1 when a frame of the reference uploads the UVs a frame of BatchUVs uploads (both frames on
+    // the same area), on both areas.
+    public static long UVLoopMatches(int unused)
+    {
+        for (int parity = 0; parity < 2; ++parity)
+        {
+            step = parity;
+            BatchUVs(1);
+            Vector2[] ours = manager.SharedMesh.uv;
+            loopStep = parity;
+            UVLoopReference(1);
+            Vector2[] loop = manager.SharedMesh.uv;
+            if (ours.Length != loop.Length) return 0;
+            for (int i = 0; i < ours.Length; ++i)
+                if (ours[i].x != loop[i].x || ours[i].y != loop[i].y) return 0;
+        }
+        return 1;
     }
 
     // Setters on the first sprite, n calls.

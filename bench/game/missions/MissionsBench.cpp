@@ -11,10 +11,11 @@
 // elements' positions; one repaint pass of the tactical map with 100 icons and 10 rings against 110
 // plain texture draws in the same pass; a frame of 50 picture and 50 text popups following world
 // points against the same steps in plain code and against 50 world-to-screen conversions and 50
-// empty updates. The squad's deployment (five
-// roster soldiers, two specialists, 50 enemies refreshing their targets) against seven plain cube
-// copies, and the draws of naming seven soldiers from ten names. The results line-up once cold
-// and warm; the count-up's longest of 600 frames and its collections. The level scripts' frames
+// empty updates. The squad's deployment (five roster soldiers, two specialists, 50 enemies
+// refreshing their targets) against seven plain cube copies, and the draws of naming seven
+// soldiers from ten names. The results line-up once cold and warm, against the same line-up in
+// plain code and twelve plain cube copies; the count-up's longest of 600 frames and its
+// collections. The level scripts' frames
 // (the scripted first level's loss check, the survival squad check) against the squad lookup
 // alone; the waves' distinct-point draws against their expected number; the pulse phases of a
 // followed HUD button after 1000 toggles. The support menu on the first mission: frames with it
@@ -354,8 +355,8 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
                    "IdleCurrencyAndCharges");
   RegisterPrepared("BM_IdleUpdates/two_empty_updates", "SetUpSupportMenu", 0, "TwoEmptyUpdates");
   // The results screen's line-up of five soldiers with badges and two specialists, rebuilt on the
-  // loaded scene, against twelve plain cube copies; frames of the count-up against counted ones
-  // (one item is a frame).
+  // loaded scene, against twelve plain cube copies (the bound); frames of the count-up against
+  // counted ones (one item is a frame).
   benchmark::RegisterBenchmark(
       "BM_LineUp/ours",
       [](benchmark::State& s) { RunWithCleanup(s, "SetUpResults", "LineUpOnce", "LineUpCleanup"); })
@@ -364,6 +365,15 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   benchmark::RegisterBenchmark("BM_LineUp/plain_cube_copies",
                                [](benchmark::State& s) {
                                  RunWithCleanup(s, "SetUpResults", "PlainLineUpCopies",
+                                                "LineUpCleanup");
+                               })
+      ->Iterations(kCleanedRounds)
+      ->Unit(benchmark::kMicrosecond);
+  // The same line-up in plain code on the screen's prefabs, checked first to leave the same
+  // copies as ours; the cube copies stay as the bound.
+  benchmark::RegisterBenchmark("BM_LineUp/plain_line_up",
+                               [](benchmark::State& s) {
+                                 RunWithCleanup(s, "CheckPlainLineUp", "PlainLineUp",
                                                 "LineUpCleanup");
                                })
       ->Iterations(kCleanedRounds)

@@ -241,4 +241,16 @@ public partial class Tween : MonoBehaviour
     public bool isWaiting;
     // ReadArgs ran to its end; a table it could not read leaves the component inert.
     public bool argsRead;
+
+    // What the step message and the look follow last read of `args`, with the table's change
+    // count then: kept while the count stands, since each read hashes a key text and a value
+    // tween's step made six.
+    ArgumentTable keysReadFrom;
+    int keysReadAt;
+    bool stepSends;  // an onstep key, and not a child's silent copy
+    object stepMethod;
+    bool stepHasHost;
+    object stepHost;
+    object stepArg;
+    bool hasLookAt;
 }

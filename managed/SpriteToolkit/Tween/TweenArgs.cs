@@ -37,10 +37,47 @@ public partial class Tween
         }
         // Invariant lower-casing: under a Turkish locale "I" would become a dotless i and the
         // key would never be found.
-        Hashtable lowered = new Hashtable(args.Count);
+        Hashtable lowered = new ArgumentTable(args.Count);
         foreach (DictionaryEntry entry in args)
             lowered.Add(entry.Key.ToString().ToLowerInvariant(), entry.Value);
         return lowered;
+    }
+
+    // The table NormalizeArgs makes: a Hashtable that counts the changes made to it, so a tween
+    // may keep what it read of it between steps for as long as the count stands. Every way of
+    // changing a Hashtable goes through these four methods.
+    public sealed class ArgumentTable : Hashtable
+    {
+        public int changes;
+
+        public ArgumentTable(int capacity) : base(capacity) { }
+
+        public override object this[object key]
+        {
+            set
+            {
+                base[key] = value;
+                ++changes;
+            }
+        }
+
+        public override void Add(object key, object value)
+        {
+            base.Add(key, value);
+            ++changes;
+        }
+
+        public override void Remove(object key)
+        {
+            base.Remove(key);
+            ++changes;
+        }
+
+        public override void Clear()
+        {
+            base.Clear();
+            ++changes;
+        }
     }
 
     public static string NewTweenId()

@@ -20,26 +20,26 @@ public partial class Tween
     public void DriveValueFloat()
     {
         floats[2] = easeFunc(floats[0], floats[1], progress);
-        args[Keys.OnStepArg] = progress == 1 ? floats[1] : floats[2];
+        SetStepArgument(progress == 1 ? floats[1] : floats[2]);
     }
 
     public void DriveValueVector2()
     {
         Vector2 from = vectors2[0], to = vectors2[1];
         vectors2[2] = new Vector2(easeFunc(from.x, to.x, progress), easeFunc(from.y, to.y, progress));
-        args[Keys.OnStepArg] = progress == 1 ? to : vectors2[2];
+        SetStepArgument(progress == 1 ? to : vectors2[2]);
     }
 
     public void DriveValueVector3()
     {
         vectors3[2] = Ease3(vectors3[0], vectors3[1]);
-        args[Keys.OnStepArg] = progress == 1 ? vectors3[1] : vectors3[2];
+        SetStepArgument(progress == 1 ? vectors3[1] : vectors3[2]);
     }
 
     public void DriveValueColor()
     {
         colors[0, 2] = Ease4(colors[0, 0], colors[0, 1]);
-        args[Keys.OnStepArg] = progress == 1 ? colors[0, 1] : colors[0, 2];
+        SetStepArgument(progress == 1 ? colors[0, 1] : colors[0, 2]);
     }
 
     public void DriveValueRect()
@@ -47,7 +47,7 @@ public partial class Tween
         Rect from = rects[0], to = rects[1];
         rects[2] = new Rect(easeFunc(from.x, to.x, progress), easeFunc(from.y, to.y, progress),
                             easeFunc(from.width, to.width, progress), easeFunc(from.height, to.height, progress));
-        args[Keys.OnStepArg] = progress == 1 ? to : rects[2];
+        SetStepArgument(progress == 1 ? to : rects[2]);
     }
 
     void WritePosition(Vector3 position)
@@ -92,7 +92,7 @@ public partial class Tween
     // keeps turning it.
     void TranslateFacing(Vector3 offset, int facingIndex)
     {
-        bool facing = args.Contains(Keys.LookAt);
+        bool facing = HasLookAt();
         Vector3 angles = transform.eulerAngles;
         if (facing) transform.eulerAngles = vectors3[facingIndex];
         transform.Translate(offset, coordSpace);
@@ -117,7 +117,7 @@ public partial class Tween
         {
             float lead = args.Contains(Keys.FaceLead) ? (float)args[Keys.FaceLead] : DefaultSettings.faceLead;
             float ahead = easeFunc(0, 1, Mathf.Min(1, progress + lead));
-            args[Keys.LookAt] = path.PointAt(Mathf.Clamp(ahead, 0, 1));
+            SetLookAt(path.PointAt(Mathf.Clamp(ahead, 0, 1)));
         }
         HandOverMove();
     }
@@ -228,7 +228,7 @@ public partial class Tween
     public void DriveShakePosition()
     {
         stepStart = transform.position;
-        bool facing = args.Contains(Keys.LookAt);
+        bool facing = HasLookAt();
         Vector3 angles = transform.eulerAngles;
         if (facing) transform.eulerAngles = vectors3[3];
         transform.position = vectors3[0];

@@ -144,9 +144,10 @@ public partial class Tween
 
     void LateUpdate()
     {
-        if (args == null || !isRunning || !args.Contains(Keys.LookAt)) return;
-        if (kind == Kinds.Move || kind == Kinds.Shake || kind == Kinds.Punch)
-            FollowLookTurn(gameObject, args);
+        // The kind first: most tweens follow no look, and its test is no table look-up.
+        if (args == null || !isRunning) return;
+        if (kind != Kinds.Move && kind != Kinds.Shake && kind != Kinds.Punch) return;
+        if (HasLookAt()) FollowLookTurn(gameObject, args);
     }
 
     void OnEnable()
@@ -164,6 +165,21 @@ public partial class Tween
     // name there: the tween is then gone (table and component), and the caller stops.
     public bool SendCallback(string callbackKey)
     {
+        // The step message from the reads kept of the table while it stands unchanged; a
+        // missing method name takes the full path below, which reports it.
+        ArgumentTable table = args as ArgumentTable;
+        if (table != null && (object)callbackKey == (object)Keys.OnStep)
+        {
+            ReadKeptKeys(table);
+            if (!stepSends) return true;
+            string stepName = stepMethod as string;
+            if (stepName != null)
+            {
+                GameObject stepReceiver = stepHasHost ? (GameObject)stepHost : gameObject;
+                stepReceiver.SendMessage(stepName, stepArg, MessageReceiverOption.DontRequireReceiver);
+                return true;
+            }
+        }
         if (!args.Contains(callbackKey) || args.Contains(Keys.ChildCopy)) return true;
         string method = args[callbackKey] as string;
         if (method == null)
@@ -178,6 +194,57 @@ public partial class Tween
         GameObject receiver = args.Contains(hostKey) ? (GameObject)args[hostKey] : gameObject;
         receiver.SendMessage(method, args[ArgKey(callbackKey)], MessageReceiverOption.DontRequireReceiver);
         return true;
+    }
+
+    // Reads again what a step and the look follow read of the table, unless the reads kept are of
+    // this table and it has not changed since.
+    void ReadKeptKeys(ArgumentTable table)
+    {
+        if (table == keysReadFrom && table.changes == keysReadAt) return;
+        stepSends = table.Contains(Keys.OnStep) && !table.Contains(Keys.ChildCopy);
+        stepMethod = table[Keys.OnStep];
+        stepHasHost = table.Contains(Keys.OnStepHost);
+        stepHost = table[Keys.OnStepHost];
+        stepArg = table[Keys.OnStepArg];
+        hasLookAt = table.Contains(Keys.LookAt);
+        keysReadFrom = table;
+        keysReadAt = table.changes;
+    }
+
+    // True when the reads kept are those of the table as it stands.
+    bool KeptReadsHold(ArgumentTable table)
+    {
+        return table != null && table == keysReadFrom && table.changes == keysReadAt;
+    }
+
+    bool HasLookAt()
+    {
+        ArgumentTable table = args as ArgumentTable;
+        if (table == null) return args.Contains(Keys.LookAt);
+        ReadKeptKeys(table);
+        return hasLookAt;
+    }
+
+    // The drives' writes of the step argument and the look target: the kept reads then hold the
+    // written value and stay valid, where any other change makes the next step read again.
+    void SetStepArgument(object value)
+    {
+        ArgumentTable table = args as ArgumentTable;
+        bool held = KeptReadsHold(table);
+        args[Keys.OnStepArg] = value;
+        if (!held) return;
+        stepArg = value;
+        keysReadAt = table.changes;
+    }
+
+    void SetLookAt(object value)
+    {
+        ArgumentTable table = args as ArgumentTable;
+        bool held = KeptReadsHold(table);
+        args[Keys.LookAt] = value;
+        if (!held) return;
+        hasLookAt = true;
+        keysReadAt = table.changes;
     }
 
     // The host and argument keys of a message key: the stored texts for the three messages, so a

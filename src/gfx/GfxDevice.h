@@ -153,6 +153,11 @@ class GfxDevice {
   virtual void SetAmbient(const float color[4]) = 0;
   virtual void EnableFog(const FogParams& fog) = 0;
   virtual void DisableFog() = 0;
+  // Fills record with the state the pass set-up calls (fog, shaders, colour material, material,
+  // colour, blend, depth and raster state) leave in the device, and returns true, when making
+  // those calls again with the same arguments on a device holding that record changes nothing;
+  // false (this default) has every pass set up in full.
+  virtual bool GetPassSetupRecord(PassSetupRecord&) const { return false; }
 
   // Buffers: CreateVBO adds the buffer to the device's list; DeleteVBO takes null.
   virtual VBO* CreateVBO() = 0;

@@ -3,7 +3,9 @@
 // values (stored in shaders and materials), fog, light and statistics records.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 // Blend factors; the values are those shaders store.
@@ -183,6 +185,18 @@ struct DeviceStencilState {
 
 struct DeviceRasterState {
   GfxRasterState sourceState;
+};
+
+// What a device holds of the state a material pass sets up, as bytes: two equal records mean that
+// setting the same pass up again, with the same inputs, would change nothing.
+struct PassSetupRecord {
+  static constexpr size_t kCapacity = 224;
+  uint32_t size = 0;
+  unsigned char bytes[kCapacity];
+
+  bool operator==(const PassSetupRecord& other) const {
+    return size == other.size && std::memcmp(bytes, other.bytes, size) == 0;
+  }
 };
 
 // Fixed-function fog as last applied.

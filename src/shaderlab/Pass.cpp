@@ -1,11 +1,15 @@
 #include "shaderlab/Pass.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "core/Logging.h"
 #include "gfx/GfxDevice.h"
 #include "gfx/GraphicsCaps.h"
 #include "gfx/gles11/GfxDeviceGLES.h"
 #include "shaderlab/DeviceQueries.h"
 #include "shaderlab/PropertySheet.h"
+#include "shaderlab/ShaderKeywords.h"
 #include "shaderlab/ShaderLabProgram.h"
 #include "shaderlab/TagNames.h"
 #include "shaderlab/TexEnv.h"
@@ -20,6 +24,7 @@ const char* const kLightModeNames[kLightModeCount] = {
     "FORWARDADD", "PREPASSBASE", "PREPASSFINAL", "SHADOWCASTER", "SHADOWCOLLECTOR"};
 
 int gSceneFogMode = 0;
+bool gPassSetupReuse = true;
 GrabPassHandler gGrabPassHandler = nullptr;
 // The sheet of the pass whose combiners the device is being asked for: devices describe
 // stages without one, yet a stage's texture dimension is the sheet's.
@@ -38,6 +43,7 @@ const char* GetLightModeName(int mode) {
   return mode >= 0 && mode < kLightModeCount ? kLightModeNames[mode] : "";
 }
 
+void SetPassSetupReuse(bool on) { gPassSetupReuse = on; }
 void SetSceneFogMode(int mode) { gSceneFogMode = mode; }
 int GetSceneFogMode() { return gSceneFogMode; }
 void SetGrabPassHandler(GrabPassHandler handler) { gGrabPassHandler = handler; }
@@ -80,12 +86,51 @@ bool PassState::UsesShadows() const {
   return false;
 }
 
+bool PassState::IsReusable(int resolvedFogMode) {
+  if (m_Reusable == -1) {
+    bool constant = true, fogConstant = true;
+    const auto check = [](const FloatValue& v, bool& flag) {
+      flag &= v.ref == -1 && !std::isnan(v.val);
+    };
+    const auto checkVector = [&](const VectorValue& v, bool& flag) {
+      flag &= v.ref == -1;
+      for (const FloatValue* c : {&v.x, &v.y, &v.z, &v.w}) check(*c, flag);
+    };
+    check(alphaRef, constant);
+    check(shininess, constant);
+    checkVector(color, constant);
+    checkVector(diffuse, constant);
+    checkVector(ambient, constant);
+    checkVector(specular, constant);
+    checkVector(emission, constant);
+    check(fogStart, fogConstant);
+    check(fogEnd, fogConstant);
+    check(fogDensity, fogConstant);
+    checkVector(fogColor, fogConstant);
+    m_Reusable = (constant ? 1 : 0) | (fogConstant ? 2 : 0);
+  }
+  // The fog values are read only when the pass draws with fog.
+  return (m_Reusable & 1) != 0 && (resolvedFogMode == kFogDisabled || (m_Reusable & 2) != 0);
+}
+
 void PassState::Apply(const PropertySheet* sheet) {
   GfxDevice& device = GetGfxDevice();
+  const int mode = fogMode == -1 ? gSceneFogMode : fogMode;
+  const bool reusable = gPassSetupReuse && IsReusable(mode);
+  SetupInputs inputs;
+  if (reusable) {
+    inputs.device = &device;
+    inputs.sheet = sheet;
+    inputs.keywords = g_ShaderKeywords;
+    inputs.fogMode = mode;
+    if (m_LastValid && inputs == m_LastInputs) {
+      PassSetupRecord record;
+      if (device.GetPassSetupRecord(record) && record == m_LastRecord) return;
+    }
+  }
   if (blendState == nullptr) blendState = device.CreateBlendState(blendDesc);
   if (depthState == nullptr) depthState = device.CreateDepthState(depthDesc);
   if (rasterState == nullptr) rasterState = device.CreateRasterState(rasterDesc);
-  const int mode = fogMode == -1 ? gSceneFogMode : fogMode;
   if (mode != kFogDisabled) {
     FogParams fog;
     fog.mode = mode;
@@ -116,6 +161,10 @@ void PassState::Apply(const PropertySheet* sheet) {
   device.SetBlendState(blendState, alphaRef.Evaluate(sheet));
   device.SetDepthState(depthState);
   device.SetRasterState(rasterState);
+  m_LastInputs = inputs;
+  // A state object the device could not make is asked for again by the next Apply.
+  m_LastValid = reusable && blendState != nullptr && depthState != nullptr &&
+                rasterState != nullptr && device.GetPassSetupRecord(m_LastRecord);
 }
 
 Pass::Pass(int type) : m_Type(type) {}

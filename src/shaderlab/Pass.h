@@ -77,6 +77,33 @@ struct PassState {
   // The blend factors and equations behind blendState, for the support check.
   int srcBlend = 1, dstBlend = 0, srcBlendAlpha = 1, dstBlendAlpha = 0, blendOp = 0,
       blendOpAlpha = 0;
+
+ private:
+  // What an Apply's calls are made from besides the pass's own values and state objects (fixed
+  // once the pass is built, its conversion being their only writer, and the state objects once
+  // made): the device, the sheet the shaders are given, the keywords that pick the programs'
+  // variants and the fog mode the pass draws with.
+  struct SetupInputs {
+    const GfxDevice* device = nullptr;
+    const PropertySheet* sheet = nullptr;
+    uint64_t keywords = 0;
+    int fogMode = 0;
+    bool operator==(const SetupInputs& o) const {
+      return device == o.device && sheet == o.sheet && keywords == o.keywords &&
+             fogMode == o.fogMode;
+    }
+  };
+  // Whether an Apply with this fog mode makes its calls from nothing but SetupInputs: none of
+  // the values it evaluates is read from a property (which can change with no trace here) or is
+  // not a number (the device's comparisons would not leave such a call out).
+  bool IsReusable(int resolvedFogMode);
+  int m_Reusable = -1;  // bit 0: the values but fog's are constants, bit 1: fog's; -1 unknown
+  // The last full Apply's inputs and what the device held after it (valid only when the pass was
+  // reusable and the device could tell). Apply is left out when both are the same again: each
+  // of its calls would set what the device already holds.
+  SetupInputs m_LastInputs;
+  PassSetupRecord m_LastRecord;
+  bool m_LastValid = false;
 };
 
 class Pass {
@@ -156,6 +183,9 @@ void ApplyTextureStage(GfxDevice& device, int unit, const ParserTexEnv* stages, 
 // the sheet of the pass being checked); installed into the OpenGL ES 1.1 device's refusal checks.
 bool DescribeTextureStage(const ParserTexEnv* stages, int index, TextureStageDescription* out);
 
+// Whether a pass set up again with nothing changed skips its device calls (on by default); off,
+// every pass is set up in full, the behaviour the skip must match.
+void SetPassSetupReuse(bool on);
 // The scene's fog mode, which passes with fog mode -1 use (render settings set it).
 void SetSceneFogMode(int mode);
 int GetSceneFogMode();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +25,7 @@
 #include "shaderlab/PropertySheet.h"
 #include "shaderlab/ShaderConversion.h"
 #include "shaderlab/ShaderErrors.h"
+#include "shaderlab/ShaderKeywords.h"
 #include "shaderlab/ShaderLabProgram.h"
 #include "shaderlab/SubShader.h"
 #include "shaderlab/gles20/GpuProgramsGLES20.h"
@@ -466,6 +469,195 @@ TEST_F(GLES20ProgramTest, ShaderTextDrawsItsPixels) {
     DrawQuad(GetGfxDevice());
     EXPECT_EQ(c.expected, Pixel(kSize / 2, kSize / 2)) << c.text;
   }
+}
+
+// A colour program: the position through the model-view-projection, the fragment _Color.
+#define KORVA_COLOR_PROGRAM                                           \
+  "!!GLES\n"                                                          \
+  "#ifdef VERTEX\n"                                                   \
+  "attribute vec4 _glesVertex;\n"                                     \
+  "uniform mat4 glstate_matrix_mvp;\n"                                \
+  "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n" \
+  "#endif\n"                                                          \
+  "#ifdef FRAGMENT\n"                                                 \
+  "uniform lowp vec4 _Color;\n"                                       \
+  "void main() { gl_FragColor = _Color; }\n"                          \
+  "#endif\n"
+
+// Passes of every kind the set-up reuse treats apart: programs with blending, fixed-function
+// colour with a depth bias, a colour read from a property (never reused), lighting with the
+// scene's fog (fog values read from built-ins: reused only without fog), an alpha test with fog
+// of its own.
+const char kSetupShader[] =
+    "Shader \"Setups\" { Properties { _Color (\"c\", Color) = (0, 0, 1, 1) } SubShader {"
+    " Pass { Cull Off ZTest Always Blend One One"
+    "  Program \"vp\" { SubProgram \"gles \" { \"" KORVA_COLOR_PROGRAM
+    "\" } } }"
+    " Pass { Cull Front ZWrite Off Offset 1, 1 Color (1, 0, 0, 1) }"
+    " Pass { Cull Off ZTest Always Color [_Color] }"
+    " Pass { Cull Off ZTest Always Lighting On"
+    "  Material { Diffuse (0, 1, 0, 1) Ambient (0.2, 0.2, 0.2, 1) } Fog { Color (1, 0, 0, 1) } }"
+    " Pass { Cull Back ZTest Always AlphaTest Greater 0.5 Blend SrcAlpha OneMinusSrcAlpha"
+    "  Fog { Mode Linear Range 0, 40 Color (0, 1, 0, 1) }"
+    "  Program \"vp\" { SubProgram \"gles \" { \"" KORVA_COLOR_PROGRAM "\" } } } } }";
+
+// A pass set up again with nothing it reads changed leaves its device calls out. Over generated
+// sequences of set-ups and draws, with changes between them to the sheets, the keywords, the
+// scene's fog and the device's own state (other state objects, colours, fog, shaders, a clear, a
+// state reset), the GL calls, the device's record of pass state at every draw and the drawn
+// pixels are the same as with every pass set up in full.
+TEST_F(GLES20ProgramTest, APassSetUpAgainUnchangedLeavesWhatAFullSetUpLeaves) {
+  GfxDevice& device = GetGfxDevice();
+  ShaderErrors errors;
+  std::unique_ptr<ParserShader> tree;
+  const std::string text = kSetupShader;
+  std::unique_ptr<IntShader> shader(ParseShader(text.data(), text.size(), tree, errors, 8));
+  ASSERT_TRUE(shader) << (errors.IsEmpty() ? "" : errors.GetErrors().begin()->message);
+  SubShader& sub = shader->GetSubShader(0);
+  ASSERT_EQ(5, sub.GetValidPassCount());
+  PropertySheet* sheets[2] = {shader->CreatePropertiesCopy(), shader->CreatePropertiesCopy()};
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(sub.GetPass(i)->IsSupported(sheets[0])) << i;
+  const int keyword = CreateShaderKeyword("SETUP_TEST_KEYWORD");
+  GfxBlendState otherBlend;
+  otherBlend.srcBlend = kBlendSrcAlpha;
+  otherBlend.dstBlend = kBlendOne;
+  GfxRasterState otherRaster;
+  otherRaster.cullMode = kCullFront;
+  otherRaster.depthBias = 2;
+  GfxDepthState otherDepth;
+  otherDepth.depthWrite = 0;
+  const DeviceBlendState* blend = device.CreateBlendState(otherBlend);
+  const DeviceRasterState* raster = device.CreateRasterState(otherRaster);
+  const DeviceDepthState* depth = device.CreateDepthState(otherDepth);
+
+  struct Run {
+    std::vector<std::string> calls;
+    std::vector<std::vector<unsigned char>> records;
+    std::vector<std::array<uint8_t, 4>> pixels;
+  };
+  // Addresses (uniform values, vertex data) and the streaming buffer's names (it takes turns)
+  // differ from run to run: only their place is kept.
+  const auto masked = [](const std::string& call) {
+    if (call.compare(0, 17, "BindBuffer(34962,") == 0) return std::string("BindBuffer(34962, n)");
+    std::string out;
+    for (size_t i = 0; i < call.size();) {
+      size_t j = i;
+      while (j < call.size() && std::isdigit(static_cast<unsigned char>(call[j]))) ++j;
+      if (j - i >= 9)
+        out += 'p';
+      else
+        out.append(call, i, std::max<size_t>(j - i, 1));
+      i = std::max(j, i + 1);
+    }
+    return out;
+  };
+  const auto run = [&](unsigned seed, bool reuse) {
+    SetPassSetupReuse(reuse);
+    Run result;
+    std::srand(seed);
+    const auto next = [](int n) { return std::rand() % n; };
+    const auto color = [&] {
+      return Vector4f(next(4) / 3.0f, next(4) / 3.0f, next(4) / 3.0f, next(2) * 1.0f);
+    };
+    for (PropertySheet* sheet : sheets) sheet->SetVector(PropertyName("_Color"), 0, 0, 1, 1);
+    DisableShaderKeyword(keyword);
+    SetSceneFogMode(kFogDisabled);
+    device.InvalidateState();
+    device.DisableFog();
+    device.ImmediateColor(1, 1, 1, 1);
+    const float black[4] = {0, 0, 0, 0};
+    device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+    GLCallRecorder recorder;
+    for (int step = 0; step < 300; ++step) {
+      switch (next(12)) {
+        case 0:
+          sheets[next(2)]->SetVector(PropertyName("_Color"), color());
+          break;
+        case 1:
+          if (next(2) == 0)
+            EnableShaderKeyword(keyword);
+          else
+            DisableShaderKeyword(keyword);
+          break;
+        case 2:
+          SetSceneFogMode(next(2) == 0 ? kFogDisabled : kFogLinear);
+          break;
+        case 3: {
+          // Another user of the device between two set-ups.
+          const Vector4f c = color();
+          switch (next(9)) {
+            case 0:
+              device.SetBlendState(blend, next(2) * 0.5f);
+              break;
+            case 1:
+              device.SetRasterState(raster);
+              break;
+            case 2:
+              device.SetDepthState(depth);
+              break;
+            case 3:
+              device.SetColor(c.GetPtr());
+              break;
+            case 4:
+              device.ImmediateColor(c.x, c.y, c.z, c.w);
+              break;
+            case 5:
+              device.SetShaders(nullptr, nullptr, nullptr);
+              break;
+            case 6: {
+              FogParams fog;
+              fog.mode = kFogExp;
+              fog.density = 0.5f;
+              device.EnableFog(fog);
+              break;
+            }
+            case 7:
+              device.SetMaterial(c.GetPtr(), c.GetPtr(), c.GetPtr(), c.GetPtr(), 0.5f);
+              break;
+            default:
+              device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+              break;
+          }
+          break;
+        }
+        case 4:
+          if (next(8) == 0) device.InvalidateState();
+          break;
+        default: {
+          // Most steps set a pass up (often the same one again) and draw.
+          const int pass = next(3) == 0 ? next(5) : step / 20 % 5;
+          sub.GetPass(pass)->ApplyPass(sheets[next(4) == 0 ? 1 : 0]);
+          PassSetupRecord record;
+          EXPECT_TRUE(device.GetPassSetupRecord(record));
+          result.records.emplace_back(record.bytes, record.bytes + record.size);
+          DrawQuad(device);
+          result.pixels.push_back(Pixel(kSize / 2, kSize / 2));
+          break;
+        }
+      }
+    }
+    for (const std::string& call : recorder.calls()) result.calls.push_back(masked(call));
+    return result;
+  };
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    // A first run makes what the device and the programs make once (buffers, fixed-function
+    // programs); the two compared runs start from the same.
+    run(seed, false);
+    const Run full = run(seed, false);
+    const Run reused = run(seed, true);
+    ASSERT_EQ(full.records.size(), reused.records.size());
+    for (size_t i = 0; i < full.records.size(); ++i) {
+      EXPECT_EQ(full.records[i], reused.records[i]) << "seed " << seed << ", draw " << i;
+      EXPECT_EQ(full.pixels[i], reused.pixels[i]) << "seed " << seed << ", draw " << i;
+    }
+    for (size_t i = 0; i < std::min(full.calls.size(), reused.calls.size()); ++i)
+      ASSERT_EQ(full.calls[i], reused.calls[i]) << "seed " << seed << ", call " << i;
+    ASSERT_EQ(full.calls.size(), reused.calls.size()) << "seed " << seed;
+  }
+  SetPassSetupReuse(true);
+  SetSceneFogMode(kFogDisabled);
+  DisableShaderKeyword(keyword);
+  for (PropertySheet* sheet : sheets) sheet->Release();
 }
 
 }  // namespace

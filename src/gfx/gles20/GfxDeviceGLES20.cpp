@@ -510,6 +510,68 @@ void GfxDeviceGLES20::SetShaders(GpuProgram* vertexProgram, GpuProgram*,
   m_State.activeGpuProgramSheet = sheet;
 }
 
+namespace {
+
+// The fields of GetPassSetupRecord, without padding so that records compare as bytes.
+struct PassSetupFieldsGLES20 {
+  const void* program;
+  const void* sheet;
+  const void* blend;
+  const void* depth;
+  const void* raster;
+  int32_t fogMode;
+  float fogColor[4], fogStart, fogEnd, fogDensity;
+  float matDiffuse[4], matAmbient[4], matSpecular[4], matEmissive[4], matShininess;
+  float color[4];
+  float alphaValue;
+  int32_t culling;
+  float offsetFactor, offsetUnits;
+  int32_t lighting, separateSpecular, colorMaterial;
+  uint8_t immediateColor[4];
+  uint32_t zero;
+};
+static_assert(sizeof(PassSetupFieldsGLES20) == 5 * 8 + 38 * 4, "no padding");
+static_assert(sizeof(PassSetupFieldsGLES20) <= PassSetupRecord::kCapacity);
+
+}  // namespace
+
+bool GfxDeviceGLES20::GetPassSetupRecord(PassSetupRecord& record) const {
+  const DeviceStateGLES20& s = m_State;
+  // A blend call with a NaN reference, or a raster state with a NaN bias, is never left out by
+  // the calls' own comparisons: it could touch GL again.
+  if (std::isnan(s.alphaValue) || std::isnan(s.offsetFactor) || std::isnan(s.offsetUnits))
+    return false;
+  PassSetupFieldsGLES20 f;
+  f.program = s.activeGpuProgram;
+  f.sheet = s.activeGpuProgramSheet;
+  f.blend = m_CurrBlendState;
+  f.depth = m_CurrDepthState;
+  f.raster = m_CurrRasterState;
+  f.fogMode = m_FogParams.mode;
+  std::memcpy(f.fogColor, m_FogParams.color, sizeof f.fogColor);
+  f.fogStart = m_FogParams.start;
+  f.fogEnd = m_FogParams.end;
+  f.fogDensity = m_FogParams.density;
+  std::memcpy(f.matDiffuse, s.matDiffuse, sizeof f.matDiffuse);
+  std::memcpy(f.matAmbient, s.matAmbient, sizeof f.matAmbient);
+  std::memcpy(f.matSpecular, s.matSpecular, sizeof f.matSpecular);
+  std::memcpy(f.matEmissive, s.matEmissive, sizeof f.matEmissive);
+  f.matShininess = s.matShininess;
+  std::memcpy(f.color, s.color, sizeof f.color);
+  f.alphaValue = s.alphaValue;
+  f.culling = s.culling;
+  f.offsetFactor = s.offsetFactor;
+  f.offsetUnits = s.offsetUnits;
+  f.lighting = s.lighting;
+  f.separateSpecular = s.separateSpecular;
+  f.colorMaterial = s.colorMaterial;
+  std::memcpy(f.immediateColor, m_ImmCurrent.color, sizeof f.immediateColor);
+  f.zero = 0;
+  std::memcpy(record.bytes, &f, sizeof f);
+  record.size = sizeof f;
+  return true;
+}
+
 void GfxDeviceGLES20::SetCurrentGLProgram(unsigned program) {
   if (static_cast<int>(program) != m_State.activeProgramName) {
     gGL.UseProgram(program);

@@ -60,12 +60,13 @@ struct DeviceStateGLES20 {
   int normalization = -1;
   int scissor = -1;
   bool lighting = false, separateSpecular = false;
-  float matDiffuse[4], matAmbient[4], matSpecular[4], matEmissive[4], ambient[4];
+  float matDiffuse[4] = {}, matAmbient[4] = {}, matSpecular[4] = {}, matEmissive[4] = {},
+        ambient[4] = {};
   float matShininess = -1.0f;
   int colorMaterial = -1;
   float offsetFactor = -1000.0f, offsetUnits = -1000.0f;
   int colorWriteMask = -1;
-  float color[4];
+  float color[4] = {};
   TextureUnitStateGLES20 textures[8];
   int textureCount = 0;
   int activeTextureUnit = -1;
@@ -130,6 +131,7 @@ class GfxDeviceGLES20 : public GfxDeviceGLESCommon<DeviceStateGLES20, ImmediateV
                            const float matrix[16]) override;
   void SetMaterialProperties(const RendererPropertyBlock& block) override;
 
+  bool GetPassSetupRecord(PassSetupRecord& record) const override;
   void SetShaders(GpuProgram* vertexProgram, GpuProgram* fragmentProgram,
                   const ShaderLab::PropertySheet* sheet) override;
   bool IsShaderActive() const override { return m_State.activeGpuProgram != nullptr; }

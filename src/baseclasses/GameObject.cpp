@@ -12,6 +12,7 @@
 namespace Korva {
 
 UInt32 g_TransformListenerEpoch = 1;
+UInt32 g_ActiveCopyEpoch = 1;
 
 IMPLEMENT_OBJECT_CLASS(GameObject, false)
 IMPLEMENT_OBJECT_CLASS(Component, false)
@@ -220,6 +221,7 @@ void GameObject::Activate() {
     return;
   }
   m_IsActive = 1;
+  CopyActiveFlagToComponents();
   const SInt32 self = GetInstanceID();
   for (int i = 0; i < GetComponentCount(); ++i) {
     Component& component = GetComponentAtIndex(i);
@@ -235,6 +237,7 @@ void GameObject::Activate() {
 void GameObject::Deactivate(int mode) {
   if (!IsActive()) return;
   m_IsActive = 0;
+  CopyActiveFlagToComponents();
   StoreSupportedMessages(kSupportsAllMessages);
   for (int i = 0; i < GetComponentCount(); ++i) GetComponentAtIndex(i).Deactivate(mode);
   RemoveFromActiveLists();
@@ -244,6 +247,24 @@ void GameObject::SetActiveFlagRecursively(bool active) {
   ForEachChildGameObject(*this,
                          [active](GameObject& child) { child.SetActiveFlagRecursively(active); });
   m_IsActive = active ? 1 : 0;
+  CopyActiveFlagToComponents();
+}
+
+void GameObject::CopyActiveFlagToComponents() {
+  bool unreached = false;
+  for (ComponentPair& pair : m_Component) {
+    // Resolving could load a component; one not resolved yet may still hold a copy.
+    if (!pair.second.IsResolved()) {
+      unreached = true;
+      continue;
+    }
+    Component* component = pair.second.Resolve();
+    // A component that names another object keeps the copy of that one.
+    if (component != nullptr &&
+        component->m_GameObject.GetWord() == reinterpret_cast<uintptr_t>(this))
+      component->SetActiveCopy(IsActive());
+  }
+  if (unreached) NoteActiveCopiesMayBeStale();
 }
 
 void GameObject::SetActiveRecursively(bool active) {
@@ -483,6 +504,11 @@ bool Component::IsActive() {
   return gameObject != nullptr && gameObject->IsActive();
 }
 
+bool Component::TakeActiveCopy() {
+  SetActiveCopy(IsActive());
+  return m_ActiveCopy != 0;
+}
+
 const char* Component::GetName() const {
   GameObject* gameObject = const_cast<LazyPPtr<GameObject>&>(m_GameObject).Resolve();
   return gameObject != nullptr ? gameObject->GetName() : GetClassName();
@@ -495,6 +521,7 @@ void Component::SetName(const char* name) {
 void Component::ResetHideFlagsAndLinks() {
   Super::ResetHideFlagsAndLinks();
   m_GameObject = nullptr;
+  SetActiveCopy(false);
 }
 
 void Component::SendMessage(const MessageIdentifier& message, MessageData& data) {

@@ -44,6 +44,15 @@ inline bool MayWantTransformChanged(UInt32 supported) {
   return (supported & kSupportsTransformChanged) != 0;
 }
 
+// Counts the events that leave the components' copies of their scene objects' active flags
+// (Component::IsGameObjectActive) possibly stale: a stored read that changes the flag of an
+// object already holding components, or a flag change of an object holding a component it has
+// not resolved. A copy taken at another count is taken again from the object. Never 0.
+extern UInt32 g_ActiveCopyEpoch;
+inline void NoteActiveCopiesMayBeStale() {
+  if (++g_ActiveCopyEpoch == 0) g_ActiveCopyEpoch = 1;  // 0 marks a copy never taken
+}
+
 // Component::Deactivate modes.
 enum DeactivateOperation {
   kNormalDeactivate = 0,
@@ -166,6 +175,9 @@ class GameObject : public EditorExtension {
   void RemoveFromActiveLists();
 
  private:
+  // Every write of the active flag outside a stored read is followed by this: the components
+  // the object holds get the new value as their copy.
+  void CopyActiveFlagToComponents();
   void FileByName();
   void UnfileName();                         // drops an emptied name list too
   void StoreSupportedMessages(UInt32 mask);  // every write of the bits goes through here
@@ -230,9 +242,19 @@ class Component : public EditorExtension {
   LazyPPtr<GameObject>& GetGameObjectReference() { return m_GameObject; }
   void SetGameObjectInternal(GameObject* gameObject) {
     m_GameObject = gameObject;
+    SetActiveCopy(gameObject != nullptr && gameObject->IsActive());
     NoteTransformListenersMayHaveChanged();
   }
   bool IsActive();
+  // The same answer from the component's own copy of its scene object's flag, which spares the
+  // update lists a load of every behaviour's scene object each frame. The copy is set whenever
+  // the component is attached or detached and whenever the object holding it changes its flag;
+  // a stored read of the link takes it again on the next ask (as does a change of the count).
+  bool IsGameObjectActive() {
+    if (m_ActiveCopyEpoch == g_ActiveCopyEpoch) [[likely]]
+      return m_ActiveCopy != 0;
+    return TakeActiveCopy();
+  }
   template <class T>
   T* QueryComponent() {
     GameObject* gameObject = GetGameObjectPtr();
@@ -243,16 +265,33 @@ class Component : public EditorExtension {
   template <class TransferFunction>
   void Transfer(TransferFunction& transfer) {
     Super::Transfer(transfer);
-    if (!IsCloneTransfer(transfer))
+    if (!IsCloneTransfer(transfer)) {
+      const uintptr_t link = m_GameObject.GetWord();
       transfer.Transfer(m_GameObject, "m_GameObject", kComponentLinkMetaFlags);
+      if (m_GameObject.GetWord() != link) m_ActiveCopyEpoch = 0;  // a read or remap moved it
+    }
   }
 
  private:
+  friend class GameObject;
+  void SetActiveCopy(bool active) {
+    m_ActiveCopy = active ? 1 : 0;
+    m_ActiveCopyEpoch = g_ActiveCopyEpoch;
+  }
+  bool TakeActiveCopy();
+
   LazyPPtr<GameObject> m_GameObject;
+  UInt32 m_ActiveCopyEpoch = 0;  // the count the copy was taken at; 0 before the first
+  UInt8 m_ActiveCopy = 0;
 };
 
 template <class TransferFunction>
 void GameObject::Transfer(TransferFunction& transfer) {
+  // A stored read cannot reach the components whose links it replaces: when it changes the flag
+  // of an object that held components, every copy is taken again. A clone's read fills an
+  // object just made, whose components no update list holds yet.
+  const bool held = !m_Component.empty() && !IsCloneTransfer(transfer);
+  const UInt8 wasActive = m_IsActive;
   transfer.SetVersion(3);
   Super::Transfer(transfer);
   if (!IsCloneTransfer(transfer))
@@ -261,6 +300,8 @@ void GameObject::Transfer(TransferFunction& transfer) {
   TRANSFER(m_Name);
   TRANSFER(m_Tag);
   TRANSFER(m_IsActive);
+  if constexpr (TransferFunction::IsReading())
+    if (held && m_IsActive != wasActive) NoteActiveCopiesMayBeStale();
 }
 
 // The components of one scene object, by attachment position.

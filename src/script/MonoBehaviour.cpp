@@ -313,8 +313,9 @@ __attribute__((always_inline)) inline void MonoBehaviour::CallUpdateMethod(int i
   }
   // The usual case in one place: CallMethodIndex and Call with the instance already at hand.
   if (!HasMethodIndex(index)) return;
-  Korva::GameObject* gameObject = GetGameObjectPtr();
-  if (gameObject == nullptr || !gameObject->IsActive()) return;
+  // The component's copy of the flag: over thousands of behaviours whose scene objects lie
+  // scattered, the load of each object was most of a call's cost.
+  if (!IsGameObjectActive()) return;
   void* fast = (*m_FastCallCache)[index];
   if (fast == nullptr) {
     Call(index);

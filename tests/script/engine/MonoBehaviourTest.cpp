@@ -6,17 +6,26 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/reflection.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "LogCapture.h"
 #include "ScriptEngineTestRuntime.h"
 #include "baseclasses/MessageHandler.h"
+#include "cloning/CloneObject.h"
 #include "gamecode/CallDelayed.h"
+#include "graphics/Transform.h"
+#include "scene/GameObjectUtility.h"
 #include "script/Coroutine.h"
 #include "script/MonoManager.h"
 #include "script/ScriptingUtilities.h"
+#include "serialize/TransferFunctions.h"
 
 namespace {
 
@@ -282,6 +291,191 @@ TEST_F(MonoBehaviourTest, InvokeChecksTheRepeatRateAndCallsByName) {
   EXPECT_FALSE(behaviour->IsInvoking("Ping"));
   Frame();
   EXPECT_EQ(Trace(), "");
+}
+
+std::vector<SInt32> ComponentIDs(Korva::GameObject& gameObject) {
+  std::vector<SInt32> ids;
+  for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    ids.push_back(gameObject.GetComponentAtIndex(i).GetInstanceID());
+  return ids;
+}
+
+// A scene object's fields as a stored file holds them, read back into the live object later
+// (while it holds the same components): the read changes its flag without reaching them.
+class StoredObject {
+ public:
+  explicit StoredObject(Korva::GameObject& gameObject)
+      : m_ID(gameObject.GetInstanceID()),
+        m_Components(ComponentIDs(gameObject)),
+        m_Writer(kMemSerializationTemp) {
+    BinaryWriteTransfer write;
+    write.GetCachedWriter().InitWrite(m_Writer);
+    gameObject.VirtualTransfer(write);
+    write.GetCachedWriter().CompleteWriting();
+  }
+  void ReadBack() {
+    auto* gameObject = static_cast<Korva::GameObject*>(Object::LookupInstanceID(m_ID));
+    if (gameObject == nullptr || ComponentIDs(*gameObject) != m_Components) return;
+    MemoryCacherReadBlocks blocks(m_Writer.GetCacheBlocks(), m_Writer.GetFileLength(),
+                                  BlockMemoryCacheWriter::kCacheSize);
+    BinaryReadTransfer read;
+    read.GetCachedReader().Init(blocks, 0, m_Writer.GetFileLength());
+    gameObject->VirtualTransfer(read);
+    read.GetCachedReader().End();
+  }
+
+ private:
+  SInt32 m_ID;
+  std::vector<SInt32> m_Components;
+  BlockMemoryCacheWriter m_Writer;
+};
+
+template <class T>
+std::vector<T*> LiveObjects() {
+  std::vector<SInt32> ids;
+  Object::FindAllDerivedObjects(T::GetClassIDStatic(), &ids, false);
+  std::sort(ids.begin(), ids.end());
+  std::vector<T*> objects;
+  for (SInt32 id : ids) objects.push_back(static_cast<T*>(Object::LookupInstanceID(id)));
+  return objects;
+}
+
+// The update lists decide from each behaviour's own copy of its scene object's flag. Generated
+// sequences of everything that changes activity, links or listing: after each step both lists
+// call exactly the listed behaviours whose scene object is active, as a walk that reads each
+// object decides, and every copy says what the object says.
+TEST_F(MonoBehaviourTest, UpdateListsCallTheBehavioursOfActiveObjectsThroughEveryChange) {
+  MonoScript* script = Script("CountedUpdate");
+  for (unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    auto pick = [&random](const auto& items) {
+      return items[std::uniform_int_distribution<size_t>(0, items.size() - 1)(random)];
+    };
+    auto coin = [&random] { return (random() & 1) != 0; };
+    auto transformOf = [](Korva::GameObject& gameObject) {
+      return static_cast<Transform*>(gameObject.QueryComponentExact(Transform::kClassID));
+    };
+    std::vector<MonoBehaviour*> detached;  // taken off their objects, still listed
+    auto addObject = [&] {
+      Korva::GameObject* gameObject = NewObject<Korva::GameObject>();
+      gameObject->Reset();
+      AddComponent(*gameObject, Transform::kClassID);
+      if (coin()) gameObject->Activate();
+      return gameObject;
+    };
+    auto addBehaviour = [&](Korva::GameObject& gameObject) {
+      std::string error;
+      AddComponent(gameObject, MonoBehaviour::kClassID, script, &error);
+    };
+    for (int i = 0; i < 10; ++i) {
+      Korva::GameObject* gameObject = addObject();
+      addBehaviour(*gameObject);
+      if (i > 0 && coin())
+        transformOf(*gameObject)->SetParent(transformOf(*pick(LiveObjects<Korva::GameObject>())));
+    }
+
+    for (int step = 0; step < 300; ++step) {
+      SCOPED_TRACE(step);
+      std::vector<Korva::GameObject*> objects = LiveObjects<Korva::GameObject>();
+      std::vector<MonoBehaviour*> behaviours;
+      for (Korva::GameObject* gameObject : objects)
+        for (int c = 0; c < gameObject->GetComponentCount(); ++c)
+          if (gameObject->GetComponentClassIDAtIndex(c) == MonoBehaviour::kClassID)
+            behaviours.push_back(static_cast<MonoBehaviour*>(&gameObject->GetComponentAtIndex(c)));
+      Korva::GameObject& gameObject = *pick(objects);
+      const bool value = coin();
+      switch (random() % 13) {
+        case 0:
+          gameObject.Activate();
+          break;
+        case 1:
+          gameObject.Deactivate();
+          break;
+        case 2:
+          gameObject.SetActiveFlagRecursively(value);
+          break;
+        case 3:  // as scripts set a subtree
+          gameObject.SetActiveFlagRecursively(value);
+          gameObject.SetActiveRecursively(value);
+          break;
+        case 4:
+          if (!behaviours.empty()) pick(behaviours)->SetEnabled(value);
+          break;
+        case 5:
+          addBehaviour(gameObject);
+          break;
+        case 6:
+          if (!behaviours.empty()) DestroyObjectImmediate(pick(behaviours));
+          break;
+        case 7:
+          if (!behaviours.empty()) {
+            MonoBehaviour* behaviour = pick(behaviours);
+            Korva::GameObject* owner = behaviour->GetGameObjectPtr();
+            owner->RemoveComponentAtIndex(owner->GetComponentIndex(behaviour));
+            detached.push_back(behaviour);
+          }
+          break;
+        case 8:
+          if (!detached.empty()) {
+            gameObject.AttachComponent(*detached.back());
+            detached.pop_back();
+          }
+          break;
+        case 9:
+          transformOf(gameObject)->SetParent(value ? nullptr : transformOf(*pick(objects)));
+          break;
+        case 10:
+          if (objects.size() > 4) {
+            DestroyObjectImmediate(&gameObject);
+          } else {
+            addBehaviour(*addObject());
+          }
+          break;
+        case 11:
+          if (objects.size() < 24) CloneObject(&gameObject);
+          break;
+        case 12: {  // a stored read into the live object, mostly after its flag changed
+          StoredObject stored(gameObject);
+          const int change = random() % 3;
+          if (change == 1)
+            gameObject.SetActiveFlagRecursively(!gameObject.IsActive());
+          else if (change == 2 && gameObject.IsActive())
+            gameObject.Deactivate();
+          else if (change == 2)
+            gameObject.Activate();
+          stored.ReadBack();
+          // A change before anything resolves the links the read left.
+          if (value) gameObject.SetActiveFlagRecursively(!gameObject.IsActive());
+          break;
+        }
+      }
+
+      std::vector<std::string> expected, called;
+      std::vector<MonoBehaviour*> all = LiveObjects<MonoBehaviour>();
+      for (MonoBehaviour* behaviour : all) {
+        if (behaviour->GetScript() != script) continue;
+        ASSERT_EQ(behaviour->IsGameObjectActive(), behaviour->IsActive());
+        if (behaviour->IsAddedToManager() && behaviour->IsActive()) {
+          expected.push_back("U" + std::to_string(behaviour->GetInstanceID()));
+          expected.push_back("L" + std::to_string(behaviour->GetInstanceID()));
+        }
+      }
+      Trace();
+      GetBehaviourManager().Update();
+      GetLateBehaviourManager().Update();
+      std::istringstream trace(Trace());
+      for (std::string entry; trace >> entry;) called.push_back(entry);
+      std::sort(expected.begin(), expected.end());
+      std::sort(called.begin(), called.end());
+      ASSERT_EQ(called, expected);
+    }
+    for (MonoBehaviour* behaviour : detached) DestroyObjectImmediate(behaviour);
+    std::vector<SInt32> ids;
+    Object::FindAllDerivedObjects(Korva::GameObject::kClassID, &ids, false);
+    for (SInt32 id : ids)  // a parent takes its children along
+      if (Object* gameObject = Object::LookupInstanceID(id)) DestroyObjectImmediate(gameObject);
+  }
 }
 
 // The raising checks run inside a managed call, as scripts reach them.

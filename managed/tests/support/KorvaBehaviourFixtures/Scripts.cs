@@ -165,6 +165,13 @@ namespace KorvaBehaviourFixtures
         void Update() { }
     }
 
+    // Each frame call names the behaviour by its instance id.
+    public class CountedUpdate : MonoBehaviour
+    {
+        void Update() { Trace.Add("U" + GetInstanceID()); }
+        void LateUpdate() { Trace.Add("L" + GetInstanceID()); }
+    }
+
     [ComponentRequirement(typeof(Transform))]
     public class RequiresOne : MonoBehaviour
     {

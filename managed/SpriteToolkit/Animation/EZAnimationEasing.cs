@@ -278,10 +278,12 @@ public abstract partial class EZAnimation
             return (float)((double)c * u * u * u + b);
         }
 
+        // The rounded time held as a double: this runtime keeps a double local in a register,
+        // where a float one goes to the stack and back and is widened at every use.
         public float CubicOut(float t, float b, float c, float d)
         {
-            float u = (float)((double)t / d - 1);
-            return (float)((double)c * ((double)u * u * u + 1) + b);
+            double u = (float)((double)t / d - 1);
+            return (float)((double)c * (u * u * u + 1) + b);
         }
 
         public float CubicInOut(float t, float b, float c, float d)
@@ -475,8 +477,8 @@ public abstract partial class EZAnimation
 
         public float QuintOut(float t, float b, float c, float d)
         {
-            float u = (float)((double)t / d - 1);
-            return (float)((double)c * ((double)u * u * u * u * u + 1) + b);
+            double u = (float)((double)t / d - 1);  // held as a double, as in CubicOut
+            return (float)((double)c * (u * u * u * u * u + 1) + b);
         }
 
         public float QuintInOut(float t, float b, float c, float d)

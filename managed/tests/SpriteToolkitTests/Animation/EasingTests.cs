@@ -270,6 +270,39 @@ for line in sys.stdin:
             }
         }
 
+        // The cubic and quintic out curves as they were written, with the rounded time in a float.
+        static float FloatLocalCubicOut(float t, float b, float c, float d)
+        {
+            float u = (float)((double)t / d - 1);
+            return (float)((double)c * ((double)u * u * u + 1) + b);
+        }
+
+        static float FloatLocalQuintOut(float t, float b, float c, float d)
+        {
+            float u = (float)((double)t / d - 1);
+            return (float)((double)c * ((double)u * u * u * u * u + 1) + b);
+        }
+
+        [Test]
+        public void OutCurvesHoldingTheTimeAsADoubleEqualTheirFloatFormsBitForBit()
+        {
+            System.Random random = new System.Random(5);
+            EasingFunction cubic = EZAnimation.GetInterpolator(EASE.CubicOut);
+            EasingFunction quint = EZAnimation.GetInterpolator(EASE.QuintOut);
+            EasingFunction cubicOutIn = EZAnimation.GetInterpolator(EASE.CubicOutIn);
+            for (int i = 0; i < 20000; ++i)
+            {
+                float d = i % 97 == 0 ? 0 : (float)random.NextDouble() * 4 + 1e-3f;
+                float t = i % 89 == 0 ? d : (float)(random.NextDouble() * 1.4 - 0.2) * Math.Max(d, 1);
+                float b = (float)(random.NextDouble() * 20 - 10), c = (float)(random.NextDouble() * 2e4 - 1e4);
+                string at = t + " " + b + " " + c + " " + d;
+                Assert.AreEqual(Bits(FloatLocalCubicOut(t, b, c, d)), Bits(cubic(t, b, c, d)), at);
+                Assert.AreEqual(Bits(FloatLocalQuintOut(t, b, c, d)), Bits(quint(t, b, c, d)), at);
+                if (t < d / 2)
+                    Assert.AreEqual(Bits(FloatLocalCubicOut(t * 2, b, c / 2, d)), Bits(cubicOutIn(t, b, c, d)), at);
+            }
+        }
+
         static int Bits(float f) { return BitConverter.ToInt32(BitConverter.GetBytes(f), 0); }
     }
 }

@@ -14,10 +14,11 @@
 //    area renumbered) against a C++ flood fill over the same link bits;
 //  - loading a 1024² grid's start-up cache against a bare BinaryReader loop over its bytes and
 //    against the same load in C++ (the same nodes made and filled from the same bytes);
-//  - mesh graph builds of floors of 1k to 60k triangles (the box tree on its own too) against a
-//    C++ edge-hash adjacency over the same merged index array, and nearest-node queries on,
-//    near and far from 10k and 50k triangle floors against Detour's findNearestPoly on a nav
-//    mesh of the same triangles;
+//  - mesh graph builds of floors of 1k to 60k triangles (the box tree on its own too) against the
+//    same build in C++ (placement, merging, nodes, links and box tree, checked equal to the
+//    graph's) and, as a bound, a C++ edge-hash adjacency over the same merged index array;
+//    nearest-node queries on, near and far from 10k and 50k triangle floors against Detour's
+//    findNearestPoly on a nav mesh of the same triangles;
 //  - line tests over a 10k-triangle floor (1,000 short and 1,000 long lines) against Detour's
 //    raycast on the same triangles, and reading the floor's saved node block (with its box tree)
 //    against a plain read of the same bytes and against the same read and box tree in C++;
@@ -934,6 +935,8 @@ int SplitTree(BlockTree& t, int from, int to) {
   return inner;
 }
 
+void BuildBoxTree(BlockTree& t, int nodes);
+
 // False when the block is damaged (counts beyond its bytes, corners outside the vertices).
 bool ReadBlockTree(const std::vector<uint8_t>& block, int nodes, BlockTree& t) {
   size_t at = 0;
@@ -952,6 +955,12 @@ bool ReadBlockTree(const std::vector<uint8_t>& block, int nodes, BlockTree& t) {
     if (c < 0 || c >= n) return false;
   t.vertices.resize(static_cast<size_t>(n) * 3);
   for (int& v : t.vertices) v = readInt();
+  BuildBoxTree(t, nodes);
+  return true;
+}
+
+// The box tree over t's corners and vertices, nodes triangles.
+void BuildBoxTree(BlockTree& t, int nodes) {
   t.entries.clear();
   t.entries.reserve(2 * static_cast<size_t>(nodes));
   t.centreX.resize(nodes);
@@ -975,7 +984,7 @@ bool ReadBlockTree(const std::vector<uint8_t>& block, int nodes, BlockTree& t) {
   }
   if (nodes == 0) {
     t.root = -1;
-    return true;
+    return;
   }
   TreeEntry whole = t.entries[0];
   for (int i = 1; i < nodes; ++i) Merge(whole, t.entries[i], whole);
@@ -985,13 +994,32 @@ bool ReadBlockTree(const std::vector<uint8_t>& block, int nodes, BlockTree& t) {
   root.y = whole.y;
   root.width = whole.width;
   root.height = whole.height;
-  return true;
 }
 
 int32_t Bits(float f) {
   int32_t b;
   std::memcpy(&b, &f, 4);
   return b;
+}
+
+// Whether t is the graph's current box tree, entry by entry in preorder.
+bool SameTreeAsGraphs(const BlockTree& t) {
+  const int values = static_cast<int>(Call("SetupMeshTreeDump", 0));
+  std::vector<int> open;
+  if (t.root >= 0) open.push_back(t.root);
+  int at = 0;
+  while (!open.empty()) {
+    const TreeEntry& e = t.entries[open.back()];
+    open.pop_back();
+    const int32_t want[5] = {e.node, Bits(e.x), Bits(e.y), Bits(e.width), Bits(e.height)};
+    for (int k = 0; k < 5; ++k, ++at)
+      if (at >= values || Call("MeshTreeDumpValue", at) != want[k]) return false;
+    if (e.node < 0) {
+      open.push_back(e.child2);
+      open.push_back(e.child1);
+    }
+  }
+  return at == values;
 }
 
 void BM_MeshNodeBlockCpp(benchmark::State& state) {
@@ -1005,26 +1033,9 @@ void BM_MeshNodeBlockCpp(benchmark::State& state) {
     state.SkipWithError("the reference could not read the block");
     return;
   }
-  // The graph's own load of the block, then its tree against the reference's, in preorder.
+  // The graph's own load of the block, then its tree against the reference's.
   Call("MeshNodeBlockLoad", 0);
-  const int values = static_cast<int>(Call("SetupMeshTreeDump", 0));
-  std::vector<int> open = {tree.root};
-  int at = 0;
-  while (!open.empty()) {
-    const TreeEntry& e = tree.entries[open.back()];
-    open.pop_back();
-    const int32_t want[5] = {e.node, Bits(e.x), Bits(e.y), Bits(e.width), Bits(e.height)};
-    for (int k = 0; k < 5; ++k, ++at)
-      if (at >= values || Call("MeshTreeDumpValue", at) != want[k]) {
-        state.SkipWithError("the reference's box tree differs from the graph's");
-        return;
-      }
-    if (e.node < 0) {
-      open.push_back(e.child2);
-      open.push_back(e.child1);
-    }
-  }
-  if (at != values) {
+  if (!SameTreeAsGraphs(tree)) {
     state.SkipWithError("the reference's box tree differs from the graph's");
     return;
   }
@@ -1033,6 +1044,261 @@ void BM_MeshNodeBlockCpp(benchmark::State& state) {
     benchmark::DoNotOptimize(tree.entries.data());
   }
   state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+// The whole mesh graph build in C++, the same work as the graph's on the same input: every mesh
+// vertex placed by the matrix and rounded to integer units, vertices on one integer position
+// merged (a chained hash, the first vertex of a position giving the merged index) and the
+// triangles renumbered, the merged vertices' world positions, one walkable node per triangle
+// (its centre, its corners clockwise), the links across shared edges with their rounded centre
+// distances in triangle order (the triangles at each vertex, merged for each triangle's three
+// corners; a triangle that names a corner twice compares its nine index pairs), duplicates
+// counted, and the box tree. The nodes and links live in arrays kept from the last build, as
+// the runtime's heap keeps its memory; each build zeroes and fills them anew.
+struct MeshBuild {
+  std::vector<float> meshVertices;  // x, y, z per mesh vertex
+  std::vector<int> meshTriangles;
+  float m[16];
+  std::vector<int> tris;
+  std::vector<int> placed, head, chain, kept, mergedIndex;
+  std::vector<float> positions;  // x, y, z per merged vertex
+  std::vector<int> firstAt, fill, touching;
+  std::vector<uint8_t> plain;
+  std::vector<int> others, runs;
+  struct Node {
+    uint32_t flags;
+    int x, y, z;
+    int firstLink, linkCount;
+  };
+  std::vector<Node> nodes;
+  std::vector<int> links, costs;
+  BlockTree tree;  // its corners are the nodes' corners, its vertices the merged vertices
+  int duplicates = 0;
+};
+
+constexpr uint32_t kWalkableFlag = 1u << 23;  // the node flag word's walkable bit
+
+void BuildMeshGraph(MeshBuild& b) {
+  const int vertexCount = static_cast<int>(b.meshVertices.size() / 3);
+  b.tris = b.meshTriangles;
+  const float* m = b.m;
+  b.placed.resize(3 * static_cast<size_t>(vertexCount));
+  for (int i = 0; i < vertexCount; ++i) {
+    const float vx = b.meshVertices[3 * i], vy = b.meshVertices[3 * i + 1],
+                vz = b.meshVertices[3 * i + 2];
+    float rx = m[0] * vx + m[1] * vy + m[2] * vz + m[3];
+    float ry = m[4] * vx + m[5] * vy + m[6] * vz + m[7];
+    float rz = m[8] * vx + m[9] * vy + m[10] * vz + m[11];
+    float w = m[12] * vx + m[13] * vy + m[14] * vz + m[15];
+    w = 1.0f / w;
+    rx *= w;
+    ry *= w;
+    rz *= w;
+    b.placed[3 * i] = RoundHalfEven(static_cast<double>(rx) * 100.0);
+    b.placed[3 * i + 1] = RoundHalfEven(static_cast<double>(ry) * 100.0);
+    b.placed[3 * i + 2] = RoundHalfEven(static_cast<double>(rz) * 100.0);
+  }
+  int buckets = 1;
+  while (buckets < vertexCount * 2) buckets <<= 1;
+  const uint32_t mask = static_cast<uint32_t>(buckets - 1);
+  b.head.assign(buckets, -1);
+  b.chain.resize(vertexCount);
+  b.kept.resize(vertexCount);
+  b.mergedIndex.resize(vertexCount);
+  int count = 0;
+  for (int k = 0; k < vertexCount; ++k) {
+    const int* p = &b.placed[3 * k];
+    const uint32_t bucket =
+        (static_cast<uint32_t>(p[0]) * 73856093u ^ static_cast<uint32_t>(p[1]) * 19349663u ^
+         static_cast<uint32_t>(p[2]) * 83492791u) &
+        mask;
+    int index = b.head[bucket];
+    while (index >= 0) {
+      const int* q = &b.placed[3 * b.kept[index]];
+      if (q[0] == p[0] && q[1] == p[1] && q[2] == p[2]) break;
+      index = b.chain[index];
+    }
+    if (index >= 0) {
+      b.mergedIndex[k] = index;
+      continue;
+    }
+    b.kept[count] = k;
+    b.chain[count] = b.head[bucket];
+    b.head[bucket] = count;
+    b.mergedIndex[k] = count++;
+  }
+  for (int& t : b.tris) t = b.mergedIndex[t];
+  std::vector<int>& verts = b.tree.vertices;
+  verts.resize(3 * static_cast<size_t>(count));
+  b.positions.resize(3 * static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i)
+    for (int c = 0; c < 3; ++c) {
+      verts[3 * i + c] = b.placed[3 * b.kept[i] + c];
+      b.positions[3 * i + c] = ToWorld(verts[3 * i + c]);
+    }
+
+  const int nodeCount = static_cast<int>(b.tris.size() / 3);
+  const int* tris = b.tris.data();
+  b.nodes.assign(nodeCount, MeshBuild::Node{0, 0, 0, 0, 0, 0});
+  std::vector<int>& corners = b.tree.corners;
+  corners.resize(3 * static_cast<size_t>(nodeCount));
+  for (int n = 0; n < nodeCount; ++n) {
+    MeshBuild::Node& node = b.nodes[n];
+    node.flags |= kWalkableFlag;
+    const int t0 = tris[3 * n], t1 = tris[3 * n + 1], t2 = tris[3 * n + 2];
+    const int *a = &verts[3 * t0], *bb = &verts[3 * t1], *c = &verts[3 * t2];
+    node.x = RoundHalfEven(static_cast<float>((int64_t(a[0]) + bb[0] + c[0]) / 3.0));
+    node.y = RoundHalfEven(static_cast<float>((int64_t(a[1]) + bb[1] + c[1]) / 3.0));
+    node.z = RoundHalfEven(static_cast<float>((int64_t(a[2]) + bb[2] + c[2]) / 3.0));
+    const int64_t cross = (int64_t(bb[0]) - a[0]) * (int64_t(c[2]) - a[2]) -
+                          (int64_t(c[0]) - a[0]) * (int64_t(bb[2]) - a[2]);
+    corners[3 * n] = cross < 0 ? t0 : t2;
+    corners[3 * n + 1] = t1;
+    corners[3 * n + 2] = cross < 0 ? t2 : t0;
+  }
+
+  b.firstAt.assign(count + 1, 0);
+  for (int n = 0; n < nodeCount; ++n) {
+    const int t0 = tris[3 * n], t1 = tris[3 * n + 1], t2 = tris[3 * n + 2];
+    b.firstAt[t0 + 1]++;
+    if (t1 != t0) b.firstAt[t1 + 1]++;
+    if (t2 != t0 && t2 != t1) b.firstAt[t2 + 1]++;
+  }
+  for (int v = 0; v < count; ++v) b.firstAt[v + 1] += b.firstAt[v];
+  const int* firstAt = b.firstAt.data();
+  b.touching.resize(firstAt[count]);
+  b.fill.assign(b.firstAt.begin(), b.firstAt.end() - 1);
+  b.plain.resize(nodeCount);
+  for (int n = 0; n < nodeCount; ++n) {
+    const int t0 = tris[3 * n], t1 = tris[3 * n + 1], t2 = tris[3 * n + 2];
+    b.touching[b.fill[t0]++] = n;
+    if (t1 != t0) b.touching[b.fill[t1]++] = n;
+    if (t2 != t0 && t2 != t1) b.touching[b.fill[t2]++] = n;
+    b.plain[n] = t0 != t1 && t0 != t2 && t1 != t2;
+  }
+  const int* touching = b.touching.data();
+  b.links.clear();
+  b.costs.clear();
+  b.duplicates = 0;
+  for (int n = 0; n < nodeCount; ++n) {
+    const int* own = tris + 3 * n;
+    b.others.clear();
+    b.runs.clear();
+    if (b.plain[n]) {
+      int k0 = firstAt[own[0]], e0 = firstAt[own[0] + 1], k1 = firstAt[own[1]],
+          e1 = firstAt[own[1] + 1], k2 = firstAt[own[2]], e2 = firstAt[own[2] + 1];
+      while (true) {
+        const int h0 = k0 < e0 ? touching[k0] : INT_MAX, h1 = k1 < e1 ? touching[k1] : INT_MAX,
+                  h2 = k2 < e2 ? touching[k2] : INT_MAX;
+        const int low = std::min(h0, std::min(h1, h2));
+        if (low == INT_MAX) break;
+        const int run = (h0 == low) + (h1 == low) + (h2 == low);
+        k0 += h0 == low;
+        k1 += h1 == low;
+        k2 += h2 == low;
+        if (low == n) continue;
+        b.others.push_back(low);
+        b.runs.push_back(run);
+      }
+    } else {
+      for (int c = 0; c < 3; ++c)
+        for (int k = firstAt[own[c]]; k < firstAt[own[c] + 1]; ++k)
+          if (touching[k] != n) b.others.push_back(touching[k]);
+      std::sort(b.others.begin(), b.others.end());
+      b.others.erase(std::unique(b.others.begin(), b.others.end()), b.others.end());
+      b.runs.assign(b.others.size(), 0);
+    }
+    MeshBuild::Node& node = b.nodes[n];
+    node.firstLink = static_cast<int>(b.links.size());
+    for (size_t o = 0; o < b.others.size(); ++o) {
+      const int other = b.others[o];
+      int shared = 0;
+      if (b.plain[n] && b.plain[other]) {
+        shared = b.runs[o];
+      } else {
+        for (int a = 0; a < 3; ++a)
+          for (int c = 0; c < 3; ++c) shared += tris[3 * other + a] == own[c];
+      }
+      if (shared > 2) {
+        b.duplicates++;
+      } else if (shared == 2) {
+        const MeshBuild::Node& p = b.nodes[other];
+        const int dx = static_cast<int>(static_cast<uint32_t>(node.x) - static_cast<uint32_t>(p.x));
+        const int dy = static_cast<int>(static_cast<uint32_t>(node.y) - static_cast<uint32_t>(p.y));
+        const int dz = static_cast<int>(static_cast<uint32_t>(node.z) - static_cast<uint32_t>(p.z));
+        b.links.push_back(other);
+        b.costs.push_back(RoundHalfEven(
+            static_cast<float>(std::sqrt(double(dx) * dx + double(dy) * dy + double(dz) * dz))));
+      }
+    }
+    node.linkCount = static_cast<int>(b.links.size()) - node.firstLink;
+  }
+  BuildBoxTree(b.tree, nodeCount);
+}
+
+// The graph's build against the reference's, on the floor the last SetupMeshFloor built: the
+// merged triangles and vertices, every node (walkable, centre, corners, links and costs in
+// order), the vertices' world positions and the box tree. An empty string when all agree.
+std::string MeshBuildDifference(const MeshBuild& b) {
+  if (Call("MeshTriangleCount", 0) != static_cast<int64_t>(b.nodes.size()))
+    return "the node counts differ";
+  for (size_t i = 0; i < b.tris.size(); ++i)
+    if (Call("MeshTriangleIndex", static_cast<int>(i)) != b.tris[i])
+      return "merged triangle index " + std::to_string(i) + " differs";
+  const std::vector<int>& verts = b.tree.vertices;
+  if (Call("MeshVertexCount", 0) != static_cast<int64_t>(verts.size() / 3))
+    return "the merged vertex counts differ";
+  for (size_t i = 0; i < verts.size(); ++i)
+    if (Call("MeshVertexCoord", static_cast<int>(i)) != verts[i])
+      return "merged vertex coordinate " + std::to_string(i) + " differs";
+  std::vector<int64_t> want;
+  for (size_t n = 0; n < b.nodes.size(); ++n) {
+    const MeshBuild::Node& node = b.nodes[n];
+    want.insert(want.end(), {(node.flags & kWalkableFlag) != 0 ? 1 : 0, node.x, node.y, node.z,
+                             b.tree.corners[3 * n], b.tree.corners[3 * n + 1],
+                             b.tree.corners[3 * n + 2], node.linkCount});
+    for (int k = 0; k < node.linkCount; ++k) {
+      want.push_back(b.links[node.firstLink + k]);
+      want.push_back(b.costs[node.firstLink + k]);
+    }
+  }
+  for (float p : b.positions) want.push_back(Bits(p));
+  const int values = static_cast<int>(Call("SetupMeshNodeDump", 0));
+  if (values != static_cast<int>(want.size())) return "the node dumps differ in length";
+  for (int i = 0; i < values; ++i)
+    if (Call("MeshNodeDumpValue", i) != want[i])
+      return "node dump value " + std::to_string(i) + " differs";
+  if (b.duplicates != 0) return "the reference found duplicate triangles on the floor";
+  if (!SameTreeAsGraphs(b.tree)) return "the box trees differ";
+  return std::string();
+}
+
+void BM_MeshBuildCpp(benchmark::State& state) {
+  Call("SetupMeshFloor", static_cast<int>(state.range(0)));
+  MeshBuild b;
+  b.meshVertices.resize(3 * Call("MeshFloorVertexCount", 0));
+  for (size_t i = 0; i < b.meshVertices.size(); ++i) {
+    const int32_t bits = static_cast<int32_t>(Call("MeshFloorVertexBits", static_cast<int>(i)));
+    std::memcpy(&b.meshVertices[i], &bits, 4);
+  }
+  b.meshTriangles.resize(3 * Call("MeshFloorTriangleCount", 0));
+  for (size_t i = 0; i < b.meshTriangles.size(); ++i)
+    b.meshTriangles[i] = static_cast<int>(Call("MeshFloorTriangleIndex", static_cast<int>(i)));
+  for (int i = 0; i < 16; ++i) {
+    const int32_t bits = static_cast<int32_t>(Call("MeshMatrixBits", i));
+    std::memcpy(&b.m[i], &bits, 4);
+  }
+  BuildMeshGraph(b);
+  const std::string difference = MeshBuildDifference(b);
+  if (!difference.empty()) {
+    state.SkipWithError(("the reference's build differs from the graph's: " + difference).c_str());
+    return;
+  }
+  for (auto _ : state) {
+    BuildMeshGraph(b);
+    benchmark::DoNotOptimize(b.tree.entries.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(b.nodes.size()));
 }
 
 // --- Movement clamps and the graph matrix ---
@@ -1178,7 +1444,8 @@ void RegisterBenchmarks() {
   for (const auto& build :
        {std::make_pair("BM_MeshGraphBuild/ours", &BM_MeshBuildOurs),
         std::make_pair("BM_MeshGraphBuild/box_tree_only", &BM_MeshBoxTreeOurs),
-        std::make_pair("BM_MeshGraphBuild/cpp_edge_hash_links", &BM_MeshLinksEdgeHash)})
+        std::make_pair("BM_MeshGraphBuild/cpp_edge_hash_links", &BM_MeshLinksEdgeHash),
+        std::make_pair("BM_MeshGraphBuild/cpp_same_build", &BM_MeshBuildCpp)})
     benchmark::RegisterBenchmark(build.first, build.second)
         ->Arg(1000)
         ->Arg(5000)

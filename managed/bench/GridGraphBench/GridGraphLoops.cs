@@ -723,6 +723,58 @@ namespace KorvaGridGraphBench
 
         public static long MeshTreeDumpValue(int i) { return s_TreeDump[i]; }
 
+        static int FloatBits(float f) { return BitConverter.ToInt32(BitConverter.GetBytes(f), 0); }
+
+        // The build's input, for the native same-work reference: the floor's vertices (the bits
+        // of x, y, z), its triangles as given (before merging) and the placement matrix's
+        // elements row by row (bits).
+        public static long MeshFloorVertexCount(int unused) { return s_FloorVertices.Length; }
+        public static long MeshFloorVertexBits(int i)
+        {
+            Vector3 v = s_FloorVertices[i / 3];
+            return FloatBits(i % 3 == 0 ? v.x : i % 3 == 1 ? v.y : v.z);
+        }
+        public static long MeshFloorTriangleCount(int unused) { return s_FloorTriangles.Length / 3; }
+        public static long MeshFloorTriangleIndex(int i) { return s_FloorTriangles[i]; }
+        public static long MeshMatrixBits(int i) { return FloatBits(s_Mesh.placementMatrix[i / 4, i % 4]); }
+
+        static int[] s_NodeDump;
+
+        // What the build made besides the box tree: per node whether it is walkable, its centre
+        // (x, y, z), its corners in order, its link count and each link's node index and cost; then
+        // the bits of every merged vertex's world position (x, y, z). The values.
+        public static long SetupMeshNodeDump(int unused)
+        {
+            List<int> dump = new List<int>();
+            foreach (PathNode n in s_Mesh.nodeArray)
+            {
+                MeshGraphNode node = (MeshGraphNode)n;
+                dump.Add((node.flags & PathNode.WalkableFlag) != 0 ? 1 : 0);
+                dump.Add(node.position.x);
+                dump.Add(node.position.y);
+                dump.Add(node.position.z);
+                for (int c = 0; c < 3; c++)
+                    dump.Add(node.GetVertexIndex(c));
+                int links = node.links == null ? 0 : node.links.Length;
+                dump.Add(links);
+                for (int k = 0; k < links; k++)
+                {
+                    dump.Add(IndexOfNode(node.links[k]));
+                    dump.Add(node.linkCosts[k]);
+                }
+            }
+            foreach (Vector3 p in s_Mesh.vertexPositions)
+            {
+                dump.Add(FloatBits(p.x));
+                dump.Add(FloatBits(p.y));
+                dump.Add(FloatBits(p.z));
+            }
+            s_NodeDump = dump.ToArray();
+            return s_NodeDump.Length;
+        }
+
+        public static long MeshNodeDumpValue(int i) { return s_NodeDump[i]; }
+
         // --- Path modifiers over the mesh floor ---
 
         static PathNode[][] s_Corridors;

@@ -86,6 +86,21 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
         return Cross(a, b, c) < 0;
     }
 
+    // The builds' working arrays, kept per thread from one build to the next and grown as needed
+    // (longer than a build asks for, their ends unused): at thousands of vertices each is a large
+    // object, which the runtime maps afresh and zeroes for every build and unmaps after it.
+    [System.ThreadStatic] static int[] s_PlacedX, s_PlacedY, s_PlacedZ, s_Head, s_Chain, s_Kept, s_MergedIndex;
+    [System.ThreadStatic] static int[] s_FirstAt, s_Touching, s_Fill;
+    [System.ThreadStatic] static bool[] s_Plain;
+
+    // At least length elements; the contents are what the last user left.
+    internal static int[] Scratch(ref int[] kept, int length)
+    {
+        if (kept == null || kept.Length < length)
+            kept = new int[length];
+        return kept;
+    }
+
     // Places the mesh vertices, merges those that land on one integer position, makes one
     // walkable node per triangle (corners clockwise) and links triangles that share an edge.
     public static void GenerateNodes(NavGraph graph, Vector3[] meshVertices, int[] tris, out Vector3[] positions,
@@ -112,7 +127,8 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
         float m20 = matrix.m20, m21 = matrix.m21, m22 = matrix.m22, m23 = matrix.m23;
         float m30 = matrix.m30, m31 = matrix.m31, m32 = matrix.m32, m33 = matrix.m33;
         int vertexCount = meshVertices.Length;
-        int[] placedX = new int[vertexCount], placedY = new int[vertexCount], placedZ = new int[vertexCount];
+        int[] placedX = Scratch(ref s_PlacedX, vertexCount), placedY = Scratch(ref s_PlacedY, vertexCount),
+              placedZ = Scratch(ref s_PlacedZ, vertexCount);
         for (int i = 0; i < vertexCount; i++)
         {
             Vector3 v = meshVertices[i];
@@ -138,10 +154,11 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
         while (buckets < vertexCount * 2)
             buckets <<= 1;
         int mask = buckets - 1;
-        int[] head = new int[buckets]; // 1 + the first merged index of the bucket, 0 for none
-        int[] chain = new int[vertexCount];
-        int[] kept = new int[vertexCount];
-        int[] mergedIndex = new int[vertexCount];
+        int[] head = Scratch(ref s_Head, buckets); // 1 + the first merged index of the bucket, 0 for none
+        System.Array.Clear(head, 0, buckets);
+        int[] chain = Scratch(ref s_Chain, vertexCount);
+        int[] kept = Scratch(ref s_Kept, vertexCount);
+        int[] mergedIndex = Scratch(ref s_MergedIndex, vertexCount);
         int count = 0;
         for (int k = 0; k < vertexCount; k++)
         {
@@ -251,7 +268,8 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
         // that names a vertex twice is listed there once): a list per vertex cost two objects
         // for every vertex of the mesh.
         int vertexCount = verts.Length;
-        int[] firstAt = new int[vertexCount + 1];
+        int[] firstAt = Scratch(ref s_FirstAt, vertexCount + 1);
+        System.Array.Clear(firstAt, 0, vertexCount + 1);
         for (int n = 0; n < nodeCount; n++)
         {
             int t0 = tris[3 * n], t1 = tris[3 * n + 1], t2 = tris[3 * n + 2];
@@ -263,8 +281,8 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
         }
         for (int v = 0; v < vertexCount; v++)
             firstAt[v + 1] += firstAt[v];
-        int[] touching = new int[firstAt[vertexCount]];
-        int[] fill = new int[vertexCount];
+        int[] touching = Scratch(ref s_Touching, firstAt[vertexCount]);
+        int[] fill = Scratch(ref s_Fill, vertexCount);
         System.Array.Copy(firstAt, fill, vertexCount);
         for (int n = 0; n < nodeCount; n++)
         {
@@ -278,7 +296,9 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
         // A triangle with three different corners appears in the lists of its own corners once
         // each, so another such triangle shares exactly as many index pairs with it as the times
         // it was gathered; only triangles that name a vertex twice need the nine comparisons.
-        bool[] plain = new bool[nodeCount];
+        bool[] plain = s_Plain;
+        if (plain == null || plain.Length < nodeCount)
+            s_Plain = plain = new bool[nodeCount];
         for (int n = 0; n < nodeCount; n++)
         {
             int t0 = tris[3 * n], t1 = tris[3 * n + 1], t2 = tris[3 * n + 2];

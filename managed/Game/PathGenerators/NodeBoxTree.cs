@@ -105,8 +105,15 @@ public class NodeBoxTree
             return;
         int n = nodes.Length;
         NodeBoxTreeEntry[] leaves = new NodeBoxTreeEntry[n];
-        float[] centreX = new float[n], centreZ = new float[n];
-        long[] keysX = new long[n], keysZ = new long[n];
+        float[] centreX = s_CentreX, centreZ = s_CentreZ;
+        long[] keysX = s_KeysX, keysZ = s_KeysZ;
+        if (centreX == null || centreX.Length < n)
+        {
+            s_CentreX = centreX = new float[n];
+            s_CentreZ = centreZ = new float[n];
+            s_KeysX = keysX = new long[n];
+            s_KeysZ = keysZ = new long[n];
+        }
         for (int i = 0; i < n; i++)
         {
             NodeBoxTreeEntry leaf = new NodeBoxTreeEntry(this, (MeshGraphNode)nodes[i]);
@@ -139,7 +146,7 @@ public class NodeBoxTree
         // The library's sort compares through a delegate.
         SortKeys(keysX, 0, n - 1);
         SortKeys(keysZ, 0, n - 1);
-        int[] alongX = new int[n], alongZ = new int[n];
+        int[] alongX = MeshGraphType.Scratch(ref s_AlongX, n), alongZ = MeshGraphType.Scratch(ref s_AlongZ, n);
         for (int i = 0; i < n; i++)
         {
             alongX[i] = (int)keysX[i];
@@ -150,8 +157,10 @@ public class NodeBoxTree
         m_CentreZ = centreZ;
         m_AlongX = alongX;
         m_AlongZ = alongZ;
-        m_Scratch = new int[n];
-        m_Half = new int[n];
+        m_Scratch = MeshGraphType.Scratch(ref s_Scratch, n);
+        // Split marks the nodes of each first half with the split's number, counted from 1.
+        m_Half = MeshGraphType.Scratch(ref s_Half, n);
+        System.Array.Clear(m_Half, 0, n);
         m_Split = 0;
         root = Split(0, n);
         root.rect = whole;
@@ -221,6 +230,12 @@ public class NodeBoxTree
             a[at] = v;
         }
     }
+
+    // The builds' working arrays of numbers, kept per thread from one build to the next (see
+    // MeshGraphType.Scratch); the leaves are not kept, as they would hold the last tree.
+    [System.ThreadStatic] static float[] s_CentreX, s_CentreZ;
+    [System.ThreadStatic] static long[] s_KeysX, s_KeysZ;
+    [System.ThreadStatic] static int[] s_AlongX, s_AlongZ, s_Scratch, s_Half;
 
     // The build's working arrays: the leaves, the centres, the nodes of each range sorted along
     // x and along z, and which half of the latest split each node went to.

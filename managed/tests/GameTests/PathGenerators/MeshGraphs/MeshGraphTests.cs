@@ -196,12 +196,14 @@ namespace MeshGraphTests
         // mesh vertex takes the index of its position's first vertex among the first ones, and a
         // triangle links, in triangle order, every other with which it shares two corner indices
         // of the nine pairs, at the rounded distance of their centres; more than two shared are a
-        // duplicate, counted once per ordered pair.
+        // duplicate, counted once per ordered pair. A larger build runs first, so this build
+        // works in the arrays it leaves behind.
         [TestCase(1)]
         [TestCase(2)]
         [TestCase(3)]
         public void BuildsMergeAndLinkAsEveryPairOfTrianglesSays(int seed)
         {
+            Soup(1201, seed);
             System.Random random = new System.Random(seed);
             Vector3[] v = new Vector3[120];
             for (int i = 0; i < v.Length; i++)

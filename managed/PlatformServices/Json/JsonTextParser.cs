@@ -48,8 +48,6 @@ namespace PlatformServices
             public int index;
             public int depth;
             public bool abandoned;
-            // The one builder of the decode's strings with escapes, emptied for each.
-            public StringBuilder builder;
 
             public Reader(string text) { this.text = text; }
         }
@@ -293,23 +291,17 @@ namespace PlatformServices
             }
             reader.index = end;
             if (end >= text.Length) return null;
-            StringBuilder builder = reader.builder ?? (reader.builder = new StringBuilder());
-            builder.Length = 0;
+            StringBuilder builder = new StringBuilder();
             builder.Append(text, start, end - start);
             while (reader.index < text.Length)
             {
-                // The characters up to the next quote or escape go in as one run.
-                int run = reader.index;
-                while (run < text.Length && text[run] != '"' && text[run] != '\\')
-                    ++run;
-                if (run > reader.index)
-                {
-                    builder.Append(text, reader.index, run - reader.index);
-                    reader.index = run;
-                    if (run >= text.Length) return null;
-                }
                 char c = text[reader.index++];
                 if (c == '"') return builder.ToString();
+                if (c != '\\')
+                {
+                    builder.Append(c);
+                    continue;
+                }
                 if (reader.index >= text.Length) return null;
                 char escape = text[reader.index++];
                 switch (escape)

@@ -58,18 +58,6 @@ namespace KorvaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Color[] GetPixels(int x, int y, int blockWidth, int blockHeight, int miplevel);
 
-        // What GetPixels() reads, as its bytes: red, green and blue of each pixel (each channel
-        // of GetPixels being its byte / 255), when the texture stores 8-bit channels; null when it
-        // does not, and then GetPixels() is the read (with its errors). For the game's image
-        // writers, which would otherwise hold 16 bytes a pixel for the three they use.
-        internal byte[] GetPixelChannelBytes()
-        {
-            return Internal_GetPixelChannelBytes(this, Math.Max(width, 1), Math.Max(height, 1));
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern byte[] Internal_GetPixelChannelBytes(Texture2D self, int blockWidth, int blockHeight);
-
         public Color32[] GetPixels32()
         {
             return GetPixels32(0);

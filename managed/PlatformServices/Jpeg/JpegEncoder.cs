@@ -10,9 +10,6 @@ public class JpegEncoder
 
     readonly int width;
     readonly int height;
-    // The pixels as read when made: their bytes where the texture stores 8-bit channels (what
-    // GetPixels would give, in a quarter of the memory), else GetPixels' colours.
-    byte[] channels;
     Color[] pixels;
     readonly int qualityScale;
     bool done;
@@ -22,9 +19,7 @@ public class JpegEncoder
     {
         width = texture.width;
         height = texture.height;
-        channels = texture.GetPixelChannelBytes();
-        if (channels == null)
-            pixels = texture.GetPixels();
+        pixels = texture.GetPixels();
         qualityScale = JpegTables.QualityScale(quality);
     }
 
@@ -42,19 +37,15 @@ public class JpegEncoder
     // encode: it reports that and keeps the first file.
     public void Encode()
     {
-        if (pixels == null && channels == null)
+        if (pixels == null)
         {
             Debug.LogError(EncodedTwiceText);
             return;
         }
         done = false;
-        if (channels != null)
-            JpegFileWriter.WriteChannelBytes(output, channels, width, height, qualityScale);
-        else
-            JpegFileWriter.Write(output, pixels, width, height, qualityScale);
+        JpegFileWriter.Write(output, pixels, width, height, qualityScale);
         done = true;
         pixels = null;
-        channels = null;
     }
 
     public byte[] GetBytes()

@@ -8,9 +8,6 @@ public class JpegFileWriter
 {
     readonly EncoderByteSink output;
     readonly Color[] pixels;
-    // Or the pixels as bytes, red, green and blue of each (Texture2D.GetPixelChannelBytes): each
-    // is the channel GetPixels would give, channelLevels[byte].
-    readonly byte[] channels;
     readonly int width;
     readonly int height;
     // The bits not yet written, most significant first, in the low pendingBits bits; whole
@@ -28,40 +25,17 @@ public class JpegFileWriter
     // category's code times 16 plus its size category.
     int[] codedValues;
 
-    // A channel of GetPixels for each byte: the byte / 255 the engine stores there.
-    static readonly float[] channelLevels = ChannelLevels();
-
-    JpegFileWriter(EncoderByteSink output, Color[] pixels, byte[] channels, int width, int height)
+    JpegFileWriter(EncoderByteSink output, Color[] pixels, int width, int height)
     {
         this.output = output;
         this.pixels = pixels;
-        this.channels = channels;
         this.width = width;
         this.height = height;
     }
 
-    static float[] ChannelLevels()
-    {
-        float[] levels = new float[256];
-        for (int i = 0; i < 256; i++)
-            levels[i] = i / 255f;
-        return levels;
-    }
-
     public static void Write(EncoderByteSink output, Color[] pixels, int width, int height, int qualityScale)
     {
-        Write(new JpegFileWriter(output, pixels, null, width, height), qualityScale);
-    }
-
-    // The same file from the pixels' bytes, three a pixel: what the colours of those bytes give.
-    public static void WriteChannelBytes(EncoderByteSink output, byte[] channels, int width, int height,
-                                         int qualityScale)
-    {
-        Write(new JpegFileWriter(output, null, channels, width, height), qualityScale);
-    }
-
-    static void Write(JpegFileWriter writer, int qualityScale)
-    {
+        JpegFileWriter writer = new JpegFileWriter(output, pixels, width, height);
         writer.BuildTables(qualityScale);
         writer.WriteHeaders();
         writer.WriteScan();
@@ -169,8 +143,6 @@ public class JpegFileWriter
     void WriteScan()
     {
         float[] y = new float[64], cb = new float[64], cr = new float[64];
-        byte[] bytes = channels;
-        float[] levels = channelLevels;
         int previousY = 0, previousCb = 0, previousCr = 0;
         bitBuffer = 0;
         pendingBits = 0;
@@ -184,115 +156,54 @@ public class JpegFileWriter
                     x4 = left + 4 < width ? left + 4 : width - 1,
                     x5 = left + 5 < width ? left + 5 : width - 1, x6 = left + 6 < width ? left + 6 : width - 1,
                     x7 = left + 7 < width ? left + 7 : width - 1;
-                if (bytes == null)
+                for (int row = 0; row < 8; row++)
                 {
-                    for (int row = 0; row < 8; row++)
-                    {
-                        // Image row top + row, counted from the top, is texture row height - 1 - it.
-                        int imageRow = top + row < height ? top + row : height - 1;
-                        int rowStart = (height - 1 - imageRow) * width;
-                        // The row's eight pixels converted go straight into the transform's row pass,
-                        // one pass per component, without a store and load between.
-                        Color c0 = pixels[rowStart + x0];
-                        float r0 = c0.r * 255, g0 = c0.g * 255, b0 = c0.b * 255;
-                        Color c1 = pixels[rowStart + x1];
-                        float r1 = c1.r * 255, g1 = c1.g * 255, b1 = c1.b * 255;
-                        Color c2 = pixels[rowStart + x2];
-                        float r2 = c2.r * 255, g2 = c2.g * 255, b2 = c2.b * 255;
-                        Color c3 = pixels[rowStart + x3];
-                        float r3 = c3.r * 255, g3 = c3.g * 255, b3 = c3.b * 255;
-                        Color c4 = pixels[rowStart + x4];
-                        float r4 = c4.r * 255, g4 = c4.g * 255, b4 = c4.b * 255;
-                        Color c5 = pixels[rowStart + x5];
-                        float r5 = c5.r * 255, g5 = c5.g * 255, b5 = c5.b * 255;
-                        Color c6 = pixels[rowStart + x6];
-                        float r6 = c6.r * 255, g6 = c6.g * 255, b6 = c6.b * 255;
-                        Color c7 = pixels[rowStart + x7];
-                        float r7 = c7.r * 255, g7 = c7.g * 255, b7 = c7.b * 255;
-                        int at = row * 8;
-                        RowDct(y, at, 0.299f * r0 + 0.587f * g0 + 0.114f * b0 - 128,
-                               0.299f * r1 + 0.587f * g1 + 0.114f * b1 - 128,
-                               0.299f * r2 + 0.587f * g2 + 0.114f * b2 - 128,
-                               0.299f * r3 + 0.587f * g3 + 0.114f * b3 - 128,
-                               0.299f * r4 + 0.587f * g4 + 0.114f * b4 - 128,
-                               0.299f * r5 + 0.587f * g5 + 0.114f * b5 - 128,
-                               0.299f * r6 + 0.587f * g6 + 0.114f * b6 - 128,
-                               0.299f * r7 + 0.587f * g7 + 0.114f * b7 - 128);
-                        RowDct(cb, at, -0.16874f * r0 - 0.33126f * g0 + 0.5f * b0,
-                               -0.16874f * r1 - 0.33126f * g1 + 0.5f * b1,
-                               -0.16874f * r2 - 0.33126f * g2 + 0.5f * b2,
-                               -0.16874f * r3 - 0.33126f * g3 + 0.5f * b3,
-                               -0.16874f * r4 - 0.33126f * g4 + 0.5f * b4,
-                               -0.16874f * r5 - 0.33126f * g5 + 0.5f * b5,
-                               -0.16874f * r6 - 0.33126f * g6 + 0.5f * b6,
-                               -0.16874f * r7 - 0.33126f * g7 + 0.5f * b7);
-                        RowDct(cr, at, 0.5f * r0 - 0.41869f * g0 - 0.08131f * b0,
-                               0.5f * r1 - 0.41869f * g1 - 0.08131f * b1,
-                               0.5f * r2 - 0.41869f * g2 - 0.08131f * b2,
-                               0.5f * r3 - 0.41869f * g3 - 0.08131f * b3,
-                               0.5f * r4 - 0.41869f * g4 - 0.08131f * b4,
-                               0.5f * r5 - 0.41869f * g5 - 0.08131f * b5,
-                               0.5f * r6 - 0.41869f * g6 - 0.08131f * b6,
-                               0.5f * r7 - 0.41869f * g7 - 0.08131f * b7);
-                    }
-                }
-                else
-                {
-                    for (int row = 0; row < 8; row++)
-                    {
-                        // Image row top + row, counted from the top, is texture row height - 1 - it.
-                        int imageRow = top + row < height ? top + row : height - 1;
-                        int rowStart = (height - 1 - imageRow) * width * 3;
-                        int p0 = rowStart + x0 * 3;
-                        float r0 = levels[bytes[p0]] * 255, g0 = levels[bytes[p0 + 1]] * 255,
-                              b0 = levels[bytes[p0 + 2]] * 255;
-                        int p1 = rowStart + x1 * 3;
-                        float r1 = levels[bytes[p1]] * 255, g1 = levels[bytes[p1 + 1]] * 255,
-                              b1 = levels[bytes[p1 + 2]] * 255;
-                        int p2 = rowStart + x2 * 3;
-                        float r2 = levels[bytes[p2]] * 255, g2 = levels[bytes[p2 + 1]] * 255,
-                              b2 = levels[bytes[p2 + 2]] * 255;
-                        int p3 = rowStart + x3 * 3;
-                        float r3 = levels[bytes[p3]] * 255, g3 = levels[bytes[p3 + 1]] * 255,
-                              b3 = levels[bytes[p3 + 2]] * 255;
-                        int p4 = rowStart + x4 * 3;
-                        float r4 = levels[bytes[p4]] * 255, g4 = levels[bytes[p4 + 1]] * 255,
-                              b4 = levels[bytes[p4 + 2]] * 255;
-                        int p5 = rowStart + x5 * 3;
-                        float r5 = levels[bytes[p5]] * 255, g5 = levels[bytes[p5 + 1]] * 255,
-                              b5 = levels[bytes[p5 + 2]] * 255;
-                        int p6 = rowStart + x6 * 3;
-                        float r6 = levels[bytes[p6]] * 255, g6 = levels[bytes[p6 + 1]] * 255,
-                              b6 = levels[bytes[p6 + 2]] * 255;
-                        int p7 = rowStart + x7 * 3;
-                        float r7 = levels[bytes[p7]] * 255, g7 = levels[bytes[p7 + 1]] * 255,
-                              b7 = levels[bytes[p7 + 2]] * 255;
-                        int at = row * 8;
-                        RowDct(y, at, 0.299f * r0 + 0.587f * g0 + 0.114f * b0 - 128,
-                               0.299f * r1 + 0.587f * g1 + 0.114f * b1 - 128,
-                               0.299f * r2 + 0.587f * g2 + 0.114f * b2 - 128,
-                               0.299f * r3 + 0.587f * g3 + 0.114f * b3 - 128,
-                               0.299f * r4 + 0.587f * g4 + 0.114f * b4 - 128,
-                               0.299f * r5 + 0.587f * g5 + 0.114f * b5 - 128,
-                               0.299f * r6 + 0.587f * g6 + 0.114f * b6 - 128,
-                               0.299f * r7 + 0.587f * g7 + 0.114f * b7 - 128);
-                        RowDct(cb, at, -0.16874f * r0 - 0.33126f * g0 + 0.5f * b0,
-                               -0.16874f * r1 - 0.33126f * g1 + 0.5f * b1,
-                               -0.16874f * r2 - 0.33126f * g2 + 0.5f * b2,
-                               -0.16874f * r3 - 0.33126f * g3 + 0.5f * b3,
-                               -0.16874f * r4 - 0.33126f * g4 + 0.5f * b4,
-                               -0.16874f * r5 - 0.33126f * g5 + 0.5f * b5,
-                               -0.16874f * r6 - 0.33126f * g6 + 0.5f * b6,
-                               -0.16874f * r7 - 0.33126f * g7 + 0.5f * b7);
-                        RowDct(cr, at, 0.5f * r0 - 0.41869f * g0 - 0.08131f * b0,
-                               0.5f * r1 - 0.41869f * g1 - 0.08131f * b1,
-                               0.5f * r2 - 0.41869f * g2 - 0.08131f * b2,
-                               0.5f * r3 - 0.41869f * g3 - 0.08131f * b3,
-                               0.5f * r4 - 0.41869f * g4 - 0.08131f * b4,
-                               0.5f * r5 - 0.41869f * g5 - 0.08131f * b5,
-                               0.5f * r6 - 0.41869f * g6 - 0.08131f * b6,
-                               0.5f * r7 - 0.41869f * g7 - 0.08131f * b7);
-                    }
+                    // Image row top + row, counted from the top, is texture row height - 1 - it.
+                    int imageRow = top + row < height ? top + row : height - 1;
+                    int rowStart = (height - 1 - imageRow) * width;
+                    // The row's eight pixels converted go straight into the transform's row pass,
+                    // one pass per component, without a store and load between.
+                    Color c0 = pixels[rowStart + x0];
+                    float r0 = c0.r * 255, g0 = c0.g * 255, b0 = c0.b * 255;
+                    Color c1 = pixels[rowStart + x1];
+                    float r1 = c1.r * 255, g1 = c1.g * 255, b1 = c1.b * 255;
+                    Color c2 = pixels[rowStart + x2];
+                    float r2 = c2.r * 255, g2 = c2.g * 255, b2 = c2.b * 255;
+                    Color c3 = pixels[rowStart + x3];
+                    float r3 = c3.r * 255, g3 = c3.g * 255, b3 = c3.b * 255;
+                    Color c4 = pixels[rowStart + x4];
+                    float r4 = c4.r * 255, g4 = c4.g * 255, b4 = c4.b * 255;
+                    Color c5 = pixels[rowStart + x5];
+                    float r5 = c5.r * 255, g5 = c5.g * 255, b5 = c5.b * 255;
+                    Color c6 = pixels[rowStart + x6];
+                    float r6 = c6.r * 255, g6 = c6.g * 255, b6 = c6.b * 255;
+                    Color c7 = pixels[rowStart + x7];
+                    float r7 = c7.r * 255, g7 = c7.g * 255, b7 = c7.b * 255;
+                    int at = row * 8;
+                    RowDct(y, at, 0.299f * r0 + 0.587f * g0 + 0.114f * b0 - 128,
+                           0.299f * r1 + 0.587f * g1 + 0.114f * b1 - 128,
+                           0.299f * r2 + 0.587f * g2 + 0.114f * b2 - 128,
+                           0.299f * r3 + 0.587f * g3 + 0.114f * b3 - 128,
+                           0.299f * r4 + 0.587f * g4 + 0.114f * b4 - 128,
+                           0.299f * r5 + 0.587f * g5 + 0.114f * b5 - 128,
+                           0.299f * r6 + 0.587f * g6 + 0.114f * b6 - 128,
+                           0.299f * r7 + 0.587f * g7 + 0.114f * b7 - 128);
+                    RowDct(cb, at, -0.16874f * r0 - 0.33126f * g0 + 0.5f * b0,
+                           -0.16874f * r1 - 0.33126f * g1 + 0.5f * b1,
+                           -0.16874f * r2 - 0.33126f * g2 + 0.5f * b2,
+                           -0.16874f * r3 - 0.33126f * g3 + 0.5f * b3,
+                           -0.16874f * r4 - 0.33126f * g4 + 0.5f * b4,
+                           -0.16874f * r5 - 0.33126f * g5 + 0.5f * b5,
+                           -0.16874f * r6 - 0.33126f * g6 + 0.5f * b6,
+                           -0.16874f * r7 - 0.33126f * g7 + 0.5f * b7);
+                    RowDct(cr, at, 0.5f * r0 - 0.41869f * g0 - 0.08131f * b0,
+                           0.5f * r1 - 0.41869f * g1 - 0.08131f * b1,
+                           0.5f * r2 - 0.41869f * g2 - 0.08131f * b2,
+                           0.5f * r3 - 0.41869f * g3 - 0.08131f * b3,
+                           0.5f * r4 - 0.41869f * g4 - 0.08131f * b4,
+                           0.5f * r5 - 0.41869f * g5 - 0.08131f * b5,
+                           0.5f * r6 - 0.41869f * g6 - 0.08131f * b6,
+                           0.5f * r7 - 0.41869f * g7 - 0.08131f * b7);
                 }
                 previousY = CodeBlock(y, luminanceDivisors, previousY, dcLuminance, acLuminance);
                 previousCb = CodeBlock(cb, chrominanceDivisors, previousCb, dcChrominance, acChrominance);

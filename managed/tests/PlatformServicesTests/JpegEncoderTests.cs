@@ -414,64 +414,6 @@ print(' '.join(out)); print(at)
             }
         }
 
-        // Made from a texture of 8-bit channels, the encoder reads its bytes, not its colours: the
-        // file is the one the writer makes from GetPixels, for each such format (alpha ignored,
-        // an alpha-only texture white), sizes past the block edges and every byte value. Another
-        // format is still read by GetPixels, its error logged there.
-        [TestCase(TextureFormat.RGB24)]
-        [TestCase(TextureFormat.RGBA32)]
-        [TestCase(TextureFormat.ARGB32)]
-        [TestCase(TextureFormat.BGRA32)]
-        [TestCase(TextureFormat.Alpha8)]
-        [TestCase(TextureFormat.RGB565)]
-        public void TheEncoderWritesWhatTheTexturesColoursGive(TextureFormat format)
-        {
-            System.Random random = new System.Random((int)format);
-            foreach (int[] size in new[] { new[] { 1, 1 }, new[] { 9, 7 }, new[] { 70, 33 } })
-            {
-                int width = size[0], height = size[1];
-                Texture2D texture = new Texture2D(width, height, format, false);
-                Color[] colors = new Color[width * height];
-                for (int i = 0; i < colors.Length; i++)
-                    colors[i] = new Color(random.Next(256) / 255f, random.Next(256) / 255f, random.Next(256) / 255f,
-                                          random.Next(256) / 255f);
-                texture.SetPixels(colors);
-                texture.Apply();
-                EngineHost.ReadLog();
-                foreach (float quality in new[] { 1f, 75f, 100f })
-                {
-                    JpegEncoder encoder = new JpegEncoder(texture, quality);
-                    if (format == TextureFormat.RGB565)
-                        StringAssert.Contains("Unsupported texture format", EngineHost.ReadLog());
-                    encoder.Encode();
-                    EncoderByteSink fromColours = new EncoderByteSink();
-                    JpegFileWriter.Write(fromColours, texture.GetPixels(), width, height, encoder.QualityScale);
-                    Assert.AreEqual(fromColours.GetAllBytes(), encoder.GetBytes(),
-                                    format + " " + width + "x" + height + " at " + quality);
-                }
-                Drop(texture);
-            }
-        }
-
-        // The writer's level of each byte is the colour channel GetPixels gives for it.
-        [Test]
-        public void EachByteIsTheChannelGetPixelsGives()
-        {
-            Texture2D texture = new Texture2D(256, 1, TextureFormat.RGBA32, false);
-            Color[] colors = new Color[256];
-            for (int i = 0; i < 256; i++)
-                colors[i] = new Color(i / 255f, (255 - i) / 255f, (i * 7 & 255) / 255f, 1);
-            texture.SetPixels(colors);
-            Color[] read = texture.GetPixels();
-            for (int i = 0; i < 256; i++)
-            {
-                Assert.AreEqual(BitConverter.GetBytes(i / 255f), BitConverter.GetBytes(read[i].r), "byte " + i);
-                Assert.AreEqual(BitConverter.GetBytes((255 - i) / 255f), BitConverter.GetBytes(read[i].g),
-                                "byte " + (255 - i));
-            }
-            Drop(texture);
-        }
-
         internal static void Drop(KorvaEngine.Object o)
         {
             KorvaEngine.Object.DestroyImmediate(o);

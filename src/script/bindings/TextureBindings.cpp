@@ -136,56 +136,6 @@ MonoArray* Texture2D_CUSTOM_GetPixels32(MonoObject* self, int miplevel) {
   return array;
 }
 
-// The red, green and blue bytes of every pixel of level 0, rows from the bottom, when GetPixels
-// of the whole level (blockWidth x blockHeight, as the managed side sizes it) reads them straight
-// from 8-bit channels, each colour channel being its byte / 255; null when it would not (another
-// format, no pixel data, another size), so the caller reads GetPixels and meets its errors there.
-// An alpha-only texture's colour channels are 1, byte 255. A quarter of the colour array's
-// memory: a large image's encoder no longer faults in and clears 16 bytes a pixel.
-MonoArray* Texture2D_CUSTOM_Internal_GetPixelChannelBytes(MonoObject* self, int blockWidth,
-                                                          int blockHeight) {
-  const Texture2D& texture = ReadableThis(self);
-  const int format = texture.GetTextureFormat();
-  const uint8_t* data = texture.GetRawImageData();
-  if (data == nullptr || texture.CountDataMipmaps() < 1 || blockWidth <= 0 || blockHeight <= 0 ||
-      blockWidth != texture.GetDataWidth() || blockHeight != texture.GetDataHeight())
-    return nullptr;
-  int red = 0, green = 0, blue = 0, step = 0;
-  switch (format) {
-    case kTexFormatARGB32:
-      red = 1, green = 2, blue = 3, step = 4;
-      break;
-    case kTexFormatRGBA32:
-      red = 0, green = 1, blue = 2, step = 4;
-      break;
-    case kTexFormatBGRA32:
-      red = 2, green = 1, blue = 0, step = 4;
-      break;
-    case kTexFormatRGB24:
-      red = 0, green = 1, blue = 2, step = 3;
-      break;
-    case kTexFormatAlpha8:
-      step = 1;
-      break;
-    default:
-      return nullptr;
-  }
-  const size_t pixels = static_cast<size_t>(blockWidth) * static_cast<size_t>(blockHeight);
-  if (pixels > static_cast<size_t>(std::numeric_limits<int>::max() / 3)) return nullptr;
-  MonoArray* array = mono_array_new(mono_domain_get(), mono_get_byte_class(), pixels * 3);
-  uint8_t* out = static_cast<uint8_t*>(GetMonoArrayElementAddress(array, 1, 0));
-  if (format == kTexFormatAlpha8) {
-    std::memset(out, 255, pixels * 3);
-    return array;
-  }
-  for (size_t i = 0; i < pixels; ++i, data += step, out += 3) {
-    out[0] = data[red];
-    out[1] = data[green];
-    out[2] = data[blue];
-  }
-  return array;
-}
-
 void Texture2D_CUSTOM_Apply(MonoObject* self, MonoBoolean updateMipmaps,
                             MonoBoolean makeNoLongerReadable) {
   ReadableThis(self).Apply(updateMipmaps != 0, makeNoLongerReadable != 0);

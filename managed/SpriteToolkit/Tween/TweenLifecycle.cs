@@ -229,22 +229,24 @@ public partial class Tween
     // written value and stay valid, where any other change makes the next step read again.
     void SetStepArgument(object value)
     {
-        ArgumentTable table = args as ArgumentTable;
-        bool held = KeptReadsHold(table);
-        args[Keys.OnStepArg] = value;
-        if (!held) return;
-        stepArg = value;
-        keysReadAt = table.changes;
+        if (WriteKeptKey(Keys.OnStepArg, value)) stepArg = value;
     }
 
     void SetLookAt(object value)
     {
+        if (WriteKeptKey(Keys.LookAt, value)) hasLookAt = true;
+    }
+
+    // Writes one of the kept keys; true when the kept reads held before the write and, once the
+    // caller keeps the written value, hold after it.
+    bool WriteKeptKey(string key, object value)
+    {
         ArgumentTable table = args as ArgumentTable;
         bool held = KeptReadsHold(table);
-        args[Keys.LookAt] = value;
-        if (!held) return;
-        hasLookAt = true;
+        args[key] = value;
+        if (!held) return false;
         keysReadAt = table.changes;
+        return true;
     }
 
     // The host and argument keys of a message key: the stored texts for the three messages, so a

@@ -269,17 +269,23 @@ public class HintPopup : MessagePanel
     public readonly List<ShownMessage> shown = new List<ShownMessage>();
     readonly HashSet<int> bannersShown = new HashSet<int>();
 
+    // Every reward report comes here: the record is written in place and an item message goes
+    // straight to its placing (what Show does first for that kind), since this runtime copies a
+    // struct local and calls a constructor for each step it is passed through.
     public void ShowAt(int kind, float duration, float x, float y, float z, int valueKind, int amount)
     {
-        PlacedMessage message = new PlacedMessage();
-        message.kind = kind;
-        message.duration = duration;
-        message.position = new Vector3(x, y, z);
-        message.valueKind = valueKind;
-        message.amount = amount;
-        lastPlaced = message;
+        lastPlaced.kind = kind;
+        lastPlaced.duration = duration;
+        lastPlaced.position.x = x;
+        lastPlaced.position.y = y;
+        lastPlaced.position.z = z;
+        lastPlaced.valueKind = valueKind;
+        lastPlaced.amount = amount;
         placedCount++;
-        ShowAtWithItem(kind, duration, message.position, valueKind, amount);
+        if (kind == 3)
+            ShowItem(duration, lastPlaced.position, valueKind, amount, 1);
+        else
+            ShowAtWithItem(kind, duration, lastPlaced.position, valueKind, amount);
     }
 
     public void ShowTips(int kind, float duration, HintKind[] tips)

@@ -108,6 +108,71 @@ namespace GameTests.Missions
             Assert.AreEqual(22, LevelStats.GetCount(10));
         }
 
+        // The relay keeps the popup it found: each earning must still reach the popup a look-up
+        // on the controller object finds at that moment (none once the object is gone), through
+        // a second popup behind the first, a disable, removals at once and at the frame's end,
+        // and a new controller object.
+        [Test]
+        public void EachEarningReachesThePopupALookUpFindsAtThatMoment()
+        {
+            GameObject first = new GameObject("Relay Host A");
+            GameObject second = new GameObject("Relay Host B");
+            EarningsPopupRelay relay = new GameObject("Relay Under Test").AddComponent<EarningsPopupRelay>();
+            var popups = new System.Collections.Generic.List<HintPopup>();
+            System.Func<GameObject, HintPopup> add = host => {
+                HintPopup added = host.AddComponent<HintPopup>();
+                popups.Add(added);
+                return added;
+            };
+            try
+            {
+                EngineHost.StepFrames(1);  // the relay's start looked for the tagged controller
+                relay.controllerObject = first;
+                HintPopup front = add(first);
+                var steps = new[] {
+                    new { what = "the first look-up", step = (System.Action)(() => { }) },
+                    new { what = "remembered", step = (System.Action)(() => { }) },
+                    new { what = "a second popup behind", step = (System.Action)(() => add(first)) },
+                    new { what = "the front one disabled", step = (System.Action)(() => front.enabled = false) },
+                    new { what = "the front one removed",
+                          step = (System.Action)(() => Object.DestroyImmediate(front)) },
+                    new { what = "a target without a popup",
+                          step = (System.Action)(() => relay.controllerObject = second) },
+                    new { what = "a popup added there", step = (System.Action)(() => add(second)) },
+                    new { what = "its removal asked for",
+                          step = (System.Action)(() => Object.Destroy(second.GetComponent<HintPopup>())) },
+                    new { what = "its removal done", step = (System.Action)(() => EngineHost.StepFrames(1)) },
+                    new { what = "the first target again",
+                          step = (System.Action)(() => relay.controllerObject = first) },
+                    new { what = "the target destroyed", step = (System.Action)(() => {
+                        Object.Destroy(first);
+                        EngineHost.StepFrames(1);
+                    }) },
+                };
+                for (int i = 0; i < steps.Length; i++)
+                {
+                    steps[i].step();
+                    GameObject host = relay.controllerObject;
+                    HintPopup expected = host != null ? host.GetComponent<HintPopup>() : null;
+                    int[] before = popups.Select(p => p.placedCount).ToArray();
+                    relay.ShowEarning(100 + i, new Vector3(i, 0, 0), 5);
+                    for (int k = 0; k < popups.Count; k++)
+                    {
+                        bool reached = (object)popups[k] == (object)expected;
+                        Assert.AreEqual(before[k] + (reached ? 1 : 0), popups[k].placedCount,
+                                        steps[i].what + ": popup " + k);
+                        if (reached) Assert.AreEqual(100 + i, popups[k].lastPlaced.amount, steps[i].what);
+                    }
+                }
+            }
+            finally
+            {
+                Object.DestroyImmediate(relay.gameObject);
+                if (first != null) Object.DestroyImmediate(first);
+                if (second != null) Object.DestroyImmediate(second);
+            }
+        }
+
         [Test]
         public void SuppliesCountIntoTheLevelsTotalsButNotTheMoney()
         {

@@ -147,9 +147,10 @@ public class ScriptedUnit : UnitBase
     public void AlertNearby()
     {
         Vector3 own = transform.position;
+        double limit = SquaredDistanceLimit(alertRadius);
         foreach (GameObject o in FindAllTagged(tag))
         {
-            if (o == null || !(Vector3.Distance(o.transform.position, own) < alertRadius)) continue;
+            if (o == null || !WithinLimit(o.transform.position, own, limit)) continue;
             ScriptedUnit ally = o.GetComponent<ScriptedUnit>();
             if (ally != null) ally.MoveToCurrentWaypoint();
         }

@@ -101,12 +101,13 @@ public class SimpleUnit : UnitBase
     public void AlertAllies()
     {
         Vector3 own = transform.position;
+        double limit = SquaredDistanceLimit(alertRadius);
         foreach (string enemyTag in new[] { GameLiterals.EnemySoldierTag, GameLiterals.SecondEnemyTag,
                                             GameLiterals.SimpleUnitTag })
         {
             foreach (GameObject o in FindAllTagged(enemyTag))
             {
-                if (o == null || !(Vector3.Distance(o.transform.position, own) < alertRadius)) continue;
+                if (o == null || !WithinLimit(o.transform.position, own, limit)) continue;
                 EnemyUnit other = o.GetComponent<EnemyUnit>();
                 if (other != null && !other.engaged && other.usesBaseFiring)
                 {

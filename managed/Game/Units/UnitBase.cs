@@ -178,6 +178,41 @@ public partial class UnitBase : HitFlashBehaviour
         }
     }
 
+    // The alarms test every tagged object's distance against one radius, and a square root costs
+    // this runtime more than the rest of the test. Distance(a, b) < radius holds exactly when the
+    // squared distance, summed as Distance sums it, is below this limit: the distance is the
+    // square root rounded to the nearest float, which is below the radius exactly when the root is
+    // below the midpoint between the radius and the float before it. That midpoint has 25
+    // significant bits, so its square is exact in a double, and a float never equals it.
+    [System.Runtime.InteropServices.StructLayout(System.Runtime.InteropServices.LayoutKind.Explicit)]
+    struct FloatBits
+    {
+        [System.Runtime.InteropServices.FieldOffset(0)] public float value;
+        [System.Runtime.InteropServices.FieldOffset(0)] public int bits;
+    }
+
+    public static double SquaredDistanceLimit(float radius)
+    {
+        if (float.IsNaN(radius)) return double.NaN;
+        if (radius <= 0f) return -1.0;
+        if (float.IsPositiveInfinity(radius)) return double.PositiveInfinity;
+        FloatBits below = new FloatBits();
+        below.value = radius;
+        below.bits -= 1;
+        double midpoint = ((double)below.value + radius) * 0.5;
+        return midpoint * midpoint;
+    }
+
+    // Whether Vector3.Distance(a, b) < radius, for the limit of that radius.
+    public static bool WithinLimit(Vector3 a, Vector3 b, double limit)
+    {
+        float dx = a.x - b.x;
+        float dy = a.y - b.y;
+        float dz = a.z - b.z;
+        float squared = dx * dx + dy * dy + dz * dz;
+        return squared < limit;
+    }
+
     // Every object with the tag; none in a level that does not declare it.
     public static GameObject[] FindAllTagged(string tag)
     {

@@ -147,6 +147,50 @@ namespace GameTests.Allies
             Object.Destroy(farSoldier.gameObject);
         }
 
+        static float Step(float value, int by)
+        {
+            int bits = System.BitConverter.ToInt32(System.BitConverter.GetBytes(value), 0);
+            return System.BitConverter.ToSingle(System.BitConverter.GetBytes(bits + by), 0);
+        }
+
+        // The alarms decide "within the radius" from the squared distance; on generated points and
+        // radii (the distance itself and the floats next to it, tiny and huge scales, zero,
+        // negative, infinite and NaN radii and coordinates) the answer must be the one
+        // Distance(a, b) < radius gives.
+        [Test]
+        public void TheAlarmsSquaredTestAgreesWithTheDistanceAgainstTheRadius()
+        {
+            var random = new System.Random(2026);
+            float[] scales = { 1e-20f, 1e-3f, 1f, 15f, 1e3f, 1e12f, 1e19f };
+            float[] specials = { 0f, -0f, -1f, float.Epsilon, float.MaxValue, float.PositiveInfinity,
+                                 float.NegativeInfinity, float.NaN, 15f };
+            System.Func<float, float> coordinate = scale => {
+                int pick = random.Next(100);
+                if (pick == 0) return float.NaN;
+                if (pick == 1) return float.PositiveInfinity;
+                if (pick < 10) return 0f;
+                return (float)((random.NextDouble() * 2 - 1) * scale);
+            };
+            for (int i = 0; i < 60000; ++i)
+            {
+                float scale = scales[random.Next(scales.Length)];
+                Vector3 a = new Vector3(coordinate(scale), coordinate(scale), coordinate(scale));
+                Vector3 b = new Vector3(coordinate(scale), coordinate(scale), coordinate(scale));
+                float distance = Vector3.Distance(a, b);
+                float[] radii = { distance, Step(distance, 1), Step(distance, -1), Step(distance, 2),
+                                  (float)(random.NextDouble() * scale * 2), specials[random.Next(specials.Length)] };
+                foreach (float radius in radii)
+                {
+                    bool expected = Vector3.Distance(a, b) < radius;
+                    bool squared = UnitBase.WithinLimit(a, b, UnitBase.SquaredDistanceLimit(radius));
+                    if (expected != squared)
+                        Assert.Fail("from " + a.x.ToString("R") + " " + a.y.ToString("R") + " " + a.z.ToString("R") +
+                                    " to " + b.x.ToString("R") + " " + b.y.ToString("R") + " " + b.z.ToString("R") +
+                                    " against " + radius.ToString("R") + ": the distance says " + expected);
+                }
+            }
+        }
+
         [Test]
         public void TheAlarmReachesEveryScriptedUnitOfTheOwnTagWithin15ItselfIncluded()
         {

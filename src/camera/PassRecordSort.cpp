@@ -63,18 +63,6 @@ uint32_t OrderedBits(float value) {
   return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
 }
 
-// The smallest and largest value a key field takes over the records; a field's bits in the key
-// are its value less the smallest, so a field every record shares takes no bits.
-struct FieldRange {
-  uint64_t low = ~uint64_t(0);
-  uint64_t high = 0;
-  void Add(uint64_t v) {
-    low = std::min(low, v);
-    high = std::max(high, v);
-  }
-  int Bits() const { return low > high ? 0 : static_cast<int>(std::bit_width(high - low)); }
-};
-
 // One key field per sort rule, in the rule's order, each as an unsigned value of the same order
 // (descending rules flipped). Fields a loop or queue kind does not sort by are 0.
 template <class Record, bool opaque>
@@ -108,27 +96,34 @@ struct KeyedRecord {
   Record record;
 };
 
-// Stable least-significant-digit radix sort of keys below 2^bits, a byte per pass; passes over
-// a byte every key shares are skipped.
+// Stable least-significant-digit radix sort of keys below 2^bits, 11 bits per pass (a 40-bit key
+// takes four passes where bytes take five); passes over a digit every key shares are skipped.
 template <class Item>
 void RadixSort(std::vector<Item>& items, std::vector<Item>& scratch, int bits) {
-  const int digits = (bits + 7) / 8;
+  constexpr int kDigitBits = 11;
+  constexpr uint32_t kDigits = 1u << kDigitBits, kMask = kDigits - 1;
+  const int digits = (bits + kDigitBits - 1) / kDigitBits;
   if (digits == 0 || items.size() < 2) return;
-  uint32_t counts[8][256] = {};
-  for (const Item& item : items)
-    for (int d = 0; d < digits; ++d) ++counts[d][(item.key >> (8 * d)) & 0xFF];
+  thread_local uint32_t counts[(64 + kDigitBits - 1) / kDigitBits][kDigits];
+  std::memset(counts, 0, sizeof(counts[0]) * static_cast<size_t>(digits));
+  for (const Item& item : items) {
+    uint64_t key = item.key;
+    for (int d = 0; d < digits; ++d, key >>= kDigitBits) ++counts[d][key & kMask];
+  }
   scratch.resize(items.size());
   for (int d = 0; d < digits; ++d) {
     uint32_t* count = counts[d];
-    const uint32_t first = static_cast<uint32_t>((items[0].key >> (8 * d)) & 0xFF);
+    const int shift = kDigitBits * d;
+    const uint32_t first = static_cast<uint32_t>((items[0].key >> shift) & kMask);
     if (count[first] == items.size()) continue;
     uint32_t offset = 0;
-    for (int b = 0; b < 256; ++b) {
+    for (uint32_t b = 0; b < kDigits; ++b) {
       const uint32_t n = count[b];
       count[b] = offset;
       offset += n;
     }
-    for (const Item& item : items) scratch[count[(item.key >> (8 * d)) & 0xFF]++] = item;
+    Item* out = scratch.data();
+    for (const Item& item : items) out[count[(item.key >> shift) & kMask]++] = item;
     items.swap(scratch);
   }
 }
@@ -136,38 +131,51 @@ void RadixSort(std::vector<Item>& items, std::vector<Item>& scratch, int bits) {
 template <class Record, bool opaque>
 bool SortByPackedKeys(const RenderQueue& queue, std::vector<Record>& records) {
   using Fields = KeyFields<Record, opaque>;
-  FieldRange ranges[Fields::kCount];
+  constexpr int kCount = Fields::kCount;
+  // The loops over the fields are unrolled (the build does not unroll on its own): each field is
+  // then a few register operations per record instead of a counted loop over indexed arrays.
+  uint64_t low[kCount], high[kCount];
+  for (int f = 0; f < kCount; ++f) {
+    low[f] = ~uint64_t(0);
+    high[f] = 0;
+  }
   int32_t lastObject = INT32_MIN;
   for (const Record& record : records) {
     const RenderQueueRecord& q = queue[static_cast<size_t>(record.object)];
     if (record.object < lastObject || std::isnan(q.sortDistance)) return false;
     lastObject = record.object;
     const Fields fields(q, record);
-    for (int f = 0; f < Fields::kCount; ++f)
-      if (f != Fields::kMaterialIndex || fields.unbatched) ranges[f].Add(fields.v[f]);
+#pragma GCC unroll 16
+    for (int f = 0; f < kCount; ++f) {
+      if (f == Fields::kMaterialIndex && !fields.unbatched) continue;
+      low[f] = std::min(low[f], fields.v[f]);
+      high[f] = std::max(high[f], fields.v[f]);
+    }
   }
-  uint64_t low[Fields::kCount];
-  int shift[Fields::kCount];
+  int shift[kCount];
   int bits = 0;
-  for (int f = Fields::kCount - 1; f >= 0; --f) {
+  for (int f = kCount - 1; f >= 0; --f) {
     // A field every record shares adds 0 wherever it is put.
-    const int width = ranges[f].Bits();
-    low[f] = ranges[f].low > ranges[f].high ? 0 : ranges[f].low;
+    const bool empty = low[f] > high[f];
+    const int width = empty ? 0 : static_cast<int>(std::bit_width(high[f] - low[f]));
+    if (empty) low[f] = 0;
     shift[f] = width == 0 ? 0 : bits;
     bits += width;
   }
   if (bits > 64) return false;
   thread_local std::vector<KeyedRecord<Record>> items, scratch;
   items.resize(records.size());
+  KeyedRecord<Record>* out = items.data();
   for (size_t i = 0; i < records.size(); ++i) {
     const Fields fields(queue[static_cast<size_t>(records[i].object)], records[i]);
     uint64_t key = 0;
-    for (int f = 0; f < Fields::kCount; ++f) {
+#pragma GCC unroll 16
+    for (int f = 0; f < kCount; ++f) {
       const uint64_t value =
           f == Fields::kMaterialIndex && !fields.unbatched ? low[f] : fields.v[f];
       key |= (value - low[f]) << shift[f];
     }
-    items[i] = {key, records[i]};
+    out[i] = {key, records[i]};
   }
   RadixSort(items, scratch, bits);
   for (size_t i = 0; i < items.size(); ++i) records[i] = items[i].record;

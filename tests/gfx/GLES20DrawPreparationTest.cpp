@@ -162,6 +162,65 @@ TEST_F(GLES20DrawPreparation, KeptProductsAreTheFreshOnesOverSeededSettings) {
   }
 }
 
+// The matrices the device holds (world, projection, a unit's own texture matrix) are sent as
+// held, and every other unit's as identity, in the bindings' order, over seeded settings that
+// mix in units whose matrices are built at the draw (a sphere map or eye-linear texgen).
+TEST_F(GLES20DrawPreparation, HeldMatricesAreSentAsHeldOverSeededSettings) {
+  MatrixUploads capture;
+  uint32_t seed = 777;
+  const auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  const auto any = [&] { return 0.25f * static_cast<float>(next(33)) - 4.0f; };
+  const TexGenMode kGens[] = {kTexGenDisabled, kTexGenObject, kTexGenSphereMap, kTexGenEyeLinear};
+  TextureCombinersHandle* combiners[4];
+  for (int k = 0; k < 4; ++k) combiners[k] = m_Device->CreateTextureCombiners(k, nullptr);
+  Matrix4x4f world, projection;
+  int gens[8] = {};
+  bool identity[8];
+  Matrix4x4f textures[8];
+  for (bool& i : identity) i = true;
+  for (int step = 0; step < 200; ++step) {
+    const float a = 0.1f * static_cast<float>(next(60));
+    world.SetTRS(Vector3f(any(), any(), any()), Quaternionf(0, std::sin(a), 0, std::cos(a)),
+                 Vector3f(1, 1 + static_cast<float>(next(3)), 1));
+    m_Device->SetWorldMatrix(world);
+    if (next(4) == 0) {
+      projection.SetPerspective(30.0f + static_cast<float>(next(60)), 1.5f, 0.3f, 100);
+      m_Device->SetProjectionMatrix(projection);
+    }
+    if (next(3) == 0) m_Device->SetTextureCombiners(combiners[next(4)], nullptr);
+    for (int n = static_cast<int>(next(3)); n > 0; --n) {
+      const int unit = static_cast<int>(next(8));
+      m_Device->SetTexture(unit, 100 + unit, kTexDim2D);
+      gens[unit] = static_cast<int>(next(4));
+      identity[unit] = next(3) == 0;
+      for (float& v : textures[unit].m_Data) v = any();
+      m_Device->SetTextureTransform(unit, kTexDim2D, kGens[gens[unit]], identity[unit],
+                                    textures[unit].m_Data);
+      if (identity[unit]) textures[unit] = Matrix4x4f();
+    }
+    MatrixCapture::uploads.clear();
+    m_Device->BeforeDrawCall(false);
+    ASSERT_EQ(MatrixCapture::uploads.size(), static_cast<size_t>(kShaderMatCount));
+    for (int i = 0; i < kShaderMatCount; ++i)
+      ASSERT_EQ(MatrixCapture::uploads[static_cast<size_t>(i)].first, i) << "step " << step;
+    const auto sent = [&](int index, const Matrix4x4f& expected) {
+      return std::memcmp(MatrixCapture::Find(index)->data(), expected.m_Data, 64) == 0;
+    };
+    ASSERT_TRUE(sent(kShaderMatWorld, world)) << "step " << step;
+    ASSERT_TRUE(sent(kShaderMatProj, m_Device->GetProjectionMatrix())) << "step " << step;
+    const int count = Dev().GetState().textureCount;
+    for (int unit = 0; unit < 8; ++unit) {
+      if (unit < count && gens[unit] >= 2) continue;  // built at the draw
+      ASSERT_TRUE(sent(kShaderMatTexture0 + unit, unit < count ? textures[unit] : Matrix4x4f()))
+          << "step " << step << " unit " << unit << " of " << count;
+    }
+  }
+  for (TextureCombinersHandle*& c : combiners) m_Device->DeleteTextureCombiners(c);
+}
+
 TEST_F(GLES20DrawPreparation, LightsFogAndAlphaReferenceGoIntoTheBuiltins) {
   Matrix4x4f view;
   view.SetPosition(Vector3f(0, 0, -10));

@@ -775,22 +775,25 @@ void GfxDeviceGLES20::UploadBuiltinMatrices() {
   TransformStateGLES20& t = m_State.transform;
   const Matrix4x4f& worldView = t.worldViewMatrix;
   const float scaleW = m_BuiltinParamValues.vectors[kShaderVecKorvaScale].w;
+  // The matrices the device already holds are sent from where they are; only the derived ones
+  // are built in m.
   Matrix4x4f m;
   for (int i = 0; i < kShaderMatCount; ++i) {
     const int location = bindings[i].location;
     if (location == -1) continue;
+    const float* value = m.m_Data;
     switch (i) {
       case kShaderMatMVP:
-        SetUniformMatrix(location, 4, t.GetMVPMatrix().m_Data);
-        continue;
+        value = t.GetMVPMatrix().m_Data;
+        break;
       case kShaderMatModelView:
-        m = worldView;
+        value = worldView.m_Data;
         break;
       case kShaderMatWorld:
-        m = t.worldMatrix;
+        value = t.worldMatrix.m_Data;
         break;
       case kShaderMatProj:
-        m = t.projectionMatrix;
+        value = t.projectionMatrix.m_Data;
         break;
       case kShaderMatWorld2Object: {
         Matrix4x4f world = t.worldMatrix;
@@ -820,14 +823,14 @@ void GfxDeviceGLES20::UploadBuiltinMatrices() {
       }
       default: {
         const int unit = i - kShaderMatTexture0;
-        m.SetIdentity();
+        value = Matrix4x4f::kIdentity.m_Data;
         if (unit >= m_State.textureCount) break;
         const TextureUnitStateGLES20& u = m_State.textures[unit];
         switch (u.texGen) {
           case kTexGenDisabled:
           case kTexGenObject:
           case -1:
-            if (!u.identityMatrix) m = u.textureMatrix;
+            if (!u.identityMatrix) value = u.textureMatrix.m_Data;
             break;
           case kTexGenSphereMap: {
             const float k = 0.5f / ColumnLength(worldView);
@@ -839,10 +842,12 @@ void GfxDeviceGLES20::UploadBuiltinMatrices() {
             Matrix4x4f tmp;
             MultiplyMatrices4x4(&bias, &rotation, &tmp);
             MultiplyMatrices4x4(&u.textureMatrix, &tmp, &m);
+            value = m.m_Data;
             break;
           }
           case kTexGenEyeLinear:
             MultiplyMatrices4x4(&u.textureMatrix, &worldView, &m);
+            value = m.m_Data;
             break;
           case kTexGenCubeReflect:
           case kTexGenCubeNormal: {
@@ -850,6 +855,7 @@ void GfxDeviceGLES20::UploadBuiltinMatrices() {
             m = WithoutTranslation(worldView);
             for (int c = 0; c < 3; ++c)
               for (int r = 0; r < 3; ++r) m.Get(r, c) *= inv;
+            value = m.m_Data;
             break;
           }
           default:
@@ -860,7 +866,7 @@ void GfxDeviceGLES20::UploadBuiltinMatrices() {
         break;
       }
     }
-    SetUniformMatrix(location, 4, m.m_Data);
+    SetUniformMatrix(location, 4, value);
   }
 }
 

@@ -1,14 +1,17 @@
 // Tweens on the whole engine. The update loop: one frame with N value-float tweens that report
 // every step by message ("ours") against one behaviour easing N floats with a direct delegate
-// call ("delegate_loop") and a frame with no script work ("empty_frame"); counters give the
-// script bytes allocated per frame. Bursts: n tweens of equal length attached together and run
-// until all have finished, and Stop("move") over n tweens, per tween. The registry alone: the
-// tables put in newest first and taken out oldest first against a dictionary keyed by id. Easing:
-// ns per call of each curve against plain Math.Pow, Math.Sin and a polynomial. Paths: a point
-// of the path object against a loop over cubic coefficients computed once (and PointOnCurve,
-// which rebuilds its control points), the curve length over 2 to 1,000 points with its bytes,
-// and the solid texture at three screen sizes against a Color32 fill and an upload of the same
-// size, with the managed bytes of each.
+// call ("delegate_loop", a bound: no objects, no messages), against one behaviour easing them
+// with the tweens' curve and sending each by message to the receiver on its own object
+// ("message_loop", the same work; its values are checked equal to the tweens' first), and a
+// frame with no script work ("empty_frame"); counters give the script bytes allocated per frame.
+// Bursts: n tweens of equal length attached together and run until all have finished, and
+// Stop("move") over n tweens, per tween. The registry alone: the tables put in newest first and
+// taken out oldest first against a dictionary keyed by id. Easing: ns per call of each curve
+// against plain Math.Pow, Math.Sin and a polynomial. Paths: a point of the path object against a
+// loop over cubic coefficients computed once (and PointOnCurve, which rebuilds its control
+// points), the curve length over 2 to 1,000 points with its bytes, and the solid texture at three
+// screen sizes against a Color32 fill and an upload of the same size, with the managed bytes of
+// each.
 //
 // The engine starts as korva-testhost --no-bundle starts it; in place of the NUnit run the
 // benchmarks run, calling the managed loops of TweenBench.dll.
@@ -44,6 +47,15 @@ void RunFrames(benchmark::State& state, const char* setup) {
 void BM_UpdateOurs(benchmark::State& s) { RunFrames(s, "SetupValueTweens"); }
 void BM_UpdateDelegate(benchmark::State& s) { RunFrames(s, "SetupReference"); }
 void BM_UpdateEmpty(benchmark::State& s) { RunFrames(s, "SetupEmpty"); }
+
+// The same work by hand: the check first that it sends every receiver what the tweens send.
+void BM_UpdateMessages(benchmark::State& state) {
+  if (Call<int64_t>("CheckMessageReference", 50) != 1) {
+    state.SkipWithError("the message loop sends other values than the tweens");
+    return;
+  }
+  RunFrames(state, "SetupMessageReference");
+}
 
 void BM_Burst(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
@@ -187,13 +199,14 @@ void Timed(benchmark::internal::Benchmark* benchmark, std::initializer_list<int6
 }
 
 void RegisterBenchmarks() {
-  for (const char* name :
-       {"BM_TweenUpdate/ours", "BM_TweenUpdate/delegate_loop", "BM_TweenUpdate/empty_frame"}) {
-    auto* function = std::string(name).find("ours") != std::string::npos       ? &BM_UpdateOurs
-                     : std::string(name).find("delegate") != std::string::npos ? &BM_UpdateDelegate
-                                                                               : &BM_UpdateEmpty;
-    Timed(benchmark::RegisterBenchmark(name, function), {10, 100, 1000, 5000});
-  }
+  const std::pair<const char*, void (*)(benchmark::State&)> updates[] = {
+      {"BM_TweenUpdate/ours", &BM_UpdateOurs},
+      {"BM_TweenUpdate/delegate_loop", &BM_UpdateDelegate},
+      {"BM_TweenUpdate/message_loop", &BM_UpdateMessages},
+      {"BM_TweenUpdate/empty_frame", &BM_UpdateEmpty},
+  };
+  for (const auto& update : updates)
+    Timed(benchmark::RegisterBenchmark(update.first, update.second), {10, 100, 1000, 5000});
   Timed(benchmark::RegisterBenchmark("BM_TweenBurst/ours", &BM_Burst), {100, 1000, 10000});
   Timed(benchmark::RegisterBenchmark("BM_TweenStopByKind/ours", &BM_StopByKind),
         {100, 1000, 10000});

@@ -34,6 +34,34 @@ public class TweenBenchReference : MonoBehaviour
     }
 }
 
+// The same work as the value tweens by hand: one behaviour easing N floats with the tweens'
+// own curve and sending each, boxed, by message to the receiver on its own object.
+public class TweenBenchMessageReference : MonoBehaviour
+{
+    public GameObject[] targets;
+    public float[] from, to, elapsed;
+    public float duration = 1e6f;
+    public Tween.EasingDelegate ease;
+
+    void Update()
+    {
+        float dt = Time.deltaTime;
+        for (int i = 0; i < targets.Length; ++i)
+        {
+            targets[i].SendMessage("OnValue", ease(from[i], to[i], elapsed[i] / duration),
+                                   MessageReceiverOption.DontRequireReceiver);
+            elapsed[i] += dt;
+        }
+    }
+}
+
+// Keeps every value it is sent, for the check that both loops send the same.
+public class TweenBenchRecorder : MonoBehaviour
+{
+    public readonly List<float> values = new List<float>();
+    void OnValue(object value) { values.Add((float)value); }
+}
+
 public static class TweenBenchLoops
 {
     const string kOnValue = "OnValue";
@@ -69,6 +97,9 @@ public static class TweenBenchLoops
         return table;
     }
 
+    // The receiver the value tweens and the message loop send to (a recorder in the check).
+    static Type receiverType = typeof(TweenBenchReceiver);
+
     // N objects, each with a receiver and a long value tween reporting every step.
     public static int SetupValueTweens(int n)
     {
@@ -76,7 +107,7 @@ public static class TweenBenchLoops
         for (int i = 0; i < n; ++i)
         {
             GameObject o = new GameObject("value " + i);
-            o.AddComponent<TweenBenchReceiver>();
+            o.AddComponent(receiverType);
             Tween.Attach(o, ValueTable(i, i + 1, 1e6f, true));
             objects.Add(o);
         }
@@ -102,6 +133,91 @@ public static class TweenBenchLoops
         objects.Add(o);
         EngineHost.StepFrames(2);
         return n;
+    }
+
+    // The same N objects and receivers as the value tweens, and the behaviour sending to them.
+    public static int SetupMessageReference(int n)
+    {
+        Clear();
+        GameObject[] targets = new GameObject[n];
+        for (int i = 0; i < n; ++i)
+        {
+            targets[i] = new GameObject("value " + i);
+            targets[i].AddComponent(receiverType);
+            objects.Add(targets[i]);
+        }
+        GameObject o = new GameObject("message reference");
+        TweenBenchMessageReference reference = o.AddComponent<TweenBenchMessageReference>();
+        reference.targets = targets;
+        reference.from = new float[n];
+        reference.to = new float[n];
+        reference.elapsed = new float[n];
+        for (int i = 0; i < n; ++i)
+        {
+            reference.from[i] = i;
+            reference.to[i] = i + 1;
+        }
+        reference.ease = Curves(Tween.DefaultSettings.easing).easeFunc;
+        objects.Add(o);
+        EngineHost.StepFrames(2);
+        return n;
+    }
+
+    // 1 when the value tweens and the message loop send every receiver the same values in the
+    // same order over the frames both have stepped, else 0.
+    public static long CheckMessageReference(int n)
+    {
+        const int kFrames = 6;
+        receiverType = typeof(TweenBenchRecorder);
+        try
+        {
+            SetupValueTweens(n);
+            EngineHost.StepFrames(kFrames);
+            List<float>[] ours = Recorded();
+            SetupMessageReference(n);
+            EngineHost.StepFrames(kFrames);
+            List<float>[] plain = Recorded();
+            for (int i = 0; i < n; ++i)
+            {
+                int common = Math.Min(ours[i].Count, plain[i].Count);
+                if (common < kFrames) return 0;
+                for (int k = 0; k < common; ++k)
+                    if (BitConverter.DoubleToInt64Bits(ours[i][k]) != BitConverter.DoubleToInt64Bits(plain[i][k]))
+                        return 0;
+            }
+            return 1;
+        }
+        finally
+        {
+            receiverType = typeof(TweenBenchReceiver);
+            Clear();
+        }
+    }
+
+    static List<float>[] Recorded()
+    {
+        List<float>[] values = new List<float>[objects.Count];
+        int count = 0;
+        foreach (GameObject o in objects)
+        {
+            TweenBenchRecorder recorder = o.GetComponent<TweenBenchRecorder>();
+            if (recorder != null) values[count++] = new List<float>(recorder.values);
+        }
+        Array.Resize(ref values, count);
+        return values;
+    }
+
+    // A tween component holding the given curve (no table: it never runs).
+    static Tween Curves(Tween.EasingKind kind)
+    {
+        if (curves == null)
+        {
+            GameObject holder = new GameObject("bench curves");
+            curves = holder.AddComponent<Tween>();
+        }
+        curves.easing = kind;
+        curves.SelectEasing();
+        return curves;
     }
 
     public static int SetupEmpty(int n)
@@ -198,14 +314,7 @@ public static class TweenBenchLoops
 
     public static float Ease(int kind)
     {
-        if (curves == null)
-        {
-            GameObject holder = new GameObject("bench curves");
-            curves = holder.AddComponent<Tween>();
-        }
-        curves.easing = (Tween.EasingKind)kind;
-        curves.SelectEasing();
-        Tween.EasingDelegate ease = curves.easeFunc;
+        Tween.EasingDelegate ease = Curves((Tween.EasingKind)kind).easeFunc;
         float sum = 0;
         for (int i = 0; i < kEaseCalls; ++i) sum += ease(1, 3, i * (1f / kEaseCalls));
         return sum;

@@ -12,7 +12,10 @@
 // "frames"; the switch tests five a frame, so about n / 5 at worst). BM_VolumeRamps: a
 // frame with 50 ramps ("ours") against 50 plain waits ("reference"). BM_DelayedTweens: 1,000
 // delayed tweens started and their first frame ("start/ours") against 1,000 plain routines
-// ("start/reference"), then frames while they wait ("wait/..."). BM_StartupDecision: the
+// ("start/reference", a bound: one component) and against 1,000 plain components on the host,
+// each with a start routine waiting out the delay ("start/plain_components", the same components
+// and waits; both leaving 1,000 waiting is checked first), then frames while they wait
+// ("wait/..."). BM_StartupDecision: the
 // start-up loader's choice ("ours") against the cloud binding's calls alone ("reference").
 //
 // The engine starts as korva-testhost --bundle starts it on the props' level; in place of the
@@ -160,6 +163,16 @@ void BM_TweenStart(benchmark::State& state, int tweens) {
 void BM_TweenStartOurs(benchmark::State& s) { BM_TweenStart(s, 1); }
 void BM_TweenStartReference(benchmark::State& s) { BM_TweenStart(s, 0); }
 
+// The same components and waits without the tweens' tables: the check first that both leave
+// as many components waiting.
+void BM_TweenStartPlainComponents(benchmark::State& state) {
+  if (Call("CheckDelayedStarts", 0) != 1) {
+    state.SkipWithError("the plain components and the tweens leave other counts waiting");
+    return;
+  }
+  BM_TweenStart(state, 2);
+}
+
 void BM_TweenWait(benchmark::State& s, int tweens) {
   Call("StartDelayed", tweens);
   Repeat(s, "Frames", 1);
@@ -222,6 +235,10 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
       ->Iterations(10)
       ->Unit(us);
   benchmark::RegisterBenchmark("BM_DelayedTweens/start/reference", &BM_TweenStartReference)
+      ->Iterations(10)
+      ->Unit(us);
+  benchmark::RegisterBenchmark("BM_DelayedTweens/start/plain_components",
+                               &BM_TweenStartPlainComponents)
       ->Iterations(10)
       ->Unit(us);
   benchmark::RegisterBenchmark("BM_DelayedTweens/wait/ours", &BM_TweenWaitOurs)->Unit(us);

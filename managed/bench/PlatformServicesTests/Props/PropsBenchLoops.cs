@@ -31,6 +31,21 @@ namespace GameTests.Props
         }
     }
 
+    // A component of its own per delayed start, its start routine waiting out the delay: the
+    // engine's part of a delayed tween without the tween's table.
+    public class BenchDelayedStart : MonoBehaviour
+    {
+        public float delay;
+        public bool isWaiting;
+
+        IEnumerator Start()
+        {
+            isWaiting = true;
+            yield return new WaitForSeconds(delay);
+            isWaiting = false;
+        }
+    }
+
     public static class PropsBenchLoops
     {
         [DllImport("__Internal")] static extern int _korvaCloudConfigure(string script);
@@ -400,15 +415,18 @@ namespace GameTests.Props
             return 50;
         }
 
-        // 1: 1,000 value tweens with a delay; 0: 1,000 plain routines yielding one wait. Made, then
-        // one frame, in which the tweens' start routines begin their named delay routines.
+        // 1: 1,000 value tweens with a delay; 0: 1,000 plain routines yielding one wait; 2: 1,000
+        // plain components, each with a start routine yielding one wait. Made, then one frame, in
+        // which the tweens' start routines begin their named delay routines.
         public static int StartDelayed(int tweens)
         {
             GameObject host = Made("Tween Host");
             BenchWaiter plain = host.AddComponent<BenchWaiter>();
             for (int i = 0; i < 1000; ++i)
             {
-                if (tweens == 1)
+                if (tweens == 2)
+                    host.AddComponent<BenchDelayedStart>().delay = 1e6f;
+                else if (tweens == 1)
                 {
                     Hashtable table = Tween.NormalizeArgs(
                         Tween.MakeArgs(Tween.Keys.From, 0f, Tween.Keys.To, 1f, Tween.Keys.Delay, 1e6f));
@@ -423,6 +441,24 @@ namespace GameTests.Props
             }
             EngineHost.StepFrames(1);
             return 1000;
+        }
+
+        // 1 when the tweens and the plain components leave the same count of components waiting
+        // out their delay after the start's frame and the next (1,000 each), else 0.
+        public static int CheckDelayedStarts(int unused)
+        {
+            int tweens = 0, plain = 0;
+            StartDelayed(1);
+            EngineHost.StepFrames(1);
+            foreach (Tween tween in made[made.Count - 1].GetComponents<Tween>())
+                if (tween.isWaiting) ++tweens;
+            ClearAll(0);
+            StartDelayed(2);
+            EngineHost.StepFrames(1);
+            foreach (BenchDelayedStart start in made[made.Count - 1].GetComponents<BenchDelayedStart>())
+                if (start.isWaiting) ++plain;
+            ClearAll(0);
+            return tweens == 1000 && plain == tweens ? 1 : 0;
         }
 
         // Every tween stopped (each host once) and the props made cleared.

@@ -5,7 +5,9 @@
 // N position tweens on objects with ten children each against childless objects. Transitions:
 // starts and stops of 100 transitions of three elements against the three Do calls and stops
 // issued directly. Easing: ns per call of the Out curve of each family through its interpolator
-// against the same formula compiled here.
+// against the same formula compiled here, inlined with the start, change and duration folded in
+// ("compiled", a bound), and called through a pointer once per value with them passed in
+// ("called", the same work; its sum is checked equal to the toolkit's bit for bit first).
 //
 // The engine starts as korva-testhost --no-bundle starts it; in place of the NUnit run the
 // benchmarks run, calling the managed loops of SpriteAnimationBench.dll.
@@ -13,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "ManagedBenchHost.h"
 
@@ -159,6 +162,74 @@ void BM_EaseCompiled(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kEaseCalls);
 }
 
+// The same curves as the toolkit calls them: one call per value through a pointer, the start,
+// change and duration passed in rather than folded into the loop.
+typedef float (*CurveFunction)(float t, float b, float c, float d);
+
+template <int kKind>
+__attribute__((noinline)) float CalledCurve(float t, float b, float c, float d) {
+  return Reference(kKind, t, b, c, d);
+}
+
+CurveFunction CalledCurveOf(int kind) {
+  switch (kind) {
+    case 2:
+      return &CalledCurve<2>;
+    case 6:
+      return &CalledCurve<6>;
+    case 10:
+      return &CalledCurve<10>;
+    case 14:
+      return &CalledCurve<14>;
+    case 18:
+      return &CalledCurve<18>;
+    case 22:
+      return &CalledCurve<22>;
+    case 26:
+      return &CalledCurve<26>;
+    case 30:
+      return &CalledCurve<30>;
+    case 34:
+      return &CalledCurve<34>;
+    case 38:
+      return &CalledCurve<38>;
+    case 41:
+      return &CalledCurve<41>;
+    default:
+      return &CalledCurve<0>;
+  }
+}
+
+float CalledSum(CurveFunction curve, float b, float c, float d) {
+  float sum = 0;
+  for (int i = 0; i < kEaseCalls; ++i) sum += curve(i * (1.0f / kEaseCalls), b, c, d);
+  return sum;
+}
+
+// Its set-up checks that the sum is the toolkit's bit for bit.
+void BM_EaseCalled(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(0));
+  FloatEntry entry = reinterpret_cast<FloatEntry>(Entry("Ease"));
+  MonoException* exception = nullptr;
+  const float ours = entry(kind, &exception);
+  if (BenchLoopFailed(state, exception)) return;
+  CurveFunction curve = CalledCurveOf(kind);
+  float b = 0.5f, c = 2, d = 1;
+  benchmark::DoNotOptimize(curve);
+  const float called = CalledSum(curve, b, c, d);
+  if (std::memcmp(&ours, &called, sizeof ours) != 0) {
+    state.SkipWithError("the called curve's sum differs from the toolkit's");
+    return;
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(b);
+    benchmark::DoNotOptimize(c);
+    benchmark::DoNotOptimize(d);
+    benchmark::DoNotOptimize(CalledSum(curve, b, c, d));
+  }
+  state.SetItemsProcessed(state.iterations() * kEaseCalls);
+}
+
 void Frames(benchmark::internal::Benchmark* benchmark) {
   benchmark->Arg(1000)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
 }
@@ -179,6 +250,7 @@ void RegisterBenchmarks() {
   for (int kind : {0, 2, 6, 10, 14, 18, 22, 26, 30, 34, 38, 41}) {
     benchmark::RegisterBenchmark("BM_AnimationEasing/ours", &BM_EaseOurs)->Arg(kind);
     benchmark::RegisterBenchmark("BM_AnimationEasing/compiled", &BM_EaseCompiled)->Arg(kind);
+    benchmark::RegisterBenchmark("BM_AnimationEasing/called", &BM_EaseCalled)->Arg(kind);
   }
 }
 

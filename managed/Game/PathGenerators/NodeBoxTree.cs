@@ -106,24 +106,25 @@ public class NodeBoxTree
         int n = nodes.Length;
         NodeBoxTreeEntry[] leaves = new NodeBoxTreeEntry[n];
         float[] centreX = s_CentreX, centreZ = s_CentreZ;
-        long[] keysX = s_KeysX, keysZ = s_KeysZ;
+        int[] keysX = s_KeysX, keysZ = s_KeysZ;
         if (centreX == null || centreX.Length < n)
         {
             s_CentreX = centreX = new float[n];
             s_CentreZ = centreZ = new float[n];
-            s_KeysX = keysX = new long[n];
-            s_KeysZ = keysZ = new long[n];
+            s_KeysX = keysX = new int[n];
+            s_KeysZ = keysZ = new int[n];
         }
+        Int3[] vertices = graph.Vertices;
         for (int i = 0; i < n; i++)
         {
-            NodeBoxTreeEntry leaf = new NodeBoxTreeEntry(this, (MeshGraphNode)nodes[i]);
+            NodeBoxTreeEntry leaf = Leaf(vertices, (MeshGraphNode)nodes[i]);
             leaf.order = i;
             leaves[i] = leaf;
             float x = leaf.rect.x + leaf.rect.width * 0.5f, z = leaf.rect.y + leaf.rect.height * 0.5f;
             centreX[i] = x;
             centreZ[i] = z;
-            keysX[i] = SortKey(x, i);
-            keysZ[i] = SortKey(z, i);
+            keysX[i] = SortKey(x);
+            keysZ[i] = SortKey(z);
         }
         m_Count = n;
         // MergeRects over the leaves in node order, written out.
@@ -143,30 +144,41 @@ public class NodeBoxTree
             wh = bottom - top;
         }
         Rect whole = new Rect(wx, wy, ww, wh);
-        // The library's sort compares through a delegate.
-        SortKeys(keysX, 0, n - 1);
-        SortKeys(keysZ, 0, n - 1);
         int[] alongX = MeshGraphType.Scratch(ref s_AlongX, n), alongZ = MeshGraphType.Scratch(ref s_AlongZ, n);
-        for (int i = 0; i < n; i++)
-        {
-            alongX[i] = (int)keysX[i];
-            alongZ[i] = (int)keysZ[i];
-        }
+        int[] spare = MeshGraphType.Scratch(ref s_Scratch, n);
+        int[] counts = MeshGraphType.Scratch(ref s_Counts, 3 * kRadixBuckets);
+        SortByKey(keysX, n, alongX, spare, counts);
+        SortByKey(keysZ, n, alongZ, spare, counts);
         m_Leaves = leaves;
         m_CentreX = centreX;
         m_CentreZ = centreZ;
-        m_AlongX = alongX;
-        m_AlongZ = alongZ;
-        m_Scratch = MeshGraphType.Scratch(ref s_Scratch, n);
         // Split marks the nodes of each first half with the split's number, counted from 1.
         m_Half = MeshGraphType.Scratch(ref s_Half, n);
         System.Array.Clear(m_Half, 0, n);
         m_Split = 0;
-        root = Split(0, n);
+        root = Split(0, n, alongX, alongZ, spare);
         root.rect = whole;
         m_Leaves = null;
         m_CentreX = m_CentreZ = null;
-        m_AlongX = m_AlongZ = m_Scratch = m_Half = null;
+        m_Half = null;
+    }
+
+    // A leaf for the node, its rectangle the bounds of its corners' world coordinates: the
+    // constructor's numbers, with the graph's vertices read once for the whole build.
+    static NodeBoxTreeEntry Leaf(Int3[] v, MeshGraphNode node)
+    {
+        NodeBoxTreeEntry leaf = new NodeBoxTreeEntry(null, null);
+        leaf.node = node;
+        Int3 p = v[node.Vertex0], q = v[node.Vertex1], r = v[node.Vertex2];
+        float ax = Int3.ToWorld(p.x), bx = Int3.ToWorld(q.x), cx = Int3.ToWorld(r.x);
+        float az = Int3.ToWorld(p.z), bz = Int3.ToWorld(q.z), cz = Int3.ToWorld(r.z);
+        float low = bx < cx ? bx : cx, high = bx > cx ? bx : cx;
+        float minX = ax < low ? ax : low, maxX = ax > high ? ax : high;
+        low = bz < cz ? bz : cz;
+        high = bz > cz ? bz : cz;
+        float minZ = az < low ? az : low, maxZ = az > high ? az : high;
+        leaf.rect = new Rect(minX, minZ, maxX - minX, maxZ - minZ);
+        return leaf;
     }
 
     [System.Runtime.InteropServices.StructLayout(System.Runtime.InteropServices.LayoutKind.Explicit)]
@@ -176,107 +188,112 @@ public class NodeBoxTree
         [System.Runtime.InteropServices.FieldOffset(0)] public int bits;
     }
 
-    // A key whose signed order is the order of (f, index): the float's bits turned so that their
-    // integer order is the float order (-0 taken as 0, as the float comparison takes it), above
-    // the index. The centres are finite.
-    static long SortKey(float f, int index)
+    // A key whose unsigned order is the float order (-0 taken as 0, as the float comparison
+    // takes it): the float's bits turned so that their signed order is the float order, then
+    // the sign bit flipped. The centres are finite.
+    static int SortKey(float f)
     {
         FloatBits u = new FloatBits();
         u.value = f == 0f ? 0f : f;
         int bits = u.bits ^ ((u.bits >> 31) & 0x7FFFFFFF);
-        return ((long)bits << 32) | (uint)index;
+        return bits ^ int.MinValue;
     }
 
-    // Ascending, a[lo..hi]: quicksort on the middle element, short ranges by insertion.
-    static void SortKeys(long[] a, int lo, int hi)
+    const int kRadixBits = 11, kRadixBuckets = 1 << kRadixBits, kRadixMask = kRadixBuckets - 1;
+
+    // ids[0..n) the indices 0..n-1 in the order of (key as unsigned, index): a stable radix sort
+    // on the keys in three passes of 11 bits, started in index order, so equal keys keep their
+    // index order. A comparison sort of (key, index) pairs cost a branch that the processor
+    // could not foresee at every step.
+    static void SortByKey(int[] keys, int n, int[] ids, int[] spare, int[] counts)
     {
-        while (hi - lo > 16)
+        System.Array.Clear(counts, 0, 3 * kRadixBuckets);
+        for (int i = 0; i < n; i++)
         {
-            long pivot = a[lo + (hi - lo) / 2];
-            int i = lo, j = hi;
-            while (i <= j)
+            uint k = (uint)keys[i];
+            counts[(int)(k & kRadixMask)]++;
+            counts[kRadixBuckets + (int)(k >> kRadixBits & kRadixMask)]++;
+            counts[2 * kRadixBuckets + (int)(k >> (2 * kRadixBits))]++;
+        }
+        for (int pass = 0; pass < 3; pass++)
+        {
+            int at = 0;
+            for (int b = pass * kRadixBuckets, last = b + kRadixBuckets; b < last; b++)
             {
-                while (a[i] < pivot)
-                    i++;
-                while (pivot < a[j])
-                    j--;
-                if (i <= j)
-                {
-                    long t = a[i];
-                    a[i] = a[j];
-                    a[j] = t;
-                    i++;
-                    j--;
-                }
-            }
-            // The shorter side first, the longer one in the loop: the depth stays about log2 n.
-            if (j - lo < hi - i)
-            {
-                SortKeys(a, lo, j);
-                lo = i;
-            }
-            else
-            {
-                SortKeys(a, i, hi);
-                hi = j;
+                int c = counts[b];
+                counts[b] = at;
+                at += c;
             }
         }
-        for (int k = lo + 1; k <= hi; k++)
+        // Index order, then by the low digit into ids, the middle one into spare and the high
+        // one back into ids.
+        for (int i = 0; i < n; i++)
+            ids[counts[(int)((uint)keys[i] & kRadixMask)]++] = i;
+        Scatter(keys, ids, spare, n, counts, kRadixBuckets, kRadixBits);
+        Scatter(keys, spare, ids, n, counts, 2 * kRadixBuckets, 2 * kRadixBits);
+    }
+
+    // One pass of the radix sort: from in order, each to its digit's next place in to.
+    static void Scatter(int[] keys, int[] from, int[] to, int n, int[] counts, int offset, int shift)
+    {
+        for (int i = 0; i < n; i++)
         {
-            long v = a[k];
-            int at = k;
-            for (; at > lo && a[at - 1] > v; at--)
-                a[at] = a[at - 1];
-            a[at] = v;
+            int id = from[i];
+            to[counts[offset + (int)((uint)keys[id] >> shift & kRadixMask)]++] = id;
         }
     }
 
     // The builds' working arrays of numbers, kept per thread from one build to the next (see
     // MeshGraphType.Scratch); the leaves are not kept, as they would hold the last tree.
     [System.ThreadStatic] static float[] s_CentreX, s_CentreZ;
-    [System.ThreadStatic] static long[] s_KeysX, s_KeysZ;
-    [System.ThreadStatic] static int[] s_AlongX, s_AlongZ, s_Scratch, s_Half;
+    [System.ThreadStatic] static int[] s_KeysX, s_KeysZ;
+    [System.ThreadStatic] static int[] s_AlongX, s_AlongZ, s_Scratch, s_Half, s_Counts;
 
-    // The build's working arrays: the leaves, the centres, the nodes of each range sorted along
-    // x and along z, and which half of the latest split each node went to.
+    // The build's working arrays: the leaves, the centres, and which half of the latest split
+    // each node went to.
     NodeBoxTreeEntry[] m_Leaves;
     float[] m_CentreX, m_CentreZ;
-    int[] m_AlongX, m_AlongZ, m_Scratch, m_Half;
+    int[] m_Half;
     int m_Split;
 
-    NodeBoxTreeEntry Split(int from, int to)
+    // The tree over the range's nodes, given them sorted along x (alongX) and along z (alongZ)
+    // and a spare array whose range is free: the chosen axis's range is already split at its
+    // middle, and the other axis's range is split in order into the spare one, which the halves
+    // then use in its place (its old range being the halves' spare). The loops are in methods of
+    // their own: in one method with the recursion the runtime kept their counters in memory.
+    NodeBoxTreeEntry Split(int from, int to, int[] alongX, int[] alongZ, int[] spare)
     {
-        int[] alongX = m_AlongX, alongZ = m_AlongZ;
         if (to - from == 1)
             return m_Leaves[alongX[from]];
         float minX = m_CentreX[alongX[from]], maxX = m_CentreX[alongX[to - 1]];
         float minZ = m_CentreZ[alongZ[from]], maxZ = m_CentreZ[alongZ[to - 1]];
-        int[] chosen = alongX, other = alongZ;
-        if (!(maxX - minX >= maxZ - minZ))
-        {
-            chosen = alongZ;
-            other = alongX;
-        }
+        bool byX = maxX - minX >= maxZ - minZ;
         int middle = from + (to - from) / 2;
-        int[] half = m_Half, scratch = m_Scratch;
-        int split = ++m_Split;
-        for (int k = from; k < middle; k++)
-            half[chosen[k]] = split;
-        int low = from, high = middle;
-        for (int k = from; k < to; k++)
+        NodeBoxTreeEntry inner = new NodeBoxTreeEntry(null, null);
+        NodeBoxTreeEntry first, second;
+        if (to - from == 2)
         {
-            int id = other[k];
-            if (half[id] == split)
-                scratch[low++] = id;
-            else
-                scratch[high++] = id;
+            // Two leaves, in the chosen axis's order.
+            int[] chosen = byX ? alongX : alongZ;
+            first = m_Leaves[chosen[from]];
+            second = m_Leaves[chosen[from + 1]];
         }
-        // Copied by hand: most ranges are short, and the library copy is a native call.
-        for (int k = from; k < to; k++)
-            other[k] = scratch[k];
-        NodeBoxTreeEntry inner = new NodeBoxTreeEntry(this, null);
-        NodeBoxTreeEntry first = Split(from, middle);
-        NodeBoxTreeEntry second = Split(middle, to);
+        else
+        {
+            int split = ++m_Split;
+            if (byX)
+            {
+                Partition(alongX, alongZ, spare, m_Half, split, from, middle, to);
+                first = Split(from, middle, alongX, spare, alongZ);
+                second = Split(middle, to, alongX, spare, alongZ);
+            }
+            else
+            {
+                Partition(alongZ, alongX, spare, m_Half, split, from, middle, to);
+                first = Split(from, middle, spare, alongZ, alongX);
+                second = Split(middle, to, spare, alongZ, alongX);
+            }
+        }
         inner.child1 = first;
         inner.child2 = second;
         // MergeRects written out.
@@ -288,6 +305,23 @@ public class NodeBoxTree
         bottom = bottom > tBottom ? bottom : tBottom;
         inner.rect = new Rect(left, top, right - left, bottom - top);
         return inner;
+    }
+
+    // The nodes of chosen[from..middle) marked as the first half, then other[from..to) split in
+    // order into into[from..middle) for them and into[middle..to) for the rest.
+    static void Partition(int[] chosen, int[] other, int[] into, int[] half, int split, int from, int middle, int to)
+    {
+        for (int k = from; k < middle; k++)
+            half[chosen[k]] = split;
+        int low = from, high = middle;
+        for (int k = from; k < to; k++)
+        {
+            int id = other[k];
+            if (half[id] == split)
+                into[low++] = id;
+            else
+                into[high++] = id;
+        }
     }
 
     public static Rect MergeRects(Rect r, Rect s)

@@ -395,7 +395,8 @@ namespace MeshGraphTests
 
         // Triangles over a lattice of 0.5-unit steps at three heights, corners drawn from the
         // lattice so that many share corners and edges (and so tie in distance), none repeated.
-        static MeshGraphType Soup(int count, int seed)
+        // Triangles at seeded places of a 20 by 20 square from (-shift, -shift).
+        static MeshGraphType Soup(int count, int seed, float shift = 0f)
         {
             System.Random random = new System.Random(seed);
             List<Vector3> vertices = new List<Vector3>();
@@ -406,9 +407,9 @@ namespace MeshGraphTests
             {
                 float y = heights[random.Next(3)];
                 int x0 = random.Next(40), z0 = random.Next(40);
-                Vector3 a = V(x0 * 0.5f, y, z0 * 0.5f);
-                Vector3 b = V((x0 + 1 + random.Next(4)) * 0.5f, y, (z0 + random.Next(3)) * 0.5f);
-                Vector3 c = V((x0 + random.Next(3)) * 0.5f, y, (z0 + 1 + random.Next(4)) * 0.5f);
+                Vector3 a = V(x0 * 0.5f - shift, y, z0 * 0.5f - shift);
+                Vector3 b = V((x0 + 1 + random.Next(4)) * 0.5f - shift, y, (z0 + random.Next(3)) * 0.5f - shift);
+                Vector3 c = V((x0 + random.Next(3)) * 0.5f - shift, y, (z0 + 1 + random.Next(4)) * 0.5f - shift);
                 float area = (b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z);
                 if (Mathf.Abs(area) < 0.01f || !seen.Add(a + " " + b + " " + c))
                     continue;
@@ -511,12 +512,13 @@ namespace MeshGraphTests
 
         // The build's splits from its sorted axes against the selection it replaced, entry by
         // entry, on floors in mesh order (rows of equal centres), with holes, and triangle soups
-        // with stacked and touching triangles (the root's rectangle merged in node order).
+        // with stacked and touching triangles, one of them about the origin (centres of either
+        // sign); the root's rectangle merged in node order.
         [Test]
         public void TheBuiltBoxTreeIsTheTreeOfMedianSelection()
         {
             MeshGraphType[] graphs = { Floor(10, kHoles), Floor(31, new int[0]), Floor(2, new int[0]),
-                                       Soup(1, 3), Soup(300, 7), Soup(1201, 8) };
+                                       Soup(1, 3), Soup(300, 7), Soup(1201, 8), Soup(700, 9, 10.25f) };
             foreach (MeshGraphType graph in graphs)
             {
                 int n = graph.nodeArray.Length;

@@ -164,9 +164,8 @@ public partial class MeshGraphType : IGraphPersistence
             EmptyGraph(graph);
             return;
         }
-        int[] corners = new int[nodes.Length * 3];
-        for (int i = 0; i < corners.Length; i++)
-            corners[i] = reader.ReadInt32();
+        int cornerCount = nodes.Length * 3;
+        int[] corners = ReadInt32Run(reader, ref s_Corners, cornerCount);
         int n = reader.ReadInt32();
         if (n < 0 || (long)n * 12 > BytesLeft(reader))
         {
@@ -174,20 +173,22 @@ public partial class MeshGraphType : IGraphPersistence
             EmptyGraph(graph);
             return;
         }
-        for (int i = 0; i < corners.Length; i++)
-            if (corners[i] < 0 || corners[i] >= n)
+        for (int i = 0; i < cornerCount; i++)
+            if ((uint)corners[i] >= (uint)n)
             {
                 Debug.LogError(GameLiterals.MeshNodesCorrupt);
                 EmptyGraph(graph);
                 return;
             }
+        int[] coordinates = ReadInt32Run(reader, ref s_Coordinates, 3 * n);
         Int3[] verts = new Int3[n];
         for (int i = 0; i < n; i++)
         {
-            int x = reader.ReadInt32();
-            int y = reader.ReadInt32();
-            int z = reader.ReadInt32();
-            verts[i] = new Int3(x, y, z);
+            Int3 v;
+            v.x = coordinates[3 * i];
+            v.y = coordinates[3 * i + 1];
+            v.z = coordinates[3 * i + 2];
+            verts[i] = v;
         }
         for (int i = 0; i < nodes.Length; i++)
         {
@@ -199,6 +200,44 @@ public partial class MeshGraphType : IGraphPersistence
         graph.Vertices = verts;
         if (navGraph != null)
             RebuildBoxTree(navGraph);
+    }
+
+    // A load's working arrays, kept per thread and grown as needed (see Scratch): the raw bytes
+    // of a run of values, and the corners and coordinates read from them.
+    [System.ThreadStatic] static byte[] s_RunBytes;
+    [System.ThreadStatic] static int[] s_Corners, s_Coordinates;
+
+    // The next count little-endian 32-bit values of the reader, in kept's first count elements:
+    // their bytes in one read, where a read per value went through the reader and its stream
+    // each time. The caller has checked that the bytes are there; a stream that still ends
+    // early fails as a value read at its end does.
+    static int[] ReadInt32Run(BinaryReader reader, ref int[] kept, int count)
+    {
+        int[] values = Scratch(ref kept, count);
+        int length = 4 * count;
+        byte[] bytes = s_RunBytes;
+        if (bytes == null || bytes.Length < length)
+            s_RunBytes = bytes = new byte[length];
+        for (int got = 0; got < length;)
+        {
+            int read = reader.Read(bytes, got, length - got);
+            if (read <= 0)
+            {
+                reader.ReadByte(); // at the end: the reader's own error
+                throw new EndOfStreamException();
+            }
+            got += read;
+        }
+        if (System.BitConverter.IsLittleEndian)
+        {
+            System.Buffer.BlockCopy(bytes, 0, values, 0, length);
+        }
+        else
+        {
+            for (int i = 0; i < count; i++)
+                values[i] = bytes[4 * i] | bytes[4 * i + 1] << 8 | bytes[4 * i + 2] << 16 | bytes[4 * i + 3] << 24;
+        }
+        return values;
     }
 
     static void EmptyGraph(ITriangleMeshGraph graph)

@@ -36,6 +36,27 @@ public partial class MeshGraphType : ILineTestable
         return (float)((double)x * x + (double)y * y + (double)z * z);
     }
 
+    // Offsets up to this far (integer units, on each axis) scale to the direction's length
+    // exactly in float, so the bound on the rounding of a side holds.
+    const int kRoughReach = 16000;
+
+    // The side of a corner at offset d from the walk's position: d rescaled to the direction's
+    // length (Int3.ScaleToLength), each component rounded, dotted with the direction; 0 at d = 0.
+    static long Side(int dx, int dy, int dz, int dix, int diy, int diz)
+    {
+        if ((dx | dy | dz) == 0)
+            return 0;
+        float length = (float)System.Math.Sqrt((double)dx * dx + (double)dy * dy + (double)dz * dz);
+        if (length != 0f)
+        {
+            double l = length;
+            dx = Int3.RoundHalfEven((double)(float)unchecked(dx * kLinecastDirectionLength) / l);
+            dy = Int3.RoundHalfEven((double)(float)unchecked(dy * kLinecastDirectionLength) / l);
+            dz = Int3.RoundHalfEven((double)(float)unchecked(dz * kLinecastDirectionLength) / l);
+        }
+        return unchecked(dx * dix + dy * diy + dz * diz);
+    }
+
     static int Pick(int i, int v0, int v1, int v2)
     {
         return i == 0 ? v0 : i == 1 ? v1 : v2;
@@ -130,6 +151,8 @@ public partial class MeshGraphType : ILineTestable
         // Clamp01, the Int3 arithmetic, ProjectionFactor), so the walk and its answers are the same.
         int endX = end.x, endY = end.y, endZ = end.z;
         int dix = dirI.x, diy = dirI.y, diz = dirI.z;
+        // Twice the most a side's rounding moves it, with room for the division's own rounding.
+        double roughMargin = (dix < 0 ? -dix : dix) + (diy < 0 ? -diy : diy) + (diz < 0 ? -diz : diz) + 1e-6;
         float startX = startWorld.x, startY = startWorld.y, startZ = startWorld.z;
         float endWorldX = endWorld.x, endWorldZ = endWorld.z;
         float dirX = dir.x, dirZ = dir.z;
@@ -165,54 +188,59 @@ public partial class MeshGraphType : ILineTestable
 
             // How far along the walk direction each corner lies: the direction to it rescaled to
             // the walk direction's length (Int3.ScaleToLength), dotted with it; 0 for the corner
-            // the walk stands on.
-            long s0 = 0;
-            if (v0.x != curX || v0.y != curY || v0.z != curZ)
+            // the walk stands on. Rounding each rescaled component moves the side by at most half
+            // the direction's absolute sum from the unrounded side, which takes one division
+            // instead of three and no rounding: a corner whose unrounded side leads both others
+            // by more than twice that leads them rounded too. Only when none does, a corner is
+            // too far off for the bound, or the sides themselves are wanted, are they rounded.
+            long s0 = 0, s1 = 0, s2 = 0;
+            double q0 = 0, q1 = 0, q2 = 0;
+            bool roughOnly = true;
+            int dx0 = unchecked(v0.x - curX), dy0 = unchecked(v0.y - curY), dz0 = unchecked(v0.z - curZ);
+            int dx1 = unchecked(v1.x - curX), dy1 = unchecked(v1.y - curY), dz1 = unchecked(v1.z - curZ);
+            int dx2 = unchecked(v2.x - curX), dy2 = unchecked(v2.y - curY), dz2 = unchecked(v2.z - curZ);
+            if ((dx0 | dy0 | dz0) != 0)
             {
-                int dx = unchecked(v0.x - curX), dy = unchecked(v0.y - curY), dz = unchecked(v0.z - curZ);
-                float length = (float)System.Math.Sqrt((double)dx * dx + (double)dy * dy + (double)dz * dz);
-                if (length != 0f)
-                {
-                    double l = length;
-                    dx = Int3.RoundHalfEven((double)(float)unchecked(dx * kLinecastDirectionLength) / l);
-                    dy = Int3.RoundHalfEven((double)(float)unchecked(dy * kLinecastDirectionLength) / l);
-                    dz = Int3.RoundHalfEven((double)(float)unchecked(dz * kLinecastDirectionLength) / l);
-                }
-                s0 = unchecked(dx * dix + dy * diy + dz * diz);
+                if (dx0 > kRoughReach || dx0 < -kRoughReach || dy0 > kRoughReach || dy0 < -kRoughReach ||
+                    dz0 > kRoughReach || dz0 < -kRoughReach)
+                    roughOnly = false;
+                double l = (float)System.Math.Sqrt((double)dx0 * dx0 + (double)dy0 * dy0 + (double)dz0 * dz0);
+                q0 = ((long)dx0 * dix + (long)dy0 * diy + (long)dz0 * diz) * (double)kLinecastDirectionLength / l;
             }
-            long s1 = 0;
-            if (v1.x != curX || v1.y != curY || v1.z != curZ)
+            if ((dx1 | dy1 | dz1) != 0)
             {
-                int dx = unchecked(v1.x - curX), dy = unchecked(v1.y - curY), dz = unchecked(v1.z - curZ);
-                float length = (float)System.Math.Sqrt((double)dx * dx + (double)dy * dy + (double)dz * dz);
-                if (length != 0f)
-                {
-                    double l = length;
-                    dx = Int3.RoundHalfEven((double)(float)unchecked(dx * kLinecastDirectionLength) / l);
-                    dy = Int3.RoundHalfEven((double)(float)unchecked(dy * kLinecastDirectionLength) / l);
-                    dz = Int3.RoundHalfEven((double)(float)unchecked(dz * kLinecastDirectionLength) / l);
-                }
-                s1 = unchecked(dx * dix + dy * diy + dz * diz);
+                if (dx1 > kRoughReach || dx1 < -kRoughReach || dy1 > kRoughReach || dy1 < -kRoughReach ||
+                    dz1 > kRoughReach || dz1 < -kRoughReach)
+                    roughOnly = false;
+                double l = (float)System.Math.Sqrt((double)dx1 * dx1 + (double)dy1 * dy1 + (double)dz1 * dz1);
+                q1 = ((long)dx1 * dix + (long)dy1 * diy + (long)dz1 * diz) * (double)kLinecastDirectionLength / l;
             }
-            long s2 = 0;
-            if (v2.x != curX || v2.y != curY || v2.z != curZ)
+            if ((dx2 | dy2 | dz2) != 0)
             {
-                int dx = unchecked(v2.x - curX), dy = unchecked(v2.y - curY), dz = unchecked(v2.z - curZ);
-                float length = (float)System.Math.Sqrt((double)dx * dx + (double)dy * dy + (double)dz * dz);
-                if (length != 0f)
-                {
-                    double l = length;
-                    dx = Int3.RoundHalfEven((double)(float)unchecked(dx * kLinecastDirectionLength) / l);
-                    dy = Int3.RoundHalfEven((double)(float)unchecked(dy * kLinecastDirectionLength) / l);
-                    dz = Int3.RoundHalfEven((double)(float)unchecked(dz * kLinecastDirectionLength) / l);
-                }
-                s2 = unchecked(dx * dix + dy * diy + dz * diz);
+                if (dx2 > kRoughReach || dx2 < -kRoughReach || dy2 > kRoughReach || dy2 < -kRoughReach ||
+                    dz2 > kRoughReach || dz2 < -kRoughReach)
+                    roughOnly = false;
+                double l = (float)System.Math.Sqrt((double)dx2 * dx2 + (double)dy2 * dy2 + (double)dz2 * dz2);
+                q2 = ((long)dx2 * dix + (long)dy2 * diy + (long)dz2 * diz) * (double)kLinecastDirectionLength / l;
             }
-            int best = 0;
-            if (s0 < s1)
-                best = 1;
-            if ((best == 0 ? s0 : s1) < s2)
-                best = 2;
+            int best = q0 >= q1 ? (q0 >= q2 ? 0 : 2) : (q1 >= q2 ? 1 : 2);
+            double lead = best == 0 ? (q1 > q2 ? q0 - q1 : q0 - q2)
+                          : best == 1 ? (q0 > q2 ? q1 - q0 : q1 - q2)
+                                      : (q0 > q1 ? q2 - q0 : q2 - q1);
+            bool sided = false;
+            if (!roughOnly || !(lead > roughMargin) || step == kLinecastFirstReportedStep ||
+                step == kLinecastFirstReportedStep + 1)
+            {
+                s0 = Side(dx0, dy0, dz0, dix, diy, diz);
+                s1 = Side(dx1, dy1, dz1, dix, diy, diz);
+                s2 = Side(dx2, dy2, dz2, dix, diy, diz);
+                sided = true;
+                best = 0;
+                if (s0 < s1)
+                    best = 1;
+                if ((best == 0 ? s0 : s1) < s2)
+                    best = 2;
+            }
             int a = best == 0 ? c0 : best == 1 ? c1 : c2;
             if (step == kLinecastFirstReportedStep || step == kLinecastFirstReportedStep + 1)
                 Debug.Log(GameLiterals.LinecastStepStart + step.ToString(CultureInfo.InvariantCulture) +
@@ -233,6 +261,12 @@ public partial class MeshGraphType : ILineTestable
                 second = best == 2 ? 0 : best + 1;
             else
             {
+                if (!sided)
+                {
+                    s0 = Side(dx0, dy0, dz0, dix, diy, diz);
+                    s1 = Side(dx1, dy1, dz1, dix, diy, diz);
+                    s2 = Side(dx2, dy2, dz2, dix, diy, diz);
+                }
                 int first = best == 0 ? 1 : 0, other = 3 - best - first;
                 second = Pick(other, s0, s1, s2) > Pick(first, s0, s1, s2) ? other : first;
             }

@@ -258,20 +258,25 @@ namespace TriangleGraphTests
         // Seeded floors (flat and hilly, at the origin and far from it, with holes and unwalkable
         // triangles) and lines from inside their triangles, from corners and from wrong hints, short
         // and long, thin and thick: the walk answers as its first form in every field of the hit,
-        // and logs and draws the same.
-        [TestCase(1, 0f, 0f)]
-        [TestCase(2, 0.4f, 0f)]
-        [TestCase(3, 0f, 3000f)]
-        [TestCase(4, 1.5f, -2500f)]
-        public void SeededWalksAnswerAsTheFirstForm(int seed, float hills, float away)
+        // and logs and draws the same. Two more: cells of 250 units, whose corners lie beyond the
+        // reach of the walk's quick side test, and a plain lattice walked from its corners at
+        // multiples of 45 degrees, where corners lie equally far along the walk.
+        [TestCase(1, 0f, 0f, 1f, false)]
+        [TestCase(2, 0.4f, 0f, 1f, false)]
+        [TestCase(3, 0f, 3000f, 1f, false)]
+        [TestCase(4, 1.5f, -2500f, 1f, false)]
+        [TestCase(5, 0.4f, 0f, 250f, false)]
+        [TestCase(6, 0f, 0f, 1f, true)]
+        public void SeededWalksAnswerAsTheFirstForm(int seed, float hills, float away, float scale, bool lattice)
         {
             System.Random random = new System.Random(seed);
-            MeshGraphType graph = JitteredFloor(24, 1330 + seed);
-            if (hills != 0f || away != 0f)
+            MeshGraphType graph = JitteredFloor(24, 1330 + seed, !lattice);
+            if (hills != 0f || away != 0f || scale != 1f)
             {
                 Vector3[] v = graph.SourceMesh.vertices;
                 for (int i = 0; i < v.Length; i++)
-                    v[i] = new Vector3(v[i].x + away, (float)random.NextDouble() * hills, v[i].z - away * 0.5f);
+                    v[i] = new Vector3(v[i].x * scale + away, (float)random.NextDouble() * hills,
+                                       v[i].z * scale - away * 0.5f);
                 bool[] walkable = Array.ConvertAll(graph.nodeArray, n => n.walkable);
                 graph = Build(v, graph.SourceMesh.triangles);
                 for (int i = 0; i < walkable.Length; i++)
@@ -290,12 +295,13 @@ namespace TriangleGraphTests
                     u = 1f - u;
                     w = 1f - w;
                 }
-                Vector3 start = s % 7 == 0 ? a : a + (b - a) * u + (c - a) * w;
-                double angle = random.NextDouble() * 2 * Math.PI;
-                float length = s % 5 == 0 ? 10f + (float)random.NextDouble() * 25f
-                                          : 0.2f + (float)random.NextDouble() * 6f;
-                Vector3 end = start + new Vector3((float)Math.Cos(angle), (float)random.NextDouble() - 0.5f,
-                                                  (float)Math.Sin(angle)) * length;
+                Vector3 start = s % 7 == 0 || lattice ? a : a + (b - a) * u + (c - a) * w;
+                double angle = lattice ? random.Next(8) * Math.PI / 4 : random.NextDouble() * 2 * Math.PI;
+                float length = (s % 5 == 0 ? 10f + (float)random.NextDouble() * 25f
+                                           : 0.2f + (float)random.NextDouble() * 6f) *
+                               scale;
+                float rise = lattice ? 0f : (float)random.NextDouble() - 0.5f;
+                Vector3 end = start + new Vector3((float)Math.Cos(angle), rise, (float)Math.Sin(angle)) * length;
                 PathNode hint = s % 11 == 0 ? nodes[random.Next(nodes.Length)] : node;
                 bool thick = s % 4 == 0;
                 float thickness = thick ? 0.02f + (float)random.NextDouble() * 0.3f : 0f;
@@ -312,16 +318,16 @@ namespace TriangleGraphTests
 
         // --- Against shapely ---
 
-        // side x side unit cells with jittered inner corners; about 8 % of the cells are holes and
-        // 3 % of the remaining triangles unwalkable.
-        static MeshGraphType JitteredFloor(int side, int seed)
+        // side x side unit cells with jittered inner corners (unless jitter is false); about 8 %
+        // of the cells are holes and 3 % of the remaining triangles unwalkable.
+        static MeshGraphType JitteredFloor(int side, int seed, bool jitter = true)
         {
             System.Random random = new System.Random(seed);
             Vector3[] v = new Vector3[(side + 1) * (side + 1)];
             for (int z = 0; z <= side; z++)
                 for (int x = 0; x <= side; x++)
                 {
-                    bool inner = x > 0 && z > 0 && x < side && z < side;
+                    bool inner = jitter && x > 0 && z > 0 && x < side && z < side;
                     float jx = inner ? random.Next(-15, 16) * 0.01f : 0f,
                           jz = inner ? random.Next(-15, 16) * 0.01f : 0f;
                     v[z * (side + 1) + x] = V(x + jx, z + jz);

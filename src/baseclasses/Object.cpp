@@ -14,6 +14,7 @@
 #include "core/Logging.h"
 #include "core/MemoryManager.h"
 #include "core/Mutex.h"
+#include "core/SlotPool.h"
 
 namespace {
 
@@ -84,6 +85,17 @@ void* AllocateObjectMemory(size_t size, size_t alignment, MemoryLabel label) {
 }
 
 void FreeObjectMemory(void* memory, MemoryLabel label) { FreeWithLabel(memory, label); }
+
+namespace {
+// 256 slots of 320 bytes (80 KiB) a chunk; made on first use and kept for the process's life,
+// as the objects in it may outlive every static destructor.
+SlotPool& ObjectSlots() {
+  static SlotPool* pool = new SlotPool(kPooledObjectSlotSize, 256, kMemBaseObject);
+  return *pool;
+}
+}  // namespace
+
+void* AllocatePooledObjectMemory() { return ObjectSlots().Allocate(); }
 
 // ---------------------------------------------------------------------------------------------
 // Object
@@ -402,8 +414,12 @@ void Object::SetIsPersistent(Object* object, bool persistent) {
 void FreeObject(Object* object) {
   if (object == nullptr) return;
   MemoryLabel label = object->GetMemoryLabel();
+  const bool pooled = object->HasPooledMemory();
   object->~Object();
-  FreeObjectMemory(object, label);
+  if (pooled)
+    ObjectSlots().Free(object);
+  else
+    FreeObjectMemory(object, label);
 }
 
 void DestroyObjectNow(Object* object) {

@@ -143,6 +143,9 @@ class Object {
 
   SInt32 GetInstanceID() const { return m_InstanceID; }
   bool IsPersistent() const { return (m_Flags & kPersistentFlag) != 0; }
+  // Whether the object's memory is a slot of the object pool (see PoolsObjectMemory).
+  bool HasPooledMemory() const { return (m_Flags & kPooledMemoryFlag) != 0; }
+  static void MarkPooledMemory(Object& object) { object.m_Flags |= kPooledMemoryFlag; }
   MemoryLabel GetMemoryLabel() const { return m_MemoryLabel; }
   int GetHideFlags() const { return m_HideAndMarkBits & 0xF; }
   // The hide flag of objects that are never saved; a single level load keeps them alive.
@@ -232,7 +235,7 @@ class Object {
   static const UInt32* s_DerivationWords;
   static int s_DerivationClassCount;
 
-  enum { kPersistentFlag = 1 };
+  enum { kPersistentFlag = 1, kPooledMemoryFlag = 2 };
   SInt32 m_InstanceID = 0;
   UInt8 m_Flags = 0;
   MemoryLabel m_MemoryLabel;
@@ -254,8 +257,29 @@ struct ObjectProducer<T, true> {
 void* AllocateObjectMemory(size_t size, size_t alignment, MemoryLabel label);
 void FreeObjectMemory(void* memory, MemoryLabel label);
 
+// Classes whose objects are walked every frame by the thousand (script behaviours on the update
+// lists) say so with a specialisation: objects of such a class made under the default label take
+// a slot of one pool of object slots, so that they lie together instead of wherever the heap has
+// room. Null when the pool cannot grow; FreeObject gives the slot back.
+template <class T>
+struct PoolsObjectMemory {
+  static constexpr bool value = false;
+};
+constexpr size_t kPooledObjectSlotSize = 320;
+void* AllocatePooledObjectMemory();
+
 template <class T, bool IsAbstract>
 Object* ObjectProducer<T, IsAbstract>::Produce(MemoryLabel label, ObjectCreationMode mode) {
+  if constexpr (PoolsObjectMemory<T>::value && sizeof(T) <= kPooledObjectSlotSize &&
+                alignof(T) <= 16) {
+    if (label == kMemBaseObject) {
+      if (void* memory = AllocatePooledObjectMemory()) {
+        T* object = new (memory) T(label, mode);
+        Object::MarkPooledMemory(*object);
+        return object;
+      }
+    }
+  }
   void* memory = AllocateObjectMemory(sizeof(T), alignof(T), label);
   return new (memory) T(label, mode);
 }

@@ -200,3 +200,11 @@ class MonoBehaviour : public Behaviour {
   IDList* m_GUIIDList = nullptr;
   ScriptingGCHandle m_GUIIDListHandle = 0;
 };
+
+// The update lists call every script behaviour each frame: their objects share the pool's pages.
+template <>
+struct PoolsObjectMemory<MonoBehaviour> {
+  static constexpr bool value = true;
+};
+static_assert(sizeof(MonoBehaviour) <= kPooledObjectSlotSize,
+              "a script behaviour no longer fits a pooled object slot");

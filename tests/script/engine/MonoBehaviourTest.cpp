@@ -87,6 +87,33 @@ TEST_F(MonoBehaviourTest, FreeStandingScriptObjectRunsOnEnableBeforeAwake) {
   DestroyObjectNow(object);
 }
 
+// Script behaviours of the default label take the object pool's slots, so that the update lists
+// walk few pages; a destroyed behaviour's slot serves the next one, constructed afresh.
+TEST_F(MonoBehaviourTest, ScriptBehavioursOfTheDefaultLabelShareThePooledSlots) {
+  MonoBehaviour* first = NewObject<MonoBehaviour>();
+  MonoBehaviour* other = NewObject<MonoBehaviour>(kMemBaseObjectTemp);
+  Korva::GameObject* gameObject = NewObject<Korva::GameObject>();
+  EXPECT_TRUE(first->HasPooledMemory());
+  EXPECT_FALSE(other->HasPooledMemory());
+  EXPECT_FALSE(gameObject->HasPooledMemory());
+  EXPECT_EQ(other->GetMemoryLabel(), kMemBaseObjectTemp);
+  first->Reset();
+  first->SetScript(Script("FreeObject"));
+  first->AwakeFromLoad(kAwakeCreatedAtRuntime);
+  ASSERT_NE(first->GetInstance(), nullptr);
+  MonoBehaviour* const slot = first;
+  DestroyObjectNow(first);
+  MonoBehaviour* next = NewObject<MonoBehaviour>();
+  EXPECT_EQ(next, slot);
+  EXPECT_TRUE(next->HasPooledMemory());
+  EXPECT_EQ(next->GetInstance(), nullptr);
+  EXPECT_FALSE(next->IsStartCalled());
+  EXPECT_EQ(Object::LookupInstanceID(next->GetInstanceID()), next);
+  DestroyObjectNow(next);
+  DestroyObjectNow(other);
+  DestroyObjectNow(gameObject);
+}
+
 TEST_F(MonoBehaviourTest, WarnsAndStaysWithoutInstanceForUnusableScripts) {
   const struct {
     const char* className;

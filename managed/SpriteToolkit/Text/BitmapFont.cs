@@ -104,6 +104,8 @@ public class BitmapFont
     // first % 64 (null while there is none): measuring tests a pair here, without reading the
     // second character's own tables first.
     ulong[] lowPairs;
+    // 1 for each character below 256 that kerns after a character below 256 (null with lowPairs).
+    byte[] lowSeconds;
     protected BitmapFontChar[] chars;
     protected string face;
     protected int lineHeight;
@@ -146,6 +148,7 @@ public class BitmapFont
     internal int[] LowSlots { get { return lowSlots; } }
     internal BitmapFontChar[] CharTable { get { return chars; } }
     internal ulong[] LowPairs { get { return lowPairs; } }
+    internal byte[] LowSeconds { get { return lowSeconds; } }
 
     public void Load(TextAsset asset)
     {
@@ -329,8 +332,13 @@ public class BitmapFont
         c.AddKerning(previous, amount);
         if (first < 256 && second < 256)
         {
-            if (lowPairs == null) lowPairs = new ulong[1024];
+            if (lowPairs == null)
+            {
+                lowPairs = new ulong[1024];
+                lowSeconds = new byte[256];
+            }
             lowPairs[second << 2 | first >> 6] |= 1UL << (first & 63);
+            lowSeconds[second] = 1;
         }
         return true;
     }

@@ -124,6 +124,8 @@ public partial class SpriteText
     // is left holding the display, as WrapCharacter leaves it.
     void WrapUntagged(string s, char mask)
     {
+        if (s.Length >= RunWrapMinimum && !password && lastWhite < 0 && lastWhiteSource < 0 && WrapUntaggedInRuns(s))
+            return;
         // every character adds itself and at most one line feed
         if (wrapChars.Length < 2 * s.Length) wrapChars = new char[2 * s.Length];
         char[] b = wrapChars;
@@ -222,6 +224,286 @@ public partial class SpriteText
         remaining = left;
         displayBuilder.Append(b, 0, length);
         displayText = new string(b, 0, length);
+    }
+
+    // Below this length a text wraps in the loop above: the advance table costs more to fill
+    // than the passes save.
+    const int RunWrapMinimum = 32;
+    static readonly byte[] WhiteBelow256 = WhiteTable();
+    // The scaled advance of every character below 256 without kerning, and of each character
+    // of the text being wrapped.
+    float[] lowAdvances = new float[256];
+    float[] wrapAdvances = new float[0];
+    // The characters whose pair with the one before kerns.
+    int[] wrapKerned = new int[0];
+
+    static byte[] WhiteTable()
+    {
+        byte[] white = new byte[256];
+        for (int c = 0; c < 256; ++c)
+        {
+            char ch = (char)c;
+            white[c] = (byte)((ch < 128 ? ch == ' ' || (ch >= '\t' && ch <= '\r') : char.IsWhiteSpace(ch)) ? 1 : 0);
+        }
+        return white;
+    }
+
+    // The scaled advance of each character below 256 without kerning, as the loop computes it:
+    // -1 at an advance of minus zero, else 1 when none is below zero or NaN, else 0. This and
+    // the loops below are methods of their own, so that the runtime keeps their few locals in
+    // registers.
+    static unsafe int ScaledAdvances(int* low, BitmapFontChar[] table, float unit, float spacing, float* own)
+    {
+        int falls = 1;
+        for (int c = 0; c < 256; ++c)
+        {
+            int slot = low[c];
+            float texels = 0;
+            if (slot >= 0)
+            {
+                float x = table[slot].xAdvance;
+                if (*(int*)&x == int.MinValue) return -1;
+                texels = x;
+            }
+            float a = texels * unit * spacing;
+            own[c] = a;
+            if (!(a >= 0)) falls = 0;
+        }
+        return falls;
+    }
+
+    // Each character's advance from the table, and the first line feed's index (left as it is
+    // where there is none); false at a character from 256 on.
+    static unsafe bool PlainAdvances(char* text, int n, float* own, float* advance, int* feed)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            int ch = text[i];
+            // one test for both the characters below 11 and those from 256 on
+            if ((uint)(ch - 11) >= 245u)
+            {
+                if (ch >= 256) return false;
+                if (ch == '\n' && *feed < 0) *feed = i;
+            }
+            advance[i] = own[ch];
+        }
+        return true;
+    }
+
+    // PlainAdvances, also listing in `hits` each i from 1 on whose pair with the character before
+    // kerns (`seconds` marks the characters that kern after any); their number, or -1 at a
+    // character from 256 on.
+    static unsafe int KernedAdvances(char* text, int n, float* own, float* advance, ulong* kerned, byte* seconds,
+                                     int* hits, int* feed)
+    {
+        int count = 0;
+        int previous = text[0];
+        if (previous >= 256) return -1;
+        if (previous == '\n') *feed = 0;
+        advance[0] = own[previous];
+        for (int i = 1; i < n; ++i)
+        {
+            int ch = text[i];
+            if ((uint)(ch - 11) >= 245u)
+            {
+                if (ch >= 256) return -1;
+                if (ch == '\n' && *feed < 0) *feed = i;
+            }
+            advance[i] = own[ch];
+            if (seconds[ch] != 0 && (kerned[ch << 2 | previous >> 6] & (1UL << (previous & 63))) != 0)
+                hits[count++] = i;
+            previous = ch;
+        }
+        return count;
+    }
+
+    // Subtracts the advances from `from` on from the width left, up to the first that leaves it
+    // below zero (or NaN), whose index it returns, or to `end`. Eight at a time while the line
+    // holds them: where no advance is below zero (`falls`), the width left after the eighth is
+    // the least, and each step is the loop's own single-precision subtraction, only kept in a
+    // register.
+    static unsafe int Subtract(float* advance, int from, int end, ref float left, bool falls)
+    {
+        float l = left;
+        int i = from;
+        if (falls)
+        {
+            for (; i + 8 <= end; i += 8)
+            {
+                float after = l - advance[i] - advance[i + 1] - advance[i + 2] - advance[i + 3] - advance[i + 4] -
+                              advance[i + 5] - advance[i + 6] - advance[i + 7];
+                if (!(after >= 0)) break;
+                l = after;
+            }
+            if (i + 4 <= end)
+            {
+                float after = l - advance[i] - advance[i + 1] - advance[i + 2] - advance[i + 3];
+                if (after >= 0)
+                {
+                    l = after;
+                    i += 4;
+                }
+            }
+        }
+        for (; i < end; ++i)
+        {
+            l -= advance[i];
+            if (!(l >= 0)) break;
+        }
+        left = l;
+        return i;
+    }
+
+    // WrapUntagged's result in passes, for a text all below 256 and a font without an advance of
+    // minus zero (which the loop's "+ kerning" turns into plus zero): each character's scaled
+    // advance, computed as the loop computes it (the plain ones from a table, then the kerned
+    // pairs), and then the width left on the line, which between breaks and line feeds is only
+    // subtracted from; the display is copied in runs, and the breaks take the loop's steps in
+    // its order. False, with nothing changed, where the loop must wrap the text.
+    unsafe bool WrapUntaggedInRuns(string s)
+    {
+        int n = s.Length;
+        BitmapFont f = font;
+        int[] low = f.LowSlots;
+        BitmapFontChar[] table = f.CharTable;
+        ulong[] pairs = f.LowPairs;
+        float unit = worldUnitsPerTexel, spacing = characterSpacing;
+        if (wrapAdvances.Length < n)
+        {
+            wrapAdvances = new float[System.Math.Max(n, 2 * wrapAdvances.Length)];
+            wrapKerned = new int[wrapAdvances.Length];
+        }
+        float[] advances = wrapAdvances;
+        // whether no advance is below zero (or NaN), so that the width left only falls
+        bool falls;
+        int feed = -1;
+        fixed (char* text = s)
+        fixed (float* advance = advances, own = lowAdvances)
+        fixed (int* slots = low)
+        {
+            int scaled = ScaledAdvances(slots, table, unit, spacing, own);
+            if (scaled < 0) return false;
+            falls = scaled > 0;
+            if (pairs == null)
+            {
+                if (!PlainAdvances(text, n, own, advance, &feed)) return false;
+            }
+            else
+            {
+                // the kerned pairs count but where white space is followed by a character that
+                // is not
+                int[] hits = wrapKerned;
+                int count;
+                fixed (ulong* kerned = pairs)
+                fixed (byte* seconds = f.LowSeconds)
+                fixed (int* hit = hits)
+                    count = KernedAdvances(text, n, own, advance, kerned, seconds, hit, &feed);
+                if (count < 0) return false;
+                byte[] isWhite = WhiteBelow256;
+                for (int k = 0; k < count; ++k)
+                {
+                    int i = hits[k];
+                    int ch = text[i], previous = text[i - 1];
+                    if ((isWhite[previous] != 0 && isWhite[ch] == 0) || low[ch] < 0) continue;
+                    BitmapFontChar glyph = table[low[ch]];
+                    float texels = glyph.xAdvance + glyph.lowAmounts[glyph.lowOrder[previous]];
+                    float a = texels * unit * spacing;
+                    advance[i] = a;
+                    if (!(a >= 0)) falls = false;
+                }
+            }
+        }
+        if (wrapChars.Length < 2 * n) wrapChars = new char[2 * n];
+        char[] b = wrapChars;
+        int length = 0, copied = 0;
+        int white = lastWhite, whiteSource = lastWhiteSource;
+        // white space is looked for up to `scanned`; every break inserted so far is at or before it
+        int scanned = -1, inserted = 0;
+        float width = maxWidth, left = width;
+        fixed (float* advance = advances)
+        fixed (byte* isWhite = WhiteBelow256)
+        {
+            // the next line feed, looked for again only once passed (-1: none left)
+            for (int start = 0; start < n;)
+            {
+                if (feed >= 0 && feed < start) feed = s.IndexOf('\n', start);
+                int end = feed < 0 ? n : feed;
+                int i = Subtract(advance, start, end, ref left, falls);
+                if (i == end)
+                {
+                    if (feed < 0) break;
+                    // the line feed: white space that starts the line again
+                    s.CopyTo(copied, b, length, feed + 1 - copied);
+                    length += feed + 1 - copied;
+                    copied = feed + 1;
+                    left = width;
+                    ++lineBreakCount;
+                    white = length - 1;
+                    whiteSource = feed;
+                    scanned = feed;
+                    left -= advance[feed];
+                    if (left >= 0)
+                    {
+                        start = feed + 1;
+                        continue;
+                    }
+                }
+                else
+                {
+                    s.CopyTo(copied, b, length, i + 1 - copied);
+                    length += i + 1 - copied;
+                    copied = i + 1;
+                    for (int k = i; k > scanned; --k)
+                        if (isWhite[s[k]] != 0)
+                        {
+                            whiteSource = k;
+                            white = k + inserted;
+                            break;
+                        }
+                    scanned = i;
+                }
+                char ch = s[i];
+                if (i == white)
+                {
+                    left = width;
+                }
+                else
+                {
+                    float word = f.GetWidth(b, length, white + 1, i) * unit * spacing;
+                    left = width - word;
+                }
+                if (left >= 0)
+                {
+                    if (white >= 0)
+                    {
+                        b[white] = '\n';
+                        newlineInserts.Add(new NewlineInsertInfo(whiteSource, 0));
+                        ++lineBreakCount;
+                    }
+                }
+                else if (length > 0)
+                {
+                    b[length] = b[length - 1];
+                    b[length - 1] = '\n';
+                    ++length;
+                    ++inserted;
+                    BitmapFontChar glyph = f.GetChar(ch);
+                    float single = (glyph != null ? glyph.xAdvance : 0) * unit * spacing;
+                    left = width - single;
+                    newlineInserts.Add(new NewlineInsertInfo(i, 1));
+                    ++lineBreakCount;
+                }
+                start = i + 1;
+            }
+        }
+        s.CopyTo(copied, b, length, n - copied);
+        length += n - copied;
+        lastWhite = white;
+        lastWhiteSource = whiteSource;
+        remaining = left;
+        displayBuilder.Append(b, 0, length);
+        displayText = new string(b, 0, length);
+        return true;
     }
 
     void BuildTagged(string s, char mask)

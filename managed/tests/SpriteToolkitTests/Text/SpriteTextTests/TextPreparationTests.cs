@@ -280,14 +280,14 @@ namespace SpriteTextTests
             }
         }
 
-        // The wrapping of an untagged text as first written, with a font of one local unit a texel.
+        // The wrapping of an untagged text as first written.
         static string WrappedAsFirstWritten(SpriteText t, string s, System.Collections.Generic.List<int> inserts,
                                             ref int breaks)
         {
             BitmapFont font = t.Font;
             System.Text.StringBuilder b = new System.Text.StringBuilder();
             int lastWhite = -1, lastWhiteSource = -1;
-            float remaining = t.maxWidth, unit = 1;
+            float remaining = t.maxWidth, unit = t.characterSize / font.FontSize;
             for (int i = 0; i < s.Length; ++i)
             {
                 char ch = s[i];
@@ -364,18 +364,75 @@ namespace SpriteTextTests
             }
         }
 
+        // A font of the characters with the advances, kerned by the pairs (first, second, amount).
+        static BitmapFont FontOf(string ids, int[] advances, int[] pairs)
+        {
+            string descriptor = "info face=\"Made\" size=10\ncommon lineHeight=12 base=8 scaleW=64 scaleH=64 " +
+                                "pages=1\npage id=0 file=\"made.png\"\nchars count=" + ids.Length + "\n";
+            for (int k = 0; k < ids.Length; ++k)
+                descriptor += "char id=" + (int)ids[k] + " x=0 y=0 width=5 height=8 xoffset=0 yoffset=0 xadvance=" +
+                              advances[k] + " page=0 chnl=15\n";
+            descriptor += "kernings count=" + pairs.Length / 3 + "\n";
+            for (int k = 0; k < pairs.Length; k += 3)
+                descriptor +=
+                    "kerning first=" + pairs[k] + " second=" + pairs[k + 1] + " amount=" + pairs[k + 2] + "\n";
+            return BitmapFont.FromText(descriptor, "made.fnt");
+        }
+
+        [Test]
+        public void WrappingWithOtherAdvancesBreaksWhereItsFirstWritingBroke()
+        {
+            // uneven advances; then a pair kerned below nothing, a glyph of no advance and one
+            // going back
+            BitmapFont[] fonts = {
+                FontOf(" ABCDE", new[] { 3, 5, 7, 11, 13, 17 }, new[] { 65, 66, -2, 67, 65, -1, 32, 65, 1 }),
+                FontOf(" ABCDE", new[] { 4, 5, 0, -3, 23, 6 }, new[] { 65, 65, -7, 68, 32, 2, 32, 65, -1 }),
+            };
+            try
+            {
+                for (int k = 0; k < fonts.Length; ++k)
+                {
+                    text.SetFont(fonts[k], TextScene.FixtureMaterial);
+                    CheckWrappingAsFirstWritten("ABCDEAB CDE  \n.\u00A0", 29 + k);
+                }
+            }
+            finally
+            {
+                text.SetFont(TextScene.FixtureDefinition, TextScene.FixtureMaterial);
+            }
+        }
+
+        // Short texts and long ones (the long ones wrap by runs of advances), at one local unit a
+        // texel and at another size.
         void CheckWrappingAsFirstWritten(string letters, int seed)
         {
-            Assert.AreEqual((float)text.Font.FontSize, text.characterSize, "one local unit a texel");
+            float size = text.characterSize;
             System.Random random = new System.Random(seed);
             for (int round = 0; round < 400; ++round)
             {
-                char[] chars = new char[random.Next(60)];
+                bool longer = random.Next(3) == 0;
+                char[] chars = new char[longer ? 20 + random.Next(400) : random.Next(60)];
                 for (int i = 0; i < chars.Length; ++i)
                     chars[i] = letters[random.Next(random.Next(4) == 0 ? letters.Length : 12)];
                 string s = new string(chars);
-                text.maxWidth = 3 + random.Next(70);
-                text.characterSpacing = random.Next(3) == 0 ? 1.3f : 1;
+                bool summed = longer && random.Next(2) == 0;
+                text.SetCharacterSize(summed || random.Next(3) == 0 ? size * 0.7f : size);
+                text.characterSpacing = summed || random.Next(3) == 0 ? 1.3f : 1;
+                text.maxWidth = 3 + random.Next(longer ? 200 : 70);
+                if (summed)
+                {
+                    // a width that the first k advances sum to, k a multiple of four: the width
+                    // left lands on zero or a bit beside it, at the end of a run of advances,
+                    // where subtracting them in another order than the first writing's shows
+                    float unit = text.characterSize / text.Font.FontSize, sum = 0;
+                    int k = System.Math.Min(4 * (1 + random.Next(15)), s.Length);
+                    for (int i = 0; i < k; ++i)
+                        sum += (i == 0 || (char.IsWhiteSpace(s[i - 1]) && !char.IsWhiteSpace(s[i]))
+                                    ? text.Font.GetAdvance(s[i])
+                                    : text.Font.GetAdvance(s[i - 1], s[i])) *
+                               unit * text.characterSpacing;
+                    if (sum > 0) text.maxWidth = sum;
+                }
                 text.password = random.Next(5) == 0;
                 text.ResetLineBreakCount();
                 text.SetText(s);
@@ -393,6 +450,7 @@ namespace SpriteTextTests
                 CollectionAssert.AreEqual(inserts, got, what);
             }
             text.characterSpacing = 1;
+            text.SetCharacterSize(size);
         }
 
         [Test]

@@ -236,6 +236,8 @@ public partial class SpriteText
     float[] wrapAdvances = new float[0];
     // The characters whose pair with the one before kerns.
     int[] wrapKerned = new int[0];
+    // Per character below 256: 1 where it kerns after some character, 2 for the line feed.
+    byte[] wrapClasses = new byte[256];
 
     static byte[] WhiteTable()
     {
@@ -248,14 +250,26 @@ public partial class SpriteText
         return white;
     }
 
-    // The scaled advance of each character below 256 without kerning, as the loop computes it:
-    // -1 at an advance of minus zero, else 1 when none is below zero or NaN, else 0. This and
-    // the loops below are methods of their own, so that the runtime keeps their few locals in
-    // registers.
-    static unsafe int ScaledAdvances(int* low, BitmapFontChar[] table, float unit, float spacing, float* own)
+    // What the advances of a text allow the subtraction: none is below zero or NaN (Falls), and
+    // each is a whole number from 0 to 65536 (Whole).
+    const int Falls = 1, Whole = 2;
+
+    static unsafe int KindOf(float a)
     {
-        int falls = 1;
-        for (int c = 0; c < 256; ++c)
+        if (!(a >= 0)) return 0;
+        if (a <= 65536 && (float)(int)a == a && *(int*)&a != int.MinValue) return Falls | Whole;
+        return Falls;
+    }
+
+    // The scaled advance of each character from `from` to `to` (below 256) without kerning, as
+    // the loop computes it: -1 at an advance of minus zero, else what they allow. This and the
+    // loops below are methods of their own, so that the runtime keeps their few locals in
+    // registers.
+    static unsafe int ScaledAdvances(int* low, BitmapFontChar[] table, float unit, float spacing, float* own,
+                                     int from, int to)
+    {
+        int kind = Falls | Whole;
+        for (int c = from; c < to; ++c)
         {
             int slot = low[c];
             float texels = 0;
@@ -267,66 +281,64 @@ public partial class SpriteText
             }
             float a = texels * unit * spacing;
             own[c] = a;
-            if (!(a >= 0)) falls = 0;
+            // KindOf, written out
+            if (!(a >= 0))
+                kind = 0;
+            else if (!(a <= 65536 && (float)(int)a == a && *(int*)&a != int.MinValue))
+                kind &= Falls;
         }
-        return falls;
+        return kind;
     }
 
-    // Each character's advance from the table, and the first line feed's index (left as it is
-    // where there is none); false at a character from 256 on.
-    static unsafe bool PlainAdvances(char* text, int n, float* own, float* advance, int* feed)
+    // Each character's advance from the table (read at the character's low byte); the first
+    // line feed's index in *feed (left as it is where there is none); in `hits` each i whose
+    // pair with the character before kerns, their number in *count. `classes` marks the
+    // characters that kern after any (1) and the line feed (2). Returns the characters' bits
+    // or'ed: from 256 on the advances are not the text's.
+    static unsafe int Advances(char* text, int n, float* own, float* advance, byte* classes, ulong* kerned,
+                               int* hits, int* count, int* feed)
     {
-        for (int i = 0; i < n; ++i)
+        int all = 0, found = 0;
+        // walked by pointers: the runtime does not fold an index into the addressing
+        char* at = text;
+        char* end = text + n;
+        float* to = advance;
+        for (; at < end; ++at, ++to)
         {
-            int ch = text[i];
-            // one test for both the characters below 11 and those from 256 on
-            if ((uint)(ch - 11) >= 245u)
-            {
-                if (ch >= 256) return false;
-                if (ch == '\n' && *feed < 0) *feed = i;
-            }
-            advance[i] = own[ch];
+            int ch = *at;
+            all |= ch;
+            *to = own[ch & 255];
+            int kind = classes[ch & 255];
+            if (kind == 0) continue;
+            int i = (int)(at - text);
+            if ((kind & 2) != 0 && ch == '\n' && *feed < 0) *feed = i;
+            if ((kind & 1) == 0 || i == 0 || ch >= 256) continue;
+            int previous = at[-1];
+            if (previous < 256 && (kerned[ch << 2 | previous >> 6] & (1UL << (previous & 63))) != 0)
+                hits[found++] = i;
         }
-        return true;
-    }
-
-    // PlainAdvances, also listing in `hits` each i from 1 on whose pair with the character before
-    // kerns (`seconds` marks the characters that kern after any); their number, or -1 at a
-    // character from 256 on.
-    static unsafe int KernedAdvances(char* text, int n, float* own, float* advance, ulong* kerned, byte* seconds,
-                                     int* hits, int* feed)
-    {
-        int count = 0;
-        int previous = text[0];
-        if (previous >= 256) return -1;
-        if (previous == '\n') *feed = 0;
-        advance[0] = own[previous];
-        for (int i = 1; i < n; ++i)
-        {
-            int ch = text[i];
-            if ((uint)(ch - 11) >= 245u)
-            {
-                if (ch >= 256) return -1;
-                if (ch == '\n' && *feed < 0) *feed = i;
-            }
-            advance[i] = own[ch];
-            if (seconds[ch] != 0 && (kerned[ch << 2 | previous >> 6] & (1UL << (previous & 63))) != 0)
-                hits[count++] = i;
-            previous = ch;
-        }
-        return count;
+        *count = found;
+        return all;
     }
 
     // Subtracts the advances from `from` on from the width left, up to the first that leaves it
-    // below zero (or NaN), whose index it returns, or to `end`. Eight at a time while the line
-    // holds them: where no advance is below zero (`falls`), the width left after the eighth is
-    // the least, and each step is the loop's own single-precision subtraction, only kept in a
-    // register.
-    static unsafe int Subtract(float* advance, int from, int end, ref float left, bool falls)
+    // below zero (or NaN), whose index it returns, or to `end`. Where the advances are whole
+    // numbers and the width left is one below 2^23, every difference is exact, so the sum of the
+    // advances is compared instead, in integers. Else, eight at a time while the line holds them:
+    // where no advance is below zero (Falls), the width left after the eighth is the least, and
+    // each step is the loop's own single-precision subtraction, only kept in a register.
+    static unsafe int Subtract(float* advance, int from, int end, ref float left, int kind)
     {
         float l = left;
         int i = from;
-        if (falls)
+        if ((kind & Whole) != 0 && l >= 1 && l < 8388608f && (float)(int)l == l)
+        {
+            int sum;
+            i = SumUpTo(advance, i, end, (int)l, &sum);
+            left = l - sum;
+            return i;
+        }
+        if ((kind & Falls) != 0)
         {
             for (; i + 8 <= end; i += 8)
             {
@@ -354,6 +366,20 @@ public partial class SpriteText
         return i;
     }
 
+    // The whole advances from `from` on summed up to the first that takes the sum beyond
+    // `budget`, whose index it returns (or `end`), the sum in *total.
+    static unsafe int SumUpTo(float* advance, int from, int end, int budget, int* total)
+    {
+        int sum = 0, i = from;
+        for (; i < end; ++i)
+        {
+            sum += (int)advance[i];
+            if (sum > budget) break;
+        }
+        *total = sum;
+        return i;
+    }
+
     // WrapUntagged's result in passes, for a text all below 256 and a font without an advance of
     // minus zero (which the loop's "+ kerning" turns into plus zero): each character's scaled
     // advance, computed as the loop computes it (the plain ones from a table, then the kerned
@@ -374,43 +400,49 @@ public partial class SpriteText
             wrapKerned = new int[wrapAdvances.Length];
         }
         float[] advances = wrapAdvances;
-        // whether no advance is below zero (or NaN), so that the width left only falls
-        bool falls;
+        // what the advances allow the subtraction
+        int kind;
         int feed = -1;
+        byte[] classes = wrapClasses;
+        byte[] seconds = f.LowSeconds;
+        if (seconds != null)
+            System.Buffer.BlockCopy(seconds, 0, classes, 0, 256);
+        else
+            System.Array.Clear(classes, 0, 256);
+        classes['\n'] |= 2;
         fixed (char* text = s)
         fixed (float* advance = advances, own = lowAdvances)
-        fixed (int* slots = low)
+        fixed (int* slots = low, hit = wrapKerned)
+        fixed (byte* kinds = classes)
+        fixed (ulong* kerned = pairs)
         {
-            int scaled = ScaledAdvances(slots, table, unit, spacing, own);
+            // most texts are ASCII: the table's upper half is filled only for a text that needs it
+            int scaled = ScaledAdvances(slots, table, unit, spacing, own, 0, 128);
             if (scaled < 0) return false;
-            falls = scaled > 0;
-            if (pairs == null)
+            int count;
+            int all = Advances(text, n, own, advance, kinds, kerned, hit, &count, &feed);
+            if (all >= 256) return false;
+            if (all >= 128)
             {
-                if (!PlainAdvances(text, n, own, advance, &feed)) return false;
+                int upper = ScaledAdvances(slots, table, unit, spacing, own, 128, 256);
+                if (upper < 0) return false;
+                scaled &= upper;
+                feed = -1;
+                Advances(text, n, own, advance, kinds, kerned, hit, &count, &feed);
             }
-            else
+            kind = scaled;
+            // the kerned pairs count but where white space is followed by a character that is not
+            byte[] isWhite = WhiteBelow256;
+            for (int k = 0; k < count; ++k)
             {
-                // the kerned pairs count but where white space is followed by a character that
-                // is not
-                int[] hits = wrapKerned;
-                int count;
-                fixed (ulong* kerned = pairs)
-                fixed (byte* seconds = f.LowSeconds)
-                fixed (int* hit = hits)
-                    count = KernedAdvances(text, n, own, advance, kerned, seconds, hit, &feed);
-                if (count < 0) return false;
-                byte[] isWhite = WhiteBelow256;
-                for (int k = 0; k < count; ++k)
-                {
-                    int i = hits[k];
-                    int ch = text[i], previous = text[i - 1];
-                    if ((isWhite[previous] != 0 && isWhite[ch] == 0) || low[ch] < 0) continue;
-                    BitmapFontChar glyph = table[low[ch]];
-                    float texels = glyph.xAdvance + glyph.lowAmounts[glyph.lowOrder[previous]];
-                    float a = texels * unit * spacing;
-                    advance[i] = a;
-                    if (!(a >= 0)) falls = false;
-                }
+                int i = hit[k];
+                int ch = text[i], previous = text[i - 1];
+                if ((isWhite[previous] != 0 && isWhite[ch] == 0) || low[ch] < 0) continue;
+                BitmapFontChar glyph = table[low[ch]];
+                float texels = glyph.xAdvance + glyph.lowAmounts[glyph.lowOrder[previous]];
+                float a = texels * unit * spacing;
+                advance[i] = a;
+                kind &= KindOf(a);
             }
         }
         if (wrapChars.Length < 2 * n) wrapChars = new char[2 * n];
@@ -428,7 +460,7 @@ public partial class SpriteText
             {
                 if (feed >= 0 && feed < start) feed = s.IndexOf('\n', start);
                 int end = feed < 0 ? n : feed;
-                int i = Subtract(advance, start, end, ref left, falls);
+                int i = Subtract(advance, start, end, ref left, kind);
                 if (i == end)
                 {
                     if (feed < 0) break;

@@ -226,8 +226,8 @@ public partial class SpriteText
         displayText = new string(b, 0, length);
     }
 
-    // Below this length a text wraps in the loop above: the advance table costs more to fill
-    // than the passes save.
+    // Below this length a text wraps in the loop above: filling the advance table would be
+    // much of the work.
     const int RunWrapMinimum = 32;
     static readonly byte[] WhiteBelow256 = WhiteTable();
     // The scaled advance of every character below 256 without kerning, and of each character
@@ -402,6 +402,7 @@ public partial class SpriteText
         float[] advances = wrapAdvances;
         // what the advances allow the subtraction
         int kind;
+        // the first line feed, then the next once passed (-1: none left)
         int feed = -1;
         byte[] classes = wrapClasses;
         byte[] seconds = f.LowSeconds;
@@ -455,7 +456,6 @@ public partial class SpriteText
         fixed (float* advance = advances)
         fixed (byte* isWhite = WhiteBelow256)
         {
-            // the next line feed, looked for again only once passed (-1: none left)
             for (int start = 0; start < n;)
             {
                 if (feed >= 0 && feed < start) feed = s.IndexOf('\n', start);

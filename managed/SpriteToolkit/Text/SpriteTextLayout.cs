@@ -231,13 +231,13 @@ public partial class SpriteText
     const int RunWrapMinimum = 32;
     static readonly byte[] WhiteBelow256 = WhiteTable();
     // The scaled advance of every character below 256 without kerning, and of each character
-    // of the text being wrapped.
-    float[] lowAdvances = new float[256];
-    float[] wrapAdvances = new float[0];
+    // of the text being wrapped (made at the first wrap of a long text).
+    float[] lowAdvances;
+    float[] wrapAdvances;
     // The characters whose pair with the one before kerns.
-    int[] wrapKerned = new int[0];
+    int[] wrapKerned;
     // Per character below 256: 1 where it kerns after some character, 2 for the line feed.
-    byte[] wrapClasses = new byte[256];
+    byte[] wrapClasses;
 
     static byte[] WhiteTable()
     {
@@ -394,6 +394,12 @@ public partial class SpriteText
         BitmapFontChar[] table = f.CharTable;
         ulong[] pairs = f.LowPairs;
         float unit = worldUnitsPerTexel, spacing = characterSpacing;
+        if (lowAdvances == null)
+        {
+            lowAdvances = new float[256];
+            wrapClasses = new byte[256];
+            wrapAdvances = new float[0];
+        }
         if (wrapAdvances.Length < n)
         {
             wrapAdvances = new float[System.Math.Max(n, 2 * wrapAdvances.Length)];

@@ -2,7 +2,8 @@
 """Prints ours/reference ratios from Google Benchmark JSON files.
 
 A benchmark names its variant in the second segment of its name: BM_Alloc/ours/64 is ours,
-BM_Alloc/glibc/64 a reference for the same work. Every reference is paired with the "ours"
+BM_Alloc/glibc/64 a reference for the same work (or in the third, after a case name shared by
+ours and its references: BM_DelayedTweens/start/ours). Every reference is paired with the "ours"
 entry whose other segments are the same; a variant whose name starts with "ours" is ours in
 another form and no reference. A ratio below 1 means ours is faster.
 """
@@ -36,16 +37,22 @@ def main(paths):
             parts = [p for p in parts if not RUN_SETTING.match(p)]
             if len(parts) < 2:
                 continue
-            key = tuple(parts[:1] + parts[2:])
-            entries.setdefault(key, {})[parts[1]] = b["real_time"] * unit_scale(b["time_unit"])
+            t = b["real_time"] * unit_scale(b["time_unit"])
+            # The variant is the second segment, or the third under a shared case name
+            # (BM_DelayedTweens/start/ours): a group pairs only where one of its names says ours.
+            for at in (1, 2):
+                if at < len(parts):
+                    key = (at,) + tuple(parts[:at] + parts[at + 1:])
+                    entries.setdefault(key, {})[parts[at]] = t
         for key, variants in sorted(entries.items()):
             if "ours" not in variants:
                 continue
+            at, name = key[0], key[1:]
             for variant, t in sorted(variants.items()):
                 # ours_cold, ours_shuffled_tree and the like are ours in another form.
                 if variant.startswith("ours") or t == 0:
                     continue
-                label = "/".join(key[:1] + (variant,) + key[1:])
+                label = "/".join(name[:at] + (variant,) + name[at:])
                 rows.append((label, variants["ours"] / t))
     if not rows:
         print("no benchmark pairs found")

@@ -100,6 +100,20 @@ public partial class VoxelGenerator
             VoxelTimer.SetVector(triangle, 0, a);
             VoxelTimer.SetVector(triangle, 3, b);
             VoxelTimer.SetVector(triangle, 6, c);
+            // A level triangle (the ground, tops of boxes) has the same height at every point the
+            // clippers make, so each cell it reaches gets the same span: only whether it reaches
+            // the cell is left to work out.
+            bool level = a.y == b.y && b.y == c.y && IsModest(a) && IsModest(b) && IsModest(c);
+            uint levelBottom = 0, levelTop = 0;
+            if (level)
+            {
+                int top = Mathf.CeilToInt(a.y);
+                if (!keepLowSpans && top < 0)
+                    continue;
+                int bottom = Mathf.FloorToInt(a.y + 1f);
+                levelTop = (uint)(top < 0 ? 0 : top);
+                levelBottom = (uint)(bottom < 0 ? 0 : bottom);
+            }
             for (int x = x0; x <= x1; x++)
             {
                 int m = VoxelTimer.ClipPolygon(triangle, 3, work1, 1f, -x + 0.5f, 0, distances);
@@ -118,6 +132,11 @@ public partial class VoxelGenerator
                 }
                 int cz0 = PathGeometry.Clamp(Mathf.RoundToInt(zmin), 0, depth - 1);
                 int cz1 = PathGeometry.Clamp(Mathf.RoundToInt(zmax), 0, depth - 1);
+                if (level)
+                {
+                    AddLevelColumn(x, cz0, cz1, zmin, zmax, levelBottom, levelTop, areaValue);
+                    continue;
+                }
                 for (int z = cz0; z <= cz1; z++)
                 {
                     int k = VoxelTimer.ClipPolygon(work2, m, work3, 1f, -z + 0.5f, 2, distances);
@@ -146,6 +165,33 @@ public partial class VoxelGenerator
             }
         }
         return area;
+    }
+
+    // Finite and small enough (a cell count far beyond any grid) that a crossing a clipper works
+    // out lies within a twentieth of a cell of its plane.
+    static bool IsModest(Vector3 v)
+    {
+        return v.x >= -65536f && v.x <= 65536f && v.y >= -65536f && v.y <= 65536f && v.z >= -65536f &&
+               v.z <= 65536f;
+    }
+
+    // The rows cz0 to cz1 of column x that a level piece (m >= 3 vertices, z from zmin to zmax)
+    // reaches, each given the piece's one span. Clipping the piece to a row's near side keeps three
+    // vertices when one lies on the row's side of it, and then clipping to the far side does when
+    // one of those lies short of it. The cut points lie on the near side, a cell short of the far
+    // one, so they always do; the piece's own vertices do when its lowest z does. Both tests are
+    // the clippers' distance expressions, which keep the order of z.
+    void AddLevelColumn(int x, int cz0, int cz1, float zmin, float zmax, uint bottom, uint top, int areaValue)
+    {
+        VoxelCell[] cells = area.cells;
+        int width = area.width, climb = voxelStepHeight;
+        for (int z = cz0; z <= cz1; z++)
+        {
+            float near = -z + 0.5f, far = z + 0.5f;
+            float toNear = 1f * zmax + near, toFar = -1f * zmin + far;
+            if (toNear >= 0f && toFar >= 0f)
+                cells[z * width + x].AddSpan(bottom, top, areaValue, climb);
+        }
     }
 
     public void FilterLedgeSpans(uint walkableHeight, int walkableClimb)

@@ -115,6 +115,88 @@ namespace VoxelGeneratorTests
             return low + (float)random.NextDouble() * (high - low);
         }
 
+        // A corner of a level triangle near (cx, cz): on a cell's side or centre, anywhere, or a
+        // hair away from the others.
+        static Vector3 Corner(Random random, float cx, float cz, float y, int kind)
+        {
+            switch (kind)
+            {
+            case 0:
+                return new Vector3(0.25f * (float)Math.Round(cx * 4f + random.Next(-12, 13)), y,
+                                   0.25f * (float)Math.Round(cz * 4f + random.Next(-12, 13)));
+            case 1:
+                return new Vector3(cx + Next(random, -3f, 3f), y, cz + Next(random, -3f, 3f));
+            default:
+                return new Vector3(cx + Next(random, -0.1f, 0.1f), y, cz + Next(random, -0.1f, 0.1f));
+            }
+        }
+
+        // Level triangles are rasterised without clipping each cell: corners on cells' sides and
+        // centres, triangles smaller than a cell, slivers with a repeated or aligned corner, parts
+        // outside the box, heights below the box (kept or dropped), on a cell boundary, at -0 and
+        // +0 in one triangle, and corners too far out for that way, among sloped triangles.
+        [Test]
+        public void LevelTrianglesRasteriseAsTheFormerGenerator()
+        {
+            Random random = new Random(2024);
+            const float size = 10f;
+            for (int scene = 0; scene < 40; scene++)
+            {
+                List<Vector3> v = new List<Vector3>();
+                List<int> t = new List<int>();
+                for (int k = 0; k < 40; k++)
+                {
+                    float cx = Next(random, -1f, size + 1f), cz = Next(random, -1f, size + 1f);
+                    float y;
+                    switch (random.Next(4))
+                    {
+                    case 0:
+                        // On a cell boundary, or a hair either side of it.
+                        y = 0.4f * random.Next(-3, 15) + (random.Next(3) - 1) * 1e-5f;
+                        break;
+                    case 1:
+                        y = random.Next(2) == 0 ? 0f : -0f;
+                        break;
+                    default:
+                        y = Next(random, -1.5f, 6f);
+                        break;
+                    }
+                    int kind = random.Next(3), first = v.Count;
+                    Vector3 a = Corner(random, cx, cz, y, kind), b = Corner(random, cx, cz, y, kind);
+                    Vector3 c;
+                    switch (random.Next(6))
+                    {
+                    case 0:
+                        c = b;
+                        break;
+                    case 1:
+                        c = a + (b - a) * 2f;
+                        break;
+                    case 2:
+                        c = new Vector3(a.x + Next(random, -2f, 2f), Next(random, 0f, 4f), a.z + Next(random, -2f, 2f));
+                        break;
+                    case 3:
+                        c = new Vector3(random.Next(2) == 0 ? 1e5f : -3e4f, y, cz);
+                        break;
+                    default:
+                        c = Corner(random, cx, cz, y, kind);
+                        break;
+                    }
+                    if (y == 0f && random.Next(2) == 0)
+                        c.y = -c.y;
+                    v.AddRange(new[] { a, b, c });
+                    t.AddRange(new[] { first, first + 1, first + 2 });
+                }
+                VoxelGenerator ours = Generator(size);
+                FormerVoxelGenerator former = new FormerVoxelGenerator(0.4f, 0.5f, 0.5f, 2f, 30f);
+                former.voxelBox = ours.voxelBox;
+                ours.keepLowSpans = former.keepLowSpans = scene % 2 == 1;
+                VoxelBounds a1 = ours.RasteriseInput(new MeshFilter[0], new[] { Mesh(v, t) });
+                VoxelBounds b1 = former.RasteriseInput(new MeshFilter[0], new[] { Mesh(v, t) });
+                Assert.AreEqual(Spans(b1), Spans(a1), "scene " + scene);
+            }
+        }
+
         [Test]
         public void EveryStageMatchesTheFormerGenerator()
         {

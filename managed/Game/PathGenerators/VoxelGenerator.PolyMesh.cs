@@ -181,18 +181,31 @@ public partial class VoxelGenerator
     }
 
     // SegmentsIntersect against every edge not touching the diagonal, written out: each of the
-    // four areas it tests is worked once per edge, in the same integer arithmetic.
+    // four areas it tests is worked once per edge, in the same integer arithmetic. An edge wholly
+    // to one side of the diagonal's bounding box can neither cross it nor have an end on it (nor
+    // the diagonal an end on the edge), so it is passed over; each edge's far end is the next
+    // one's near end. Not so for a segment of no length: the betweenness test then compares
+    // only z, and counts any point in its row as on it.
     public static bool IsDiagonalClear(int i, int j, int n, int[] verts, int[] indices)
     {
         int d0 = Offset(i, indices), d1 = Offset(j, indices);
         int ax = verts[d0], az = verts[d0 + 2], bx = verts[d1], bz = verts[d1 + 2];
-        for (int k = 0; k < n; k++)
+        int minX = ax < bx ? ax : bx, maxX = ax < bx ? bx : ax, minZ = az < bz ? az : bz, maxZ = az < bz ? bz : az;
+        bool boxed = ax != bx || az != bz;
+        int p = (indices[0] & kIndexMask) * 4;
+        int cx = verts[p], cz = verts[p + 2], dx, dz;
+        for (int k = 0; k < n; k++, cx = dx, cz = dz)
         {
             int k1 = k + 1 == n ? 0 : k + 1;
+            p = (indices[k1] & kIndexMask) * 4;
+            dx = verts[p];
+            dz = verts[p + 2];
+            if (boxed && (cx != dx || cz != dz) &&
+                ((cx < minX && dx < minX) || (cx > maxX && dx > maxX) || (cz < minZ && dz < minZ) ||
+                 (cz > maxZ && dz > maxZ)))
+                continue;
             if (k == i || k1 == i || k == j || k1 == j)
                 continue;
-            int p0 = (indices[k] & kIndexMask) * 4, p1 = (indices[k1] & kIndexMask) * 4;
-            int cx = verts[p0], cz = verts[p0 + 2], dx = verts[p1], dz = verts[p1 + 2];
             if ((ax == cx && az == cz) || (bx == cx && bz == cz) || (ax == dx && az == dz) || (bx == dx && bz == dz))
                 continue;
             int abc = (bx - ax) * (cz - az) - (cx - ax) * (bz - az);

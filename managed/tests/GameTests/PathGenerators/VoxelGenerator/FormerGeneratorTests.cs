@@ -197,6 +197,34 @@ namespace VoxelGeneratorTests
             }
         }
 
+        // The diagonal test against the former one on polygons of few distinct points (shared,
+        // repeated and collinear corners, edges along the diagonal and touching it), with ear
+        // flags set on some indices, for every pair of corners.
+        [Test]
+        public void DiagonalTestAgreesWithTheFormerOne()
+        {
+            Random random = new Random(31);
+            int differences = 0;
+            for (int polygon = 0; polygon < 3000; polygon++)
+            {
+                int n = random.Next(3, 14), spread = random.Next(2, 9);
+                int[] verts = new int[4 * n], indices = new int[n];
+                for (int k = 0; k < n; k++)
+                {
+                    verts[4 * k] = random.Next(spread);
+                    verts[4 * k + 1] = random.Next(3);
+                    verts[4 * k + 2] = random.Next(spread);
+                    indices[k] = (n - 1 - k) | (random.Next(3) == 0 ? 0x40000000 : 0);
+                }
+                for (int i = 0; i < n; i++)
+                    for (int j = 0; j < n; j++)
+                        if (VoxelGenerator.IsDiagonalClear(i, j, n, verts, indices) !=
+                            FormerVoxelGenerator.IsDiagonalClear(i, j, n, verts, indices))
+                            differences++;
+            }
+            Assert.AreEqual(0, differences);
+        }
+
         [Test]
         public void EveryStageMatchesTheFormerGenerator()
         {

@@ -12,7 +12,8 @@
 // plain texture draws in the same pass; a frame of 50 picture and 50 text popups following world
 // points against the same steps in plain code and against 50 world-to-screen conversions and 50
 // empty updates. The squad's deployment (five roster soldiers, two specialists, 50 enemies
-// refreshing their targets) against seven plain cube copies, and the draws of naming seven
+// refreshing their targets) against the same deployment in plain code and seven plain cube
+// copies, and the draws of naming seven
 // soldiers from ten names. The results line-up once cold and warm, against the same line-up in
 // plain code and twelve plain cube copies; the count-up's longest of 600 frames and its
 // collections. The level scripts' frames
@@ -304,6 +305,13 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   benchmark::RegisterBenchmark(
       "BM_Deploy/plain_cube_copies",
       [](benchmark::State& s) { RunWithCleanup(s, "SetUpDeploy", "PlainCopies"); })
+      ->Iterations(kCleanedRounds)
+      ->Unit(benchmark::kMicrosecond);
+  // The same deployment in plain code on the same templates, checked first to leave what ours
+  // leaves; the cube copies stay as the bound.
+  benchmark::RegisterBenchmark(
+      "BM_Deploy/plain_deploy",
+      [](benchmark::State& s) { RunWithCleanup(s, "CheckPlainDeploy", "PlainDeploy"); })
       ->Iterations(kCleanedRounds)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_NamePicks/seven_of_ten", RunNamePicks)

@@ -107,6 +107,12 @@ struct SceneWorld {
 void InstallBackEndHooks();
 void SetBackEndAllocator(NxUserAllocator* allocator);
 void InstallBackEndAllocator();
+// Memory for one of the kit's per-body objects from the slots of its kind, freed as any back-end
+// block (delete, btAlignedFree); the back end's own blocks when an SDK allocator is set.
+enum KitPool { kPoolBodies, kPoolObjects, kPoolActors, kPoolShapes, kKitPoolCount };
+void* AllocateKitObject(KitPool kind, size_t size);
+// Whether object was made in a slot of that kind.
+bool InKitPool(KitPool kind, const void* object);
 
 // Ray test against one shape; true and the hit when it is hit within maxDist.
 bool RaycastShape(const NxShape& shape, const NxRay& ray, NxReal maxDist, NxRaycastHit& hit);

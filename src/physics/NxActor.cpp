@@ -63,7 +63,7 @@ bool NxActor::Init(NxScene& scene, const NxActorDesc& desc) {
   if (desc.body) {
     const NxBodyDesc& body = *desc.body;
     btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &EmptyShape());
-    m_Body = new btRigidBody(info);
+    m_Body = new (AllocateKitObject(kPoolBodies, sizeof(btRigidBody))) btRigidBody(info);
     m_Object = m_Body;
     m_BodyFlags = body.flags;
     m_MassValue = body.mass > 0 ? body.mass : 1.0f;
@@ -87,7 +87,7 @@ bool NxActor::Init(NxScene& scene, const NxActorDesc& desc) {
                                 btCollisionObject::CF_KINEMATIC_OBJECT);
     scene.OnSolverIterationsChanged(0, m_SolverIterations);
   } else {
-    m_Object = new btCollisionObject();
+    m_Object = new (AllocateKitObject(kPoolObjects, sizeof(btCollisionObject))) btCollisionObject();
   }
   m_Object->setUserPointer(this);
   m_Object->setUserIndex(kObjectActor);
@@ -121,6 +121,8 @@ bool NxActor::Init(NxScene& scene, const NxActorDesc& desc) {
   }
   return true;
 }
+
+void* NxActor::operator new(size_t size) { return AllocateKitObject(kPoolActors, size); }
 
 NxActor::~NxActor() {
   RemoveFromWorld();
@@ -347,7 +349,8 @@ void NxActor::RebuildCollision() {
     if (shape->m_Follower)
       backEnd.removeCollisionObject(shape->m_Follower);
     else {
-      shape->m_Follower = new btCollisionObject();
+      shape->m_Follower =
+          new (AllocateKitObject(kPoolObjects, sizeof(btCollisionObject))) btCollisionObject();
       ++m_Scene->m_TriggerShapes;
     }
     btCollisionObject* follower = shape->m_Follower;

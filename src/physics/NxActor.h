@@ -130,6 +130,8 @@ class NxActor : public NxKitAllocated {
   friend class NxShape;
   friend struct NxShapeAccess;
   NxActor() = default;
+  // From the kit's slots of its kind (see AllocateKitObject); freed as any kit object.
+  static void* operator new(size_t size);
   ~NxActor();
   NxActor(const NxActor&) = delete;
   NxActor& operator=(const NxActor&) = delete;

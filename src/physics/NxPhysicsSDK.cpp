@@ -7,6 +7,7 @@
 #include <new>
 
 #include "core/MemoryManager.h"
+#include "core/SlotPool.h"
 #include "physics/BulletGlue.h"
 
 using namespace physics_detail;
@@ -54,11 +55,26 @@ namespace {
 // Every back-end block remembers who allocated it, so blocks made under one SDK's allocator are
 // returned to it even when another allocator is current by then.
 struct BlockHeader {
-  NxUserAllocator* allocator;
-  void* base;
+  NxUserAllocator* allocator;  // null: the engine heap; &gPoolMark: a kit pool
+  void* base;                  // the heap block, or the pool the slot came from
 };
 
 std::atomic<NxUserAllocator*> gAllocator{nullptr};
+char gPoolMark;
+NxUserAllocator* const kPooled = reinterpret_cast<NxUserAllocator*>(&gPoolMark);
+
+// The kit's per-body objects, each kind in slots of its own: a step walks every body and trigger
+// object, and made among the broadphase's blocks they would spread over many more pages. Kept
+// for the life of the process, like the hooks.
+SlotPool& PoolOf(KitPool kind) {
+  static SlotPool* pools[kKitPoolCount] = {
+      new SlotPool(sizeof(BlockHeader) + sizeof(btRigidBody), 64, kMemPhysics),
+      new SlotPool(sizeof(BlockHeader) + sizeof(btCollisionObject), 128, kMemPhysics),
+      new SlotPool(sizeof(BlockHeader) + sizeof(NxActor), 128, kMemPhysics),
+      new SlotPool(sizeof(BlockHeader) + sizeof(NxShape), 128, kMemPhysics),
+  };
+  return *pools[kind];
+}
 
 void* BackEndAllocate(size_t size, int alignment) {
   const size_t align = std::max<size_t>(size_t(alignment), 16);
@@ -77,13 +93,37 @@ void* BackEndAllocate(size_t size, int alignment) {
 void BackEndFree(void* memory) {
   if (!memory) return;
   BlockHeader* header = static_cast<BlockHeader*>(memory) - 1;
-  if (header->allocator)
+  if (header->allocator == kPooled)
+    static_cast<SlotPool*>(header->base)->Free(header);
+  else if (header->allocator)
     header->allocator->free(header->base);
   else
     FreeWithLabel(header->base, kMemPhysics);
 }
 
 }  // namespace
+
+void* AllocateKitObject(KitPool kind, size_t size) {
+  static_assert(sizeof(BlockHeader) == 16, "a slot's object starts 16-aligned after its header");
+  SlotPool& pool = PoolOf(kind);
+  // A user's allocator sees every block, as before; so does a size the slot was not made for.
+  void* slot = gAllocator.load() == nullptr && sizeof(BlockHeader) + size <= pool.GetSlotSize()
+                   ? pool.Allocate()
+                   : nullptr;
+  if (!slot) {
+    void* memory = BackEndAllocate(size, 16);
+    if (!memory) throw std::bad_alloc();
+    return memory;
+  }
+  BlockHeader* header = static_cast<BlockHeader*>(slot);
+  header->allocator = kPooled;
+  header->base = &pool;
+  return header + 1;
+}
+
+bool InKitPool(KitPool kind, const void* object) {
+  return PoolOf(kind).Contains(static_cast<const BlockHeader*>(object) - 1);
+}
 
 void SetBackEndAllocator(NxUserAllocator* allocator) { gAllocator.store(allocator); }
 

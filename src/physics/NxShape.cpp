@@ -97,6 +97,8 @@ bool NxHeightFieldShapeDesc::isValid() const {
 // ---- back-end shape
 // -------------------------------------------------------------------------------
 
+void* NxShape::operator new(size_t size) { return AllocateKitObject(kPoolShapes, size); }
+
 NxShape::~NxShape() {
   if (m_Shared) m_Actor->m_Scene->m_World->ReleaseBox(m_Shared);
   delete m_Bullet;

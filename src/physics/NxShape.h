@@ -136,6 +136,8 @@ class NxShape : public NxKitAllocated {
   friend class NxScene;
   friend struct NxShapeAccess;
   NxShape() = default;
+  // From the kit's slots of its kind (see AllocateKitObject); freed as any kit object.
+  static void* operator new(size_t size);
   ~NxShape();
   NxShape(const NxShape&) = delete;
   NxShape& operator=(const NxShape&) = delete;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "PhysicsTestKit.h"
+#include "physics/BulletGlue.h"
 
 namespace {
 
@@ -96,6 +97,77 @@ TEST(SdkTest, BackEndAllocationsGoThroughTheGivenAllocatorAndAreReturned) {
   EXPECT_GT(allocator.total.load(), 10);
   NxReleasePhysicsSDK(sdk);
   EXPECT_EQ(allocator.live.load(), 0);
+}
+
+// Without an allocator of the caller's, each body's kit actor and shapes and its back-end body or
+// object (a trigger's own object too) lie in the kit's slots of their kind, and are freed there
+// through the back end's delete; with one, every such block comes from that allocator instead.
+TEST(SdkTest, PerBodyObjectsLieInTheKitSlotsUnlessAnAllocatorIsGiven) {
+  using physics_detail::InKitPool;
+  for (const bool given : {false, true}) {
+    SCOPED_TRACE(given ? "allocator given" : "no allocator");
+    CountingAllocator allocator;
+    NxPhysicsSDK* sdk =
+        NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, given ? &allocator : nullptr, nullptr);
+    ASSERT_NE(sdk, nullptr);
+    NxSceneDesc desc;
+    desc.gravity = NxVec3(0, -9.81f, 0);
+    NxScene* scene = sdk->createScene(desc);
+    struct Count : NxUserTriggerReport {
+      void onTrigger(NxShape&, NxShape&, NxTriggerFlag) override { ++events; }
+      int events = 0;
+    } report;
+    scene->setUserTriggerReport(&report);
+    NxBoxShapeDesc box, zone;
+    zone.dimensions = NxVec3(2, 2, 2);
+    zone.shapeFlags = NX_TRIGGER_ENABLE;
+    NxSphereShapeDesc ball;
+    ball.localPose.t = NxVec3(0, 1, 0);
+    NxBodyDesc body;
+    NxActorDesc falling, pair, still;
+    falling.shapes = {&box};
+    falling.body = &body;
+    falling.density = 1;
+    falling.globalPose.t = NxVec3(0, 1, 0);
+    pair.shapes = {&box, &ball};  // a compound body
+    pair.body = &body;
+    pair.density = 1;
+    pair.globalPose.t = NxVec3(10, 1, 0);
+    still.shapes = {&zone, &box};  // a static solid with a trigger of its own
+    std::vector<NxActor*> actors;
+    for (NxActorDesc* d : {&falling, &pair, &still}) {
+      actors.push_back(scene->createActor(*d));
+      ASSERT_NE(actors.back(), nullptr);
+    }
+    // A released body's slots serve the next one.
+    const uintptr_t released = reinterpret_cast<uintptr_t>(actors[0]);
+    scene->releaseActor(*actors[0]);
+    actors[0] = scene->createActor(falling);
+    if (!given) EXPECT_EQ(reinterpret_cast<uintptr_t>(actors[0]), released);
+    for (int i = 0; i < 30; ++i) {
+      scene->simulate(1.0f / 60.0f);
+      scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
+    }
+    EXPECT_GT(report.events, 0);
+    int followers = 0;
+    for (NxActor* actor : actors) {
+      EXPECT_EQ(InKitPool(physics_detail::kPoolActors, actor), !given);
+      const auto kind =
+          actor->isDynamic() ? physics_detail::kPoolBodies : physics_detail::kPoolObjects;
+      EXPECT_EQ(InKitPool(kind, NxShapeAccess::Object(*actor)), !given);
+      for (NxU32 i = 0; i < actor->getNbShapes(); ++i) {
+        const NxShape* shape = actor->getShapes()[i];
+        EXPECT_EQ(InKitPool(physics_detail::kPoolShapes, shape), !given);
+        if (const btCollisionObject* follower = NxShapeAccess::Follower(*shape)) {
+          ++followers;
+          EXPECT_EQ(InKitPool(physics_detail::kPoolObjects, follower), !given);
+        }
+      }
+    }
+    EXPECT_EQ(followers, 1);
+    NxReleasePhysicsSDK(sdk);
+    EXPECT_EQ(allocator.live.load(), 0);
+  }
 }
 
 }  // namespace

@@ -22,9 +22,13 @@ public class NodeBoxTreeEntry
         this.node = node;
         if (node == null)
             return;
-        // The corners' world coordinates and their bounds written out (a tree is made of every
-        // node of a graph at each load): the same floats as Int3.ToVector3, Mathf.Min and Max.
-        Int3[] v = tree.graph.Vertices;
+        rect = CornerBounds(tree.graph.Vertices, node);
+    }
+
+    // The bounds of the node's corners' world coordinates, written out (a tree is made of every
+    // node of a graph at each load): the same floats as Int3.ToVector3, Mathf.Min and Max.
+    internal static Rect CornerBounds(Int3[] v, MeshGraphNode node)
+    {
         Int3 p = v[node.Vertex0], q = v[node.Vertex1], r = v[node.Vertex2];
         float ax = Int3.ToWorld(p.x), bx = Int3.ToWorld(q.x), cx = Int3.ToWorld(r.x);
         float az = Int3.ToWorld(p.z), bz = Int3.ToWorld(q.z), cz = Int3.ToWorld(r.z);
@@ -33,7 +37,7 @@ public class NodeBoxTreeEntry
         low = bz < cz ? bz : cz;
         high = bz > cz ? bz : cz;
         float minZ = az < low ? az : low, maxZ = az > high ? az : high;
-        rect = new Rect(minX, minZ, maxX - minX, maxZ - minZ);
+        return new Rect(minX, minZ, maxX - minX, maxZ - minZ);
     }
 
     public bool IsLeaf
@@ -169,15 +173,7 @@ public class NodeBoxTree
     {
         NodeBoxTreeEntry leaf = new NodeBoxTreeEntry(null, null);
         leaf.node = node;
-        Int3 p = v[node.Vertex0], q = v[node.Vertex1], r = v[node.Vertex2];
-        float ax = Int3.ToWorld(p.x), bx = Int3.ToWorld(q.x), cx = Int3.ToWorld(r.x);
-        float az = Int3.ToWorld(p.z), bz = Int3.ToWorld(q.z), cz = Int3.ToWorld(r.z);
-        float low = bx < cx ? bx : cx, high = bx > cx ? bx : cx;
-        float minX = ax < low ? ax : low, maxX = ax > high ? ax : high;
-        low = bz < cz ? bz : cz;
-        high = bz > cz ? bz : cz;
-        float minZ = az < low ? az : low, maxZ = az > high ? az : high;
-        leaf.rect = new Rect(minX, minZ, maxX - minX, maxZ - minZ);
+        leaf.rect = NodeBoxTreeEntry.CornerBounds(v, node);
         return leaf;
     }
 

@@ -191,10 +191,13 @@ public class HintPopup : MessagePanel
         return new Vector3(Screen.width * position.x, Screen.height * position.y, 0f);
     }
 
+    // The kind of message that shows an item and its count where it was earned.
+    public const int ItemMessageKind = 3;
+
     public void Show(int kind, float duration, Vector3 position, int itemId, int count, int variant, int extra,
                      float delay, int mode, int number, string text)
     {
-        if (kind == 3)
+        if (kind == ItemMessageKind)
         {
             ShowItem(duration, position, itemId, count, mode);
             return;
@@ -282,7 +285,7 @@ public class HintPopup : MessagePanel
         lastPlaced.valueKind = valueKind;
         lastPlaced.amount = amount;
         placedCount++;
-        if (kind == 3)
+        if (kind == ItemMessageKind)
             ShowItem(duration, lastPlaced.position, valueKind, amount, 1);
         else
             ShowAtWithItem(kind, duration, lastPlaced.position, valueKind, amount);

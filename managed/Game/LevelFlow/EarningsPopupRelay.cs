@@ -6,7 +6,7 @@ public class EarningsPopupRelay : MonoBehaviour
 {
     public GameObject controllerObject;
 
-    public const int EarningMessageKind = 3;
+    public const int EarningMessageKind = HintPopup.ItemMessageKind;
 
     // The popup the last look-up found on the controller object, and that object. Every reward
     // report shows one, and the look-up is most of a report's cost. The answer stays the look-up's

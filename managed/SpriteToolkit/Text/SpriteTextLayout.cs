@@ -189,35 +189,7 @@ public partial class SpriteText
             float advance = texels * unit * spacing;
             left -= advance;
             if (left >= 0) continue;
-            if (i == white)
-            {
-                left = width;
-            }
-            else
-            {
-                float word = f.GetWidth(b, length, white + 1, i) * unit * spacing;
-                left = width - word;
-            }
-            if (left >= 0)
-            {
-                if (white >= 0)
-                {
-                    b[white] = '\n';
-                    newlineInserts.Add(new NewlineInsertInfo(whiteSource, 0));
-                    ++lineBreakCount;
-                }
-            }
-            else if (length > 0)
-            {
-                b[length] = b[length - 1];
-                b[length - 1] = '\n';
-                ++length;
-                BitmapFontChar own = f.GetChar(ch);
-                float single = (own != null ? own.xAdvance : 0) * unit * spacing;
-                left = width - single;
-                newlineInserts.Add(new NewlineInsertInfo(i, 1));
-                ++lineBreakCount;
-            }
+            left = BreakLine(b, ref length, i, ch, white, whiteSource, f, width, unit, spacing);
         }
         lastWhite = white;
         lastWhiteSource = whiteSource;
@@ -500,37 +472,9 @@ public partial class SpriteText
                         }
                     scanned = i;
                 }
-                char ch = s[i];
-                if (i == white)
-                {
-                    left = width;
-                }
-                else
-                {
-                    float word = f.GetWidth(b, length, white + 1, i) * unit * spacing;
-                    left = width - word;
-                }
-                if (left >= 0)
-                {
-                    if (white >= 0)
-                    {
-                        b[white] = '\n';
-                        newlineInserts.Add(new NewlineInsertInfo(whiteSource, 0));
-                        ++lineBreakCount;
-                    }
-                }
-                else if (length > 0)
-                {
-                    b[length] = b[length - 1];
-                    b[length - 1] = '\n';
-                    ++length;
-                    ++inserted;
-                    BitmapFontChar glyph = f.GetChar(ch);
-                    float single = (glyph != null ? glyph.xAdvance : 0) * unit * spacing;
-                    left = width - single;
-                    newlineInserts.Add(new NewlineInsertInfo(i, 1));
-                    ++lineBreakCount;
-                }
+                int before = length;
+                left = BreakLine(b, ref length, i, s[i], white, whiteSource, f, width, unit, spacing);
+                inserted += length - before;
                 start = i + 1;
             }
         }
@@ -542,6 +486,46 @@ public partial class SpriteText
         displayBuilder.Append(b, 0, length);
         displayText = new string(b, 0, length);
         return true;
+    }
+
+    // The step after character i (ch, already in b) overflowed the line: when the word since the
+    // last white space fits a line alone, that white space becomes the line feed; otherwise a line
+    // feed goes in before the character, which then starts the line alone. Returns the width left
+    // of the new line. Breaks are rare beside the characters, so both wrap loops share this step.
+    float BreakLine(char[] b, ref int length, int i, char ch, int white, int whiteSource, BitmapFont f,
+                    float width, float unit, float spacing)
+    {
+        float left;
+        if (i == white)
+        {
+            left = width;
+        }
+        else
+        {
+            float word = f.GetWidth(b, length, white + 1, i) * unit * spacing;
+            left = width - word;
+        }
+        if (left >= 0)
+        {
+            if (white >= 0)
+            {
+                b[white] = '\n';
+                newlineInserts.Add(new NewlineInsertInfo(whiteSource, 0));
+                ++lineBreakCount;
+            }
+        }
+        else if (length > 0)
+        {
+            b[length] = b[length - 1];
+            b[length - 1] = '\n';
+            ++length;
+            BitmapFontChar own = f.GetChar(ch);
+            float single = (own != null ? own.xAdvance : 0) * unit * spacing;
+            left = width - single;
+            newlineInserts.Add(new NewlineInsertInfo(i, 1));
+            ++lineBreakCount;
+        }
+        return left;
     }
 
     void BuildTagged(string s, char mask)

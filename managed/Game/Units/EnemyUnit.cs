@@ -194,9 +194,10 @@ public class EnemyUnit : UnitBase
         second.CopyTo(all, first.Length);
         third.CopyTo(all, first.Length + second.Length);
         Vector3 own = transform.position;
+        double limit = SquaredDistanceLimit(alertRadius);
         foreach (GameObject o in all)
         {
-            if (!(Vector3.Distance(o.transform.position, own) < alertRadius)) continue;
+            if (!WithinLimit(o.transform.position, own, limit)) continue;
             EnemyUnit other = o.GetComponent<EnemyUnit>();
             if (other != null && !other.engaged && other.usesBaseFiring && !other.alerted)
             {

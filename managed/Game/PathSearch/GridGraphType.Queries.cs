@@ -147,8 +147,11 @@ public partial class GridGraphType
     // One flood of the area from the cell at index, whose area is set already: every walkable
     // cell its connections reach that does not have the area gets it and is taken in turn, as
     // the nodes' AssignArea steps do; the nodes that extra links reach go on others. Returns
-    // the cells taken after the first. The cells are taken first reached, first taken: the
-    // front stays a narrow band of rows, which the cache holds (a stack wanders over the grid).
+    // the cells taken after the first. The cells are taken first reached, first taken, except
+    // that a cell's next in its row is taken right after it: a flood from a corner then sweeps
+    // the grid row by row, in the order the cells lie in memory, where a plain first-in
+    // first-out front runs down a column (a new line and page per cell) and a stack wanders.
+    // Which cells a flood reaches, and how many, does not depend on the order they are taken in.
     public int FloodCells(int index, int area, Stack<PathNode> others)
     {
         GridGraphNode[] all = cells;
@@ -160,118 +163,128 @@ public partial class GridGraphType
         if (open == null || open.Length < all.Length)
             m_FillCells = open = new int[all.Length];
         uint stored = ((uint)area & 0xFFu) << 24;
-        int head = 0, top = 0;
+        int head = 0, top = 0, taken = 0;
         open[top++] = index;
         while (head < top)
         {
             int at = open[head++];
-            GridGraphNode cell = all[at];
-            PathNode[] links = cell.links;
-            if (links != null)
-                for (int i = 0; i < links.Length; i++)
+            // The cell newly reached along the second direction (the next in the row) is
+            // taken at once instead of queued.
+            while (true)
+            {
+                taken++;
+                GridGraphNode cell = all[at];
+                PathNode[] links = cell.links;
+                if (links != null)
+                    for (int i = 0; i < links.Length; i++)
+                    {
+                        PathNode n = links[i];
+                        uint f = n.flags;
+                        if ((f & PathNode.WalkableFlag) == 0 || (f & PathNode.AreaBits) == stored)
+                            continue;
+                        n.flags = (f & ~PathNode.AreaBits) | stored;
+                        GridGraphNode other = n as GridGraphNode;
+                        if (other != null && other.Grid == this)
+                            open[top++] = other.GetCellIndex();
+                        else
+                            others.Push(n);
+                    }
+                uint bits = cell.flags;
+                if ((bits & 1u) != 0)
                 {
-                    PathNode n = links[i];
+                    int m = at + s0;
+                    GridGraphNode n = all[m];
                     uint f = n.flags;
-                    if ((f & PathNode.WalkableFlag) == 0 || (f & PathNode.AreaBits) == stored)
-                        continue;
-                    n.flags = (f & ~PathNode.AreaBits) | stored;
-                    GridGraphNode other = n as GridGraphNode;
-                    if (other != null && other.Grid == this)
-                        open[top++] = other.GetCellIndex();
-                    else
-                        others.Push(n);
+                    if ((f & PathNode.WalkableFlag) != 0 && (f & PathNode.AreaBits) != stored)
+                    {
+                        n.flags = (f & ~PathNode.AreaBits) | stored;
+                        open[top++] = m;
+                    }
                 }
-            uint bits = cell.flags;
-            if ((bits & 1u) != 0)
-            {
-                int m = at + s0;
-                GridGraphNode n = all[m];
-                uint f = n.flags;
-                if ((f & PathNode.WalkableFlag) != 0 && (f & PathNode.AreaBits) != stored)
+                int next = -1;
+                if ((bits & 2u) != 0)
                 {
-                    n.flags = (f & ~PathNode.AreaBits) | stored;
-                    open[top++] = m;
+                    int m = at + s1;
+                    GridGraphNode n = all[m];
+                    uint f = n.flags;
+                    if ((f & PathNode.WalkableFlag) != 0 && (f & PathNode.AreaBits) != stored)
+                    {
+                        n.flags = (f & ~PathNode.AreaBits) | stored;
+                        next = m;
+                    }
                 }
-            }
-            if ((bits & 2u) != 0)
-            {
-                int m = at + s1;
-                GridGraphNode n = all[m];
-                uint f = n.flags;
-                if ((f & PathNode.WalkableFlag) != 0 && (f & PathNode.AreaBits) != stored)
+                if ((bits & 4u) != 0)
                 {
-                    n.flags = (f & ~PathNode.AreaBits) | stored;
-                    open[top++] = m;
+                    int m = at + s2;
+                    GridGraphNode n = all[m];
+                    uint f = n.flags;
+                    if ((f & PathNode.WalkableFlag) != 0 && (f & PathNode.AreaBits) != stored)
+                    {
+                        n.flags = (f & ~PathNode.AreaBits) | stored;
+                        open[top++] = m;
+                    }
                 }
-            }
-            if ((bits & 4u) != 0)
-            {
-                int m = at + s2;
-                GridGraphNode n = all[m];
-                uint f = n.flags;
-                if ((f & PathNode.WalkableFlag) != 0 && (f & PathNode.AreaBits) != stored)
+                if ((bits & 8u) != 0)
                 {
-                    n.flags = (f & ~PathNode.AreaBits) | stored;
-                    open[top++] = m;
+                    int m = at + s3;
+                    GridGraphNode n = all[m];
+                    uint f = n.flags;
+                    if ((f & PathNode.WalkableFlag) != 0 && (f & PathNode.AreaBits) != stored)
+                    {
+                        n.flags = (f & ~PathNode.AreaBits) | stored;
+                        open[top++] = m;
+                    }
                 }
-            }
-            if ((bits & 8u) != 0)
-            {
-                int m = at + s3;
-                GridGraphNode n = all[m];
-                uint f = n.flags;
-                if ((f & PathNode.WalkableFlag) != 0 && (f & PathNode.AreaBits) != stored)
+                if ((bits & 16u) != 0)
                 {
-                    n.flags = (f & ~PathNode.AreaBits) | stored;
-                    open[top++] = m;
+                    int m = at + s4;
+                    GridGraphNode n = all[m];
+                    uint f = n.flags;
+                    if ((f & PathNode.WalkableFlag) != 0 && (f & PathNode.AreaBits) != stored)
+                    {
+                        n.flags = (f & ~PathNode.AreaBits) | stored;
+                        open[top++] = m;
+                    }
                 }
-            }
-            if ((bits & 16u) != 0)
-            {
-                int m = at + s4;
-                GridGraphNode n = all[m];
-                uint f = n.flags;
-                if ((f & PathNode.WalkableFlag) != 0 && (f & PathNode.AreaBits) != stored)
+                if ((bits & 32u) != 0)
                 {
-                    n.flags = (f & ~PathNode.AreaBits) | stored;
-                    open[top++] = m;
+                    int m = at + s5;
+                    GridGraphNode n = all[m];
+                    uint f = n.flags;
+                    if ((f & PathNode.WalkableFlag) != 0 && (f & PathNode.AreaBits) != stored)
+                    {
+                        n.flags = (f & ~PathNode.AreaBits) | stored;
+                        open[top++] = m;
+                    }
                 }
-            }
-            if ((bits & 32u) != 0)
-            {
-                int m = at + s5;
-                GridGraphNode n = all[m];
-                uint f = n.flags;
-                if ((f & PathNode.WalkableFlag) != 0 && (f & PathNode.AreaBits) != stored)
+                if ((bits & 64u) != 0)
                 {
-                    n.flags = (f & ~PathNode.AreaBits) | stored;
-                    open[top++] = m;
+                    int m = at + s6;
+                    GridGraphNode n = all[m];
+                    uint f = n.flags;
+                    if ((f & PathNode.WalkableFlag) != 0 && (f & PathNode.AreaBits) != stored)
+                    {
+                        n.flags = (f & ~PathNode.AreaBits) | stored;
+                        open[top++] = m;
+                    }
                 }
-            }
-            if ((bits & 64u) != 0)
-            {
-                int m = at + s6;
-                GridGraphNode n = all[m];
-                uint f = n.flags;
-                if ((f & PathNode.WalkableFlag) != 0 && (f & PathNode.AreaBits) != stored)
+                if ((bits & 128u) != 0)
                 {
-                    n.flags = (f & ~PathNode.AreaBits) | stored;
-                    open[top++] = m;
+                    int m = at + s7;
+                    GridGraphNode n = all[m];
+                    uint f = n.flags;
+                    if ((f & PathNode.WalkableFlag) != 0 && (f & PathNode.AreaBits) != stored)
+                    {
+                        n.flags = (f & ~PathNode.AreaBits) | stored;
+                        open[top++] = m;
+                    }
                 }
-            }
-            if ((bits & 128u) != 0)
-            {
-                int m = at + s7;
-                GridGraphNode n = all[m];
-                uint f = n.flags;
-                if ((f & PathNode.WalkableFlag) != 0 && (f & PathNode.AreaBits) != stored)
-                {
-                    n.flags = (f & ~PathNode.AreaBits) | stored;
-                    open[top++] = m;
-                }
+                if (next < 0)
+                    break;
+                at = next;
             }
         }
-        return top - 1;
+        return taken - 1;
     }
 
     // --- Line tests ---

@@ -247,6 +247,20 @@ namespace GridGraphTests
             Assert.AreEqual(grid.cells[3].area, island.cells[0].area, "over the extra link");
         }
 
+        // The small-region rule counts every cell a flood takes, those taken along a row
+        // included: two open rows of five make a count of 11 (it starts at one), so the region is
+        // small only below a limit of 12.
+        [TestCase(11, false)]
+        [TestCase(12, true)]
+        public void TheSmallRegionLimitCountsEveryCellOfTheRegion(int limit, bool small)
+        {
+            GridGraphType grid = Open(5, 2);
+            finder.smallAreaLimit = limit;
+            finder.NumberAreas();
+            foreach (GridGraphNode cell in grid.cells)
+                Assert.AreEqual(small ? 254 : 1, cell.area);
+        }
+
         // The numbering as it was first written, node by node through AssignArea: the model the
         // cell-index flood of the grids must answer as. Returns the area count; tooMany when it
         // ran out of numbers.
@@ -295,12 +309,16 @@ namespace GridGraphTests
 
         // Seeded grids with blocked cells, one-way extra links inside and between the grids and
         // through free nodes of no graph (their areas are not cleared first), small-region limits
-        // and, in the last case, more regions than there are numbers.
-        [TestCase(1, 0.2, 0)]
-        [TestCase(2, 0.35, 6)]
-        [TestCase(3, 0.3, 40)]
-        [TestCase(4, 0.7, 0)]
-        public void AreasAnswerAsTheNodeByNodeFlood(int seed, double blockedShare, int smallLimit)
+        // and, in the fourth case, more regions than there are numbers. The last cases also cut
+        // a share of the link bits, which leaves one-way steps between cells (a row's run
+        // among them).
+        [TestCase(1, 0.2, 0, 0.0)]
+        [TestCase(2, 0.35, 6, 0.0)]
+        [TestCase(3, 0.3, 40, 0.0)]
+        [TestCase(4, 0.7, 0, 0.0)]
+        [TestCase(5, 0.1, 8, 0.3)]
+        [TestCase(6, 0.05, 0, 0.6)]
+        public void AreasAnswerAsTheNodeByNodeFlood(int seed, double blockedShare, int smallLimit, double cutShare)
         {
             System.Random random = new System.Random(seed);
             List<GridGraphType> grids = new List<GridGraphType>();
@@ -313,6 +331,12 @@ namespace GridGraphTests
                         blocked.Add(i);
                 grids.Add(Open(w, d, blocked.ToArray()));
             }
+            if (cutShare > 0)
+                foreach (GridGraphType grid in grids)
+                    foreach (GridGraphNode cell in grid.cells)
+                        for (int dir = 0; dir < 8; dir++)
+                            if (random.NextDouble() < cutShare)
+                                cell.SetConnection(dir, false);
             List<PathNode> free = new List<PathNode>();
             for (int i = 0; i < 20; i++)
                 free.Add(new PathNode { walkable = random.Next(4) != 0, area = random.Next(256) });
@@ -347,7 +371,7 @@ namespace GridGraphTests
             }
             Assert.AreEqual(expectedCount, finder.areaCount);
             CollectionAssert.AreEqual(expected, all.ConvertAll(n => n.area).ToArray());
-            Assert.AreEqual(seed == 4, tooMany, "the last case runs out of numbers");
+            Assert.AreEqual(seed == 4, tooMany, "the fourth case runs out of numbers");
         }
 
         // 200 seeded pairs on a 64 x 64 grid with a quarter of its cells blocked, against

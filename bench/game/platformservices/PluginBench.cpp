@@ -7,7 +7,9 @@
 // json.dumps. Counters give bytes per second and bytes allocated per input byte. Answers: a
 // burst of 100 answers queued with SendMessageFromNative and delivered by the player loop's
 // delivery step to a manager among 100 or 10,000 scene objects, per answer, against
-// GameObject.Find of the manager's name; a frame without answers is timed beside them. Entities:
+// GameObject.Find of the manager's name (a bound) and against the find and a SendMessage of the
+// answer by name written out in script (the same work, checked heard alike at set-up); a frame
+// without answers is timed beside them. Entities:
 // shuffle bag draws against Random.Range alone, and frames with 100 or 200 entities whose death
 // effects have run out against the same entities never hit (materials alive as a counter). Game
 // Center: a 100-score answer decoded and built into records by the manager against the decode
@@ -156,6 +158,27 @@ void BM_DeliveryFind(benchmark::State& state) {
   Call("SetupScene", objects);
   for (auto _ : state)
     if (Call("FindLoop", kBurst) != kBurst) state.SkipWithError("the manager was not found");
+  state.SetItemsProcessed(state.iterations() * kBurst);
+  state.counters["objects"] = objects;
+}
+
+// The same work from script, per answer: the manager found by name and the answer sent to its
+// scripts by name. One burst of ours and one of this must each be heard whole, the payload last.
+void BM_DeliveryFindAndSend(benchmark::State& state) {
+  const int objects = static_cast<int>(state.range(0));
+  Call("SetupScene", objects);
+  Call("TakeLastAnswer", 0);
+  const int64_t before = Call("AnswersHeard", 0);
+  for (int i = 0; i < kBurst; ++i) SendMessageFromNative("BenchManager", "OnAnswer", "payload");
+  DeliverQueuedSendMessages();
+  const int64_t oursHeard = Call("AnswersHeard", 0) - before, oursLast = Call("TakeLastAnswer", 0);
+  const int64_t heard = Call("FindAndSendLoop", kBurst), last = Call("TakeLastAnswer", 0);
+  if (oursHeard != kBurst || heard != kBurst || oursLast != 1 || last != 1) {
+    state.SkipWithError("the written-out find and send does not deliver what the delivery does");
+    return;
+  }
+  for (auto _ : state)
+    if (Call("FindAndSendLoop", kBurst) != kBurst) state.SkipWithError("answers were lost");
   state.SetItemsProcessed(state.iterations() * kBurst);
   state.counters["objects"] = objects;
 }
@@ -577,6 +600,10 @@ void RegisterBenchmarks() {
       ->Arg(10000)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_AnswerDelivery/gameobject_find", &BM_DeliveryFind)
+      ->Arg(100)
+      ->Arg(10000)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_AnswerDelivery/find_and_sendmessage", &BM_DeliveryFindAndSend)
       ->Arg(100)
       ->Arg(10000)
       ->Unit(benchmark::kMicrosecond);

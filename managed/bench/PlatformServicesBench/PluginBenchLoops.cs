@@ -2,7 +2,8 @@
 // 1 KB, 100 KB and 1 MB with both codecs, Mono's System.Json reading the same texts, a
 // StringBuilder appending the same characters, a plain walker writing the same text from the same
 // documents, and answers delivered to a manager among 100 or
-// 10,000 scene objects against GameObject.Find of its name.
+// 10,000 scene objects against GameObject.Find of its name and against its find and send written
+// out.
 using System;
 using System.Collections;
 using System.Collections.Generic;
@@ -16,10 +17,12 @@ using PlatformServices;
 public class BenchManager : PluginManager
 {
     public static int answers;
+    public static string lastText;
 
     public void OnAnswer(string text)
     {
         ++answers;
+        lastText = text;
     }
 }
 
@@ -170,6 +173,29 @@ public static class PluginBenchLoops
         for (int i = 0; i < count; ++i)
             if (GameObject.Find("BenchManager") != null) ++found;
         return found;
+    }
+
+    static readonly char[] s_Payload = "payload".ToCharArray();
+
+    // The same work as a delivered answer written out from script: the manager found by its name
+    // and the answer, a fresh string as the delivery makes one, sent to its scripts by name. Its
+    // result is the answers heard.
+    public static long FindAndSendLoop(int count)
+    {
+        int before = BenchManager.answers;
+        for (int i = 0; i < count; ++i)
+            GameObject.Find("BenchManager").SendMessage("OnAnswer", new string(s_Payload),
+                                                         MessageReceiverOption.RequireReceiver);
+        return BenchManager.answers - before;
+    }
+
+    // The last answer heard (then forgotten): 1 when it was the payload, 0 when none came.
+    public static long TakeLastAnswer(int unused)
+    {
+        string text = BenchManager.lastText;
+        BenchManager.lastText = null;
+        if (text == null) return 0;
+        return text == "payload" ? 1 : 2;
     }
 }
 

@@ -8,8 +8,11 @@
 // turns and each pair in the other order than the last, so that the machine's changing load
 // falls on both alike; 200 pairs, as the share is a small part of each frame's time, and the
 // other two variants as many rounds, so that the three names pair), the frame with the markers off
-// and the rings standing still ("without_markers"), and the two rays each ring casts per frame cast
-// for the 30 from a managed loop ("reference", the engine's floor).
+// and the rings standing still ("without_markers"), the two rays each ring casts per frame cast
+// for the 30 from a managed loop ("reference", the engine's floor, a bound), and the share the
+// same rings' idle step adds written out in one plain behaviour with the markers off
+// ("plain_ring_steps", the same work: checked at set-up to leave the rings, their holders and
+// pulses bit for bit as a frame of the markers' own step does).
 //
 // The engine starts as korva-testhost --bundle starts it on the survival level's copy; in place of
 // the NUnit run the benchmarks run, calling the managed loops of FlowBench.dll.
@@ -50,9 +53,10 @@ bool TimedCall(benchmark::State& state, IntEntry loop, double* seconds) {
   return !BenchLoopFailed(state, exception);
 }
 
-// One frame with the markers on or off.
-bool TimedFrame(benchmark::State& state, IntEntry frames, int on, double* seconds) {
-  Call("MarkersOn", on);
+// One frame with the markers (or the plain ring steps: `steps`) on or off.
+bool TimedFrame(benchmark::State& state, IntEntry frames, const char* steps, int on,
+                double* seconds) {
+  Call(steps, on);
   return TimedCall(state, frames, seconds);
 }
 
@@ -67,20 +71,39 @@ void RunMarkers(benchmark::State& state, const char* loop) {
   }
 }
 
-void BM_MarkersOurs(benchmark::State& state) {
-  Call("SetupMarkers", 0);
+// The share of a frame that switching `steps` on adds, from frames in pairs.
+void RunShare(benchmark::State& state, const char* steps) {
   auto frames = reinterpret_cast<IntEntry>(BenchEntry(g_Loops, "MarkerFrames"));
   bool onFirst = true;
   for (auto _ : state) {
     double on = 0, off = 0;
-    const bool ran = onFirst
-                         ? TimedFrame(state, frames, 1, &on) && TimedFrame(state, frames, 0, &off)
-                         : TimedFrame(state, frames, 0, &off) && TimedFrame(state, frames, 1, &on);
+    const bool ran =
+        onFirst
+            ? TimedFrame(state, frames, steps, 1, &on) && TimedFrame(state, frames, steps, 0, &off)
+            : TimedFrame(state, frames, steps, 0, &off) && TimedFrame(state, frames, steps, 1, &on);
     if (!ran) return;
     onFirst = !onFirst;
     // A difference, so it may come out below zero for a pair; the mean over the run is the share.
     state.SetIterationTime(on - off);
   }
+}
+
+void BM_MarkersOurs(benchmark::State& state) {
+  Call("SetupMarkers", 0);
+  RunShare(state, "MarkersOn");
+}
+
+// The same work's share: the rings' idle step written out in one plain behaviour, the markers
+// off; checked to leave the rings as the markers' own step does before it is timed.
+void BM_MarkersPlain(benchmark::State& state) {
+  Call("SetupMarkers", 0);
+  if (Call("PlainRingsAgree", 0) != 0) {
+    state.SkipWithError("the plain ring step does not leave the rings as the markers' step does");
+    return;
+  }
+  Call("MarkersOn", 0);
+  RunShare(state, "PlainRingsOn");
+  Call("PlainRingsOn", 0);
 }
 
 void BM_TagQueryOurs(benchmark::State& s) { RunLoop(s, "QueryTags"); }
@@ -116,6 +139,10 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
       ->Iterations(200)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_TargetMarkerFrame/reference", &BM_MarkersReference)
+      ->UseManualTime()
+      ->Iterations(200)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_TargetMarkerFrame/plain_ring_steps", &BM_MarkersPlain)
       ->UseManualTime()
       ->Iterations(200)
       ->Unit(benchmark::kMicrosecond);

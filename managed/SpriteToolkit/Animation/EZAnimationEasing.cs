@@ -502,9 +502,28 @@ public abstract partial class EZAnimation
             return (float)(-(double)c * Math.Cos((double)t / d * kHalfPi) + c + b);
         }
 
+        // The sine by its series where the float it rounds to is certain, Math.Sin otherwise: this
+        // runtime's Math.Sin is a slow x87 sine, and the result stays the float Math.Sin gives.
+        // Within |x| < 1.6 the series to x^15 is within 1e-11 of the sine, and Math.Sin within
+        // 1e-15; both products and sums then lie within (|c| + |b|) * 1e-10 of each other, so
+        // when both ends of that margin round to one non-zero float, so does the curve. Zero
+        // results take Math.Sin too, since the margin does not tell a zero's sign.
         public float SineOut(float t, float b, float c, float d)
         {
-            return (float)((double)c * Math.Sin((double)t / d * kHalfPi) + b);
+            double x = (double)t / d * kHalfPi;
+            if (x > -1.6 && x < 1.6)
+            {
+                // The terms in pairs, so few multiplications wait on each other.
+                double x2 = x * x, x4 = x2 * x2;
+                double s = x * ((1 + x2 * (-1.0 / 6)) + x4 * (1.0 / 120 + x2 * (-1.0 / 5040)) +
+                                x4 * x4 * ((1.0 / 362880 + x2 * (-1.0 / 39916800)) +
+                                           x4 * (1.0 / 6227020800 + x2 * (-1.0 / 1307674368000))));
+                double r = (double)c * s + b;
+                double margin = ((c < 0 ? -(double)c : c) + (b < 0 ? -(double)b : b)) * 1e-10;
+                float low = (float)(r - margin);
+                if (low == (float)(r + margin) && low != 0) return low;
+            }
+            return (float)((double)c * Math.Sin(x) + b);
         }
 
         public float SineInOut(float t, float b, float c, float d)

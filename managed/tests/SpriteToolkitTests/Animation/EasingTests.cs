@@ -303,6 +303,41 @@ for line in sys.stdin:
             }
         }
 
+        // The sine out curve as it was written, on Math.Sin alone.
+        static float MathSinSineOut(float t, float b, float c, float d)
+        {
+            return (float)((double)c * Math.Sin((double)t / d * 1.5707964f) + b);
+        }
+
+        [Test]
+        public void SineOutByItsSeriesEqualsItsMathSinFormBitForBit()
+        {
+            EasingFunction sineOut = EZAnimation.GetInterpolator(EASE.SineOut);
+            EasingFunction sineOutIn = EZAnimation.GetInterpolator(EASE.SineOutIn);
+            float[] odd = { 0, -0f, 1e-30f, -1e-30f, 1.4e-45f, 3e38f, -3e38f, float.NaN,
+                            float.PositiveInfinity, float.NegativeInfinity };
+            System.Random random = new System.Random(11);
+            for (int i = 0; i < 200000; ++i)
+            {
+                float d = i % 101 == 0 ? odd[i / 101 % odd.Length] : (float)random.NextDouble() * 4 + 1e-3f;
+                // Mostly inside the curve, some just past it and past where the series is used.
+                float t = i % 89 == 0 ? d : (float)(random.NextDouble() * 2.4 - 1.2) * d;
+                if (i % 103 == 0) t = odd[i / 103 % odd.Length];
+                float c = i % 7 == 0 ? (float)Math.Pow(10, random.Next(-40, 39))
+                                     : (float)(random.NextDouble() * 2e4 - 1e4);
+                if (i % 107 == 0) c = odd[i / 107 % odd.Length];
+                // Every third b nearly cancels the product, so the result lies far below the margin
+                // and the series alone would be wrong in its low bits.
+                float b = i % 3 == 0 ? -(float)((double)c * Math.Sin((double)t / d * 1.5707964f))
+                                     : (float)(random.NextDouble() * 20 - 10);
+                if (i % 109 == 0) b = odd[i / 109 % odd.Length];
+                string at = t + " " + b + " " + c + " " + d;
+                Assert.AreEqual(Bits(MathSinSineOut(t, b, c, d)), Bits(sineOut(t, b, c, d)), at);
+                if (t < d / 2)
+                    Assert.AreEqual(Bits(MathSinSineOut(t * 2, b, c / 2, d)), Bits(sineOutIn(t, b, c, d)), at);
+            }
+        }
+
         static int Bits(float f) { return BitConverter.ToInt32(BitConverter.GetBytes(f), 0); }
     }
 }

@@ -142,7 +142,7 @@ public partial class GridGraphType
 
     // --- Connected areas ---
 
-    int[] m_FillCells;  // the cells of a flood in the order they were reached, reused
+    int[] m_FillCells;  // a flood's queue of reached cells waiting to be taken, reused
 
     // One flood of the area from the cell at index, whose area is set already: every walkable
     // cell its connections reach that does not have the area gets it and is taken in turn, as

@@ -79,11 +79,23 @@ struct SheetMapping {
   }
 };
 
-float LimitedHalfSize(const ParticleDrawParams& p, float size, float viewZ) {
-  const float limit = p.orthographic ? p.farPlaneWidth * p.maxParticleSize
-                                     : -(p.farPlaneWidth * p.maxParticleSize / p.farClip) * viewZ;
-  return (limit < size ? limit : size) * 0.5f;
-}
+// The size cap of one draw, worked out once. The vertex writers store floats, and the compiler
+// must assume such a store may change the parameters: read inside the loop, they would be loaded
+// again, and the cap divided again, for every particle.
+struct HalfSizeLimit {
+  bool orthographic;
+  float orthographicLimit, perspectiveScale;
+
+  explicit HalfSizeLimit(const ParticleDrawParams& p)
+      : orthographic(p.orthographic),
+        orthographicLimit(p.farPlaneWidth * p.maxParticleSize),
+        perspectiveScale(p.farPlaneWidth * p.maxParticleSize / p.farClip) {}
+
+  float Half(float size, float viewZ) const {
+    const float limit = orthographic ? orthographicLimit : -perspectiveScale * viewZ;
+    return (limit < size ? limit : size) * 0.5f;
+  }
+};
 
 void WriteCorner(ParticleVertex& out, const Vector3f& position, const ColorRGBA32& color, float u,
                  float v, float u2, float v2, float blend) {
@@ -98,18 +110,31 @@ void WriteCorner(ParticleVertex& out, const Vector3f& position, const ColorRGBA3
   out.tangent[3] = 0.0f;
 }
 
-void WriteQuad(ParticleVertex* out, const Vector3f corners[4], const ColorRGBA32& color,
-               const SheetMapping& sheet, float frame) {
+// A quad's texture coordinates for one sheet frame: each corner's in that frame's tile (u, v)
+// and in the next's (u2, v2), and the blend between the two.
+struct QuadUVs {
+  float u[4], v[4], u2[4], v2[4];
+  float blend;
+};
+
+QuadUVs SheetUVs(const SheetMapping& sheet, float frame) {
   float R = static_cast<float>(sheet.tiles) * frame;
   if (!(R >= 0.0f && R < 4294967040.0f)) R = 0.0f;  // NaN or past what a frame index holds
   const int a = static_cast<int>(static_cast<unsigned>(R));
   const float blend = R - std::floor(R);
   const FrameRect fa = sheet.Rect(a), fb = sheet.Rect(a + 1);
   const float w = sheet.invX, h = sheet.invY;
-  WriteCorner(out[0], corners[0], color, fa.u, fa.v + h, fb.u, fb.v + h, blend);
-  WriteCorner(out[1], corners[1], color, fa.u + w, fa.v + h, fb.u + w, fb.v + h, blend);
-  WriteCorner(out[2], corners[2], color, fa.u + w, fa.v, fb.u + w, fb.v, blend);
-  WriteCorner(out[3], corners[3], color, fa.u, fa.v, fb.u, fb.v, blend);
+  return QuadUVs{{fa.u, fa.u + w, fa.u + w, fa.u},
+                 {fa.v + h, fa.v + h, fa.v, fa.v},
+                 {fb.u, fb.u + w, fb.u + w, fb.u},
+                 {fb.v + h, fb.v + h, fb.v, fb.v},
+                 blend};
+}
+
+void WriteQuad(ParticleVertex* out, const Vector3f corners[4], const ColorRGBA32& color,
+               const QuadUVs& uv) {
+  for (int k = 0; k < 4; ++k)
+    WriteCorner(out[k], corners[k], color, uv.u[k], uv.v[k], uv.u2[k], uv.v2[k], uv.blend);
 }
 
 struct ParticleDrawJob {
@@ -136,22 +161,29 @@ void WriteParticleQuads(const ParticleDrawParams& p, const ParticleSystemParticl
                         const ColorRGBA32* colors, const float* sizes, const float* frames,
                         size_t first, size_t count, ParticleVertex* out) {
   const SheetMapping sheet(p.tilesX, p.tilesY);
-  Matrix4x4f viewParticle = p.view;
-  viewParticle *= p.particleToWorld;
+  // What the loop reads of the parameters, in locals (see HalfSizeLimit).
+  const int renderMode = p.renderMode;
+  const HalfSizeLimit limit(p);
+  const Matrix4x4f view = p.view, particleToWorld = p.particleToWorld;
+  const Vector3f cameraVelocity = p.cameraVelocityScale * p.cameraVelocity;
+  const float velocityScale = p.velocityScale, lengthScale = p.lengthScale;
+  Matrix4x4f viewParticle = view;
+  viewParticle *= particleToWorld;
   Vector3f side(-1, 0, 0), forward(0, 0, 1);
-  if (p.renderMode == kParticleRenderVertical) {
-    side = NormalizeSafe(Cross(Vector3f(0, 1, 0), p.view.MultiplyVector3(Vector3f(0, 0, 1))));
+  if (renderMode == kParticleRenderVertical) {
+    side = NormalizeSafe(Cross(Vector3f(0, 1, 0), view.MultiplyVector3(Vector3f(0, 0, 1))));
     forward = Vector3f(0, 1, 0);
   }
+  // Without frames every quad shows frame 0.
+  const QuadUVs still = SheetUVs(sheet, 0.0f);
   for (size_t k = 0; k < count; ++k, out += 4) {
     const size_t i = first + k;
-    const float frame = frames ? frames[i] : 0.0f;
     const float c = std::cos(ps.rotation[i]), s = std::sin(ps.rotation[i]);
     Vector3f corners[4];
-    switch (p.renderMode) {
+    switch (renderMode) {
       case kParticleRenderBillboard: {
         const Vector3f P = viewParticle.MultiplyPoint3(ps.position[i]);
-        const float h = LimitedHalfSize(p, sizes[i], P.z);
+        const float h = limit.Half(sizes[i], P.z);
         const Vector3f r = Vector3f(c, -s, 0) * h, u = Vector3f(s, c, 0) * h;
         corners[0] = P - r + u;
         corners[1] = P + r + u;
@@ -161,15 +193,15 @@ void WriteParticleQuads(const ParticleDrawParams& p, const ParticleSystemParticl
       }
       case kParticleRenderStretched: {
         const Vector3f H = viewParticle.MultiplyPoint3(ps.position[i]);
-        const Vector3f world = p.particleToWorld.MultiplyPoint3(ps.position[i]);
+        const Vector3f world = particleToWorld.MultiplyPoint3(ps.position[i]);
         const Vector3f w =
-            p.particleToWorld.MultiplyVector3(ps.velocity[i] + ps.animatedVelocity[i]) -
-            p.cameraVelocityScale * p.cameraVelocity;
+            particleToWorld.MultiplyVector3(ps.velocity[i] + ps.animatedVelocity[i]) -
+            cameraVelocity;
         const float w2 = SqrMagnitude(w);
         const float stretch =
-            w2 > 1e-5f ? p.velocityScale + p.lengthScale * sizes[i] / std::sqrt(w2) : 0.0f;
-        const Vector3f T = p.view.MultiplyPoint3(world - stretch * w);
-        const float h = LimitedHalfSize(p, sizes[i], T.z);
+            w2 > 1e-5f ? velocityScale + lengthScale * sizes[i] / std::sqrt(w2) : 0.0f;
+        const Vector3f T = view.MultiplyPoint3(world - stretch * w);
+        const float h = limit.Half(sizes[i], T.z);
         const Vector3f crossed = Cross(H, H - T);
         float sx = crossed.x, sy = crossed.y;
         const float len = std::sqrt(sx * sx + sy * sy);
@@ -185,18 +217,24 @@ void WriteParticleQuads(const ParticleDrawParams& p, const ParticleSystemParticl
         break;
       }
       default: {
-        const Vector3f Q = p.particleToWorld.MultiplyPoint3(ps.position[i]);
-        const float h = LimitedHalfSize(p, sizes[i], p.view.MultiplyPoint3(Q).z);
+        const Vector3f Q = particleToWorld.MultiplyPoint3(ps.position[i]);
+        const float h = limit.Half(sizes[i], view.MultiplyPoint3(Q).z);
         const Vector3f A = (c * side + s * forward) * h;
         const Vector3f B = (c * forward - s * side) * h;
-        corners[0] = p.view.MultiplyPoint3(Q + A);
-        corners[1] = p.view.MultiplyPoint3(Q + B);
-        corners[2] = p.view.MultiplyPoint3(Q - A);
-        corners[3] = p.view.MultiplyPoint3(Q - B);
+        corners[0] = view.MultiplyPoint3(Q + A);
+        corners[1] = view.MultiplyPoint3(Q + B);
+        corners[2] = view.MultiplyPoint3(Q - A);
+        corners[3] = view.MultiplyPoint3(Q - B);
         break;
       }
     }
-    WriteQuad(out, corners, colors[i], sheet, frame);
+    const QuadUVs* uv = &still;
+    QuadUVs framed;
+    if (frames != nullptr) {
+      framed = SheetUVs(sheet, frames[i]);
+      uv = &framed;
+    }
+    WriteQuad(out, corners, colors[i], *uv);
   }
 }
 

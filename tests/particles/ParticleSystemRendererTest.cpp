@@ -11,7 +11,9 @@
 #include "ParticleTestKit.h"
 #include "gfx/ChannelBindings.h"
 #include "jobs/JobScheduler.h"
+#include "math/Quaternionf.h"
 #include "mesh/Mesh.h"
+#include "particles/ParticleSystemParticles.h"
 
 namespace {
 
@@ -365,6 +367,197 @@ TEST_F(ParticleReadbackTest, AnEmptySystemTakesNoChunk) {
                               o.system->GetParticleStorage(), PositionAndColor());
   EXPECT_EQ(rec.Count("DrawElements") + rec.Count("DrawArrays"), 0);
   EXPECT_FALSE(m_Device->GetDynamicVBO().IsChunkLent());
+}
+
+// The quad writer as it was when it read the draw's parameters for every particle, kept to check
+// the writer that reads them once against it.
+namespace before {
+// Texture rectangle of one sheet frame.
+struct BeforeFrameRect {
+  float u, v;
+};
+
+struct BeforeSheet {
+  int tilesX, tilesY, tiles;
+  float invX, invY;
+
+  BeforeSheet(int x, int y)
+      : tilesX(std::max(x, 1)),
+        tilesY(std::max(y, 1)),
+        tiles(tilesX * tilesY),
+        invX(1.0f / static_cast<float>(tilesX)),
+        invY(1.0f / static_cast<float>(tilesY)) {}
+
+  // A frame index past the last tile (a frame value of 1, or a random row of 1) would address
+  // texels outside the sheet: it stays on the last tile.
+  BeforeFrameRect Rect(int n) const {
+    n = std::min(std::max(n, 0), tiles - 1);
+    const int row = n / tilesX;
+    const int column = n - row * tilesX;
+    return BeforeFrameRect{static_cast<float>(column) * invX,
+                           1.0f - invY - static_cast<float>(row) * invY};
+  }
+};
+
+float BeforeHalfSize(const ParticleDrawParams& p, float size, float viewZ) {
+  const float limit = p.orthographic ? p.farPlaneWidth * p.maxParticleSize
+                                     : -(p.farPlaneWidth * p.maxParticleSize / p.farClip) * viewZ;
+  return (limit < size ? limit : size) * 0.5f;
+}
+
+void BeforeCorner(ParticleVertex& out, const Vector3f& position, const ColorRGBA32& color, float u,
+                  float v, float u2, float v2, float blend) {
+  out.position = position;
+  out.normal = Vector3f(0, 0, 1);
+  out.color = color;
+  out.u = u;
+  out.v = v;
+  out.tangent[0] = u2;
+  out.tangent[1] = v2;
+  out.tangent[2] = blend;
+  out.tangent[3] = 0.0f;
+}
+
+void BeforeQuad(ParticleVertex* out, const Vector3f corners[4], const ColorRGBA32& color,
+                const BeforeSheet& sheet, float frame) {
+  float R = static_cast<float>(sheet.tiles) * frame;
+  if (!(R >= 0.0f && R < 4294967040.0f)) R = 0.0f;  // NaN or past what a frame index holds
+  const int a = static_cast<int>(static_cast<unsigned>(R));
+  const float blend = R - std::floor(R);
+  const BeforeFrameRect fa = sheet.Rect(a), fb = sheet.Rect(a + 1);
+  const float w = sheet.invX, h = sheet.invY;
+  BeforeCorner(out[0], corners[0], color, fa.u, fa.v + h, fb.u, fb.v + h, blend);
+  BeforeCorner(out[1], corners[1], color, fa.u + w, fa.v + h, fb.u + w, fb.v + h, blend);
+  BeforeCorner(out[2], corners[2], color, fa.u + w, fa.v, fb.u + w, fb.v, blend);
+  BeforeCorner(out[3], corners[3], color, fa.u, fa.v, fb.u, fb.v, blend);
+}
+
+void QuadsAsBefore(const ParticleDrawParams& p, const ParticleSystemParticles& ps,
+                   const ColorRGBA32* colors, const float* sizes, const float* frames, size_t first,
+                   size_t count, ParticleVertex* out) {
+  const BeforeSheet sheet(p.tilesX, p.tilesY);
+  Matrix4x4f viewParticle = p.view;
+  viewParticle *= p.particleToWorld;
+  Vector3f side(-1, 0, 0), forward(0, 0, 1);
+  if (p.renderMode == kParticleRenderVertical) {
+    side = NormalizeSafe(Cross(Vector3f(0, 1, 0), p.view.MultiplyVector3(Vector3f(0, 0, 1))));
+    forward = Vector3f(0, 1, 0);
+  }
+  for (size_t k = 0; k < count; ++k, out += 4) {
+    const size_t i = first + k;
+    const float frame = frames ? frames[i] : 0.0f;
+    const float c = std::cos(ps.rotation[i]), s = std::sin(ps.rotation[i]);
+    Vector3f corners[4];
+    switch (p.renderMode) {
+      case kParticleRenderBillboard: {
+        const Vector3f P = viewParticle.MultiplyPoint3(ps.position[i]);
+        const float h = BeforeHalfSize(p, sizes[i], P.z);
+        const Vector3f r = Vector3f(c, -s, 0) * h, u = Vector3f(s, c, 0) * h;
+        corners[0] = P - r + u;
+        corners[1] = P + r + u;
+        corners[2] = P + r - u;
+        corners[3] = P - r - u;
+        break;
+      }
+      case kParticleRenderStretched: {
+        const Vector3f H = viewParticle.MultiplyPoint3(ps.position[i]);
+        const Vector3f world = p.particleToWorld.MultiplyPoint3(ps.position[i]);
+        const Vector3f w =
+            p.particleToWorld.MultiplyVector3(ps.velocity[i] + ps.animatedVelocity[i]) -
+            p.cameraVelocityScale * p.cameraVelocity;
+        const float w2 = SqrMagnitude(w);
+        const float stretch =
+            w2 > 1e-5f ? p.velocityScale + p.lengthScale * sizes[i] / std::sqrt(w2) : 0.0f;
+        const Vector3f T = p.view.MultiplyPoint3(world - stretch * w);
+        const float h = BeforeHalfSize(p, sizes[i], T.z);
+        const Vector3f crossed = Cross(H, H - T);
+        float sx = crossed.x, sy = crossed.y;
+        const float len = std::sqrt(sx * sx + sy * sy);
+        if (len > 0.0f) {
+          sx /= len;
+          sy /= len;
+        }
+        const Vector3f sideOffset(sx * h, sy * h, 0.0f);
+        corners[0] = H + sideOffset;
+        corners[1] = T + sideOffset;
+        corners[2] = T - sideOffset;
+        corners[3] = H - sideOffset;
+        break;
+      }
+      default: {
+        const Vector3f Q = p.particleToWorld.MultiplyPoint3(ps.position[i]);
+        const float h = BeforeHalfSize(p, sizes[i], p.view.MultiplyPoint3(Q).z);
+        const Vector3f A = (c * side + s * forward) * h;
+        const Vector3f B = (c * forward - s * side) * h;
+        corners[0] = p.view.MultiplyPoint3(Q + A);
+        corners[1] = p.view.MultiplyPoint3(Q + B);
+        corners[2] = p.view.MultiplyPoint3(Q - A);
+        corners[3] = p.view.MultiplyPoint3(Q - B);
+        break;
+      }
+    }
+    BeforeQuad(out, corners, colors[i], sheet, frame);
+  }
+}
+}  // namespace before
+
+// Generated draws in every quad mode, perspective and orthographic, with and without sheet
+// frames (out of range, negative and NaN among them), over ranges that start past the first
+// particle: the quads are the writer's before, to the byte.
+TEST(ParticleQuadWriter, WritesTheQuadsItWroteBeforeOverGeneratedDraws) {
+  std::mt19937 random(20261220);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  const auto vector = [&](float scale) {
+    return Vector3f(unit(random), unit(random), unit(random)) * scale;
+  };
+  const auto transform = [&] {
+    Matrix4x4f m;
+    m.SetTRS(vector(10.0f), AxisAngleToQuaternion(NormalizeSafe(vector(1.0f)), 3.0f * unit(random)),
+             Vector3f(1.0f, 1.0f, 1.0f) + vector(0.5f));
+    return m;
+  };
+  const float kFrameEdges[] = {0.0f, 1.0f, -0.5f, 7.0f, std::nanf("")};
+  for (int draw = 0; draw < 48; ++draw) {
+    ParticleDrawParams p;
+    p.view = transform();
+    p.particleToWorld = draw % 3 == 0 ? Matrix4x4f() : transform();
+    p.cameraVelocity = vector(3.0f);
+    p.renderMode = draw % 4;  // billboard, stretched, horizontal, vertical
+    p.tilesX = draw % 5;      // 0 is one tile
+    p.tilesY = 1 + draw % 3;
+    p.maxParticleSize = 0.1f + 0.5f * (unit(random) + 1.0f);
+    p.cameraVelocityScale = unit(random);
+    p.lengthScale = 2.0f + unit(random);
+    p.velocityScale = unit(random);
+    p.farPlaneWidth = 20.0f + 10.0f * unit(random);
+    p.farClip = 50.0f + 40.0f * unit(random);
+    p.orthographic = draw % 7 == 0;
+    const size_t n = 1 + static_cast<size_t>(draw) * 5;
+    ParticleSystemParticles ps;
+    ps.array_resize(n);
+    std::vector<ColorRGBA32> colors(n);
+    std::vector<float> sizes(n), frames(n);
+    for (size_t i = 0; i < n; ++i) {
+      ps.position[i] = vector(20.0f);
+      ps.velocity[i] = i % 5 == 0 ? Vector3f(0, 0, 0) : vector(4.0f);
+      ps.animatedVelocity[i] = vector(1.0f);
+      ps.rotation[i] = 7.0f * unit(random);
+      colors[i] = ColorRGBA32(static_cast<uint8_t>(i), static_cast<uint8_t>(3 * i),
+                              static_cast<uint8_t>(7 * i), 255);
+      sizes[i] = 0.5f + unit(random);
+      frames[i] = i % 6 == 5 ? kFrameEdges[i % 5] : 0.5f * (unit(random) + 1.0f);
+    }
+    const size_t first = n / 4, count = n - first;
+    const float* const frameChoices[] = {nullptr, frames.data()};
+    for (const float* f : frameChoices) {
+      std::vector<ParticleVertex> expected(count * 4), written(count * 4);
+      before::QuadsAsBefore(p, ps, colors.data(), sizes.data(), f, first, count, expected.data());
+      WriteParticleQuads(p, ps, colors.data(), sizes.data(), f, first, count, written.data());
+      EXPECT_EQ(
+          std::memcmp(expected.data(), written.data(), expected.size() * sizeof(ParticleVertex)), 0)
+          << "draw " << draw << (f != nullptr ? " with frames" : " without frames");
+    }
+  }
 }
 
 }  // namespace

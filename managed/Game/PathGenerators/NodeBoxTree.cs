@@ -108,7 +108,22 @@ public class NodeBoxTree
         if (nodes == null || nodes.Length == 0)
             return;
         int n = nodes.Length;
-        NodeBoxTreeEntry[] leaves = new NodeBoxTreeEntry[n];
+        // The triangle graphs allocate their nodes as an array of triangle nodes, so a leaf takes
+        // its node from it without a cast: the cast reads the node object, and the splits reach
+        // the nodes out of their memory order.
+        MeshGraphNode[] typed = nodes as MeshGraphNode[];
+        if (typed == null)
+        {
+            typed = new MeshGraphNode[n];
+            for (int i = 0; i < n; i++)
+                typed[i] = (MeshGraphNode)nodes[i];
+        }
+        // The leaves' rectangles in node order; the leaves themselves are made where the splits
+        // reach them, so no array of n references is filled and read back (a large object at
+        // thousands of nodes, every store into it a checked and card-marked store).
+        Rect[] rects = s_Rects;
+        if (rects == null || rects.Length < n)
+            s_Rects = rects = new Rect[n];
         float[] centreX = s_CentreX, centreZ = s_CentreZ;
         int[] keysX = s_KeysX, keysZ = s_KeysZ;
         if (centreX == null || centreX.Length < n)
@@ -121,10 +136,9 @@ public class NodeBoxTree
         Int3[] vertices = graph.Vertices;
         for (int i = 0; i < n; i++)
         {
-            NodeBoxTreeEntry leaf = Leaf(vertices, (MeshGraphNode)nodes[i]);
-            leaf.order = i;
-            leaves[i] = leaf;
-            float x = leaf.rect.x + leaf.rect.width * 0.5f, z = leaf.rect.y + leaf.rect.height * 0.5f;
+            Rect rect = NodeBoxTreeEntry.CornerBounds(vertices, typed[i]);
+            rects[i] = rect;
+            float x = rect.x + rect.width * 0.5f, z = rect.y + rect.height * 0.5f;
             centreX[i] = x;
             centreZ[i] = z;
             keysX[i] = SortKey(x);
@@ -132,11 +146,11 @@ public class NodeBoxTree
         }
         m_Count = n;
         // MergeRects over the leaves in node order, written out.
-        Rect first = leaves[0].rect;
+        Rect first = rects[0];
         float wx = first.x, wy = first.y, ww = first.width, wh = first.height;
         for (int i = 1; i < n; i++)
         {
-            Rect r = leaves[i].rect;
+            Rect r = rects[i];
             float rx = r.x, ry = r.y;
             float left = wx < rx ? wx : rx, top = wy < ry ? wy : ry;
             float right = wx + ww, rRight = rx + r.width, bottom = wy + wh, rBottom = ry + r.height;
@@ -153,7 +167,8 @@ public class NodeBoxTree
         int[] counts = MeshGraphType.Scratch(ref s_Counts, 3 * kRadixBuckets);
         SortByKey(keysX, n, alongX, spare, counts);
         SortByKey(keysZ, n, alongZ, spare, counts);
-        m_Leaves = leaves;
+        m_Nodes = typed;
+        m_Rects = rects;
         m_CentreX = centreX;
         m_CentreZ = centreZ;
         // Split marks the nodes of each first half with the split's number, counted from 1.
@@ -162,18 +177,19 @@ public class NodeBoxTree
         m_Split = 0;
         root = Split(0, n, alongX, alongZ, spare);
         root.rect = whole;
-        m_Leaves = null;
+        m_Nodes = null;
+        m_Rects = null;
         m_CentreX = m_CentreZ = null;
         m_Half = null;
     }
 
-    // A leaf for the node, its rectangle the bounds of its corners' world coordinates: the
-    // constructor's numbers, with the graph's vertices read once for the whole build.
-    static NodeBoxTreeEntry Leaf(Int3[] v, MeshGraphNode node)
+    // The leaf of node id: the node, its rectangle from the build's first pass and its order.
+    NodeBoxTreeEntry Leaf(int id)
     {
         NodeBoxTreeEntry leaf = new NodeBoxTreeEntry(null, null);
-        leaf.node = node;
-        leaf.rect = NodeBoxTreeEntry.CornerBounds(v, node);
+        leaf.node = m_Nodes[id];
+        leaf.rect = m_Rects[id];
+        leaf.order = id;
         return leaf;
     }
 
@@ -241,13 +257,15 @@ public class NodeBoxTree
 
     // The builds' working arrays of numbers, kept per thread from one build to the next (see
     // MeshGraphType.Scratch); the leaves are not kept, as they would hold the last tree.
+    [System.ThreadStatic] static Rect[] s_Rects;
     [System.ThreadStatic] static float[] s_CentreX, s_CentreZ;
     [System.ThreadStatic] static int[] s_KeysX, s_KeysZ;
     [System.ThreadStatic] static int[] s_AlongX, s_AlongZ, s_Scratch, s_Half, s_Counts;
 
-    // The build's working arrays: the leaves, the centres, and which half of the latest split
-    // each node went to.
-    NodeBoxTreeEntry[] m_Leaves;
+    // The build's working arrays: the nodes, their rectangles, the centres, and which half of the
+    // latest split each node went to.
+    MeshGraphNode[] m_Nodes;
+    Rect[] m_Rects;
     float[] m_CentreX, m_CentreZ;
     int[] m_Half;
     int m_Split;
@@ -260,7 +278,7 @@ public class NodeBoxTree
     NodeBoxTreeEntry Split(int from, int to, int[] alongX, int[] alongZ, int[] spare)
     {
         if (to - from == 1)
-            return m_Leaves[alongX[from]];
+            return Leaf(alongX[from]);
         float minX = m_CentreX[alongX[from]], maxX = m_CentreX[alongX[to - 1]];
         float minZ = m_CentreZ[alongZ[from]], maxZ = m_CentreZ[alongZ[to - 1]];
         bool byX = maxX - minX >= maxZ - minZ;
@@ -271,8 +289,8 @@ public class NodeBoxTree
         {
             // Two leaves, in the chosen axis's order.
             int[] chosen = byX ? alongX : alongZ;
-            first = m_Leaves[chosen[from]];
-            second = m_Leaves[chosen[from + 1]];
+            first = Leaf(chosen[from]);
+            second = Leaf(chosen[from + 1]);
         }
         else
         {

@@ -501,13 +501,17 @@ namespace MeshGraphTests
                    BitConverter.ToInt32(BitConverter.GetBytes(r.height), 0);
         }
 
-        static void Preorder(NodeBoxTreeEntry entry, List<string> preorder)
+        // A leaf whose node is not the graph's node of its order shows as such.
+        static void Preorder(NodeBoxTreeEntry entry, PathNode[] nodes, List<string> preorder)
         {
-            preorder.Add((entry.IsLeaf ? entry.order : -1) + " " + RectBits(entry.rect));
+            string order = !entry.IsLeaf                    ? "-1"
+                           : entry.node == nodes[entry.order] ? entry.order.ToString()
+                                                              : "another node";
+            preorder.Add(order + " " + RectBits(entry.rect));
             if (entry.IsLeaf)
                 return;
-            Preorder(entry.child1, preorder);
-            Preorder(entry.child2, preorder);
+            Preorder(entry.child1, nodes, preorder);
+            Preorder(entry.child2, nodes, preorder);
         }
 
         // The build's splits from its sorted axes against the selection it replaced, entry by
@@ -540,7 +544,7 @@ namespace MeshGraphTests
                     whole = NodeBoxTree.MergeRects(whole, leaves[i].rect);
                 expected[0] = (n == 1 ? "0 " : "-1 ") + RectBits(whole);
                 List<string> got = new List<string>();
-                Preorder(graph.boxTree.root, got);
+                Preorder(graph.boxTree.root, graph.nodeArray, got);
                 CollectionAssert.AreEqual(expected, got, n + " nodes");
             }
         }

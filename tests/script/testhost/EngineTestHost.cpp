@@ -123,6 +123,9 @@ const char* const kEmptyBundleAssemblies[] = {
     "Assembly-CSharp.dll",
 };
 
+// Where the scripts' random generator starts in every run (see main).
+constexpr int kScriptSeed = 1;
+
 struct PendingTouch {
   int finger = 0;
   int phase = 0;
@@ -1190,6 +1193,11 @@ int RunEngineTestHost(int argc, char** argv) {
   if (!bake && fs::exists(carried)) testAssembly = carried.string();
   GetLinuxPlatform().SetAppBundlePath(bundle);
   TimeSource::UseVirtualClock(true);
+  // The scripts' generator starts from one seed in every run, as the clock starts from one time:
+  // seeded from the calendar, a game a test plays went another way each run (an enemy's shot
+  // landing or not), so a test failed one run in dozens and the failure could not be run again.
+  // A test that wants other draws seeds it itself.
+  ScriptingRandom::SetSeed(kScriptSeed);
   // Scripts that time their work by the machine's clock (the path search's slices) learn that the
   // frames run on the virtual clock, so that their work per frame does not follow the machine's
   // load.

@@ -303,7 +303,9 @@ namespace GameTests.Missions
         }
 
         // A hit on a soldier flashes the screen's border red: four strips, clear until the hit, seen
-        // a few frames after it and clear again once the flash is over.
+        // a few frames after it and clear again once the flash is over. The battle goes on meanwhile
+        // and its own hits on the squad would flash the border too, so only the test's hit is let
+        // through to the overlay: a flash from an earlier shot ends first.
         [Test]
         public void F_AHitSoldierFlashesTheScreensBorder()
         {
@@ -313,13 +315,29 @@ namespace GameTests.Missions
             Assert.IsNotNull(flash, "the mission's damage flash");
             GUITexture[] strips = flash.Edges.Where(edge => edge != null).Select(edge => edge.guiTexture).ToArray();
             Assert.AreEqual(4, strips.Count(strip => strip != null), "four strips");
-            Assert.That(strips.Select(strip => strip.color.a), Has.All.EqualTo(0f), "clear before a hit");
-            SquadSoldier soldier = squad[squad.Length - 1].GetComponent<SquadSoldier>();
-            soldier.TakeDamage(1, null, false, soldier.transform.position, 0, 0, false, 0);
-            StepRunning(3);
-            Assert.That(strips.Select(strip => strip.color.a), Has.All.GreaterThan(0f), "seen after the hit");
-            StepRunning(30);
-            Assert.That(strips.Select(strip => strip.color.a), Has.All.EqualTo(0f), "clear again");
+            SquadSoldier[] living =
+                SquadSoldier.GetSquad().Select(member => member.GetComponent<SquadSoldier>()).ToArray();
+            Assert.That(living.Select(member => member.damageFlash), Has.All.SameAs(flash), "each soldier's flash");
+            SquadSoldier[] soldiers = Object.FindObjectsOfType(typeof(SquadSoldier)).Cast<SquadSoldier>().ToArray();
+            try
+            {
+                foreach (SquadSoldier member in soldiers) member.damageFlash = null;
+                for (int i = 0; i < 60 && flash.Active; i++) StepRunning(1);
+                Assert.That(strips.Select(strip => strip.color.a), Has.All.EqualTo(0f), "clear before a hit");
+                SquadSoldier soldier = living[living.Length - 1];
+                soldier.damageFlash = flash;
+                soldier.TakeDamage(1, null, false, soldier.transform.position, 0, 0, false, 0);
+                soldier.damageFlash = null;
+                StepRunning(3);
+                Assert.That(strips.Select(strip => strip.color.a), Has.All.GreaterThan(0f), "seen after the hit");
+                StepRunning(30);
+                Assert.That(strips.Select(strip => strip.color.a), Has.All.EqualTo(0f), "clear again");
+            }
+            finally
+            {
+                foreach (SquadSoldier member in soldiers)
+                    if (member != null) member.damageFlash = flash;
+            }
         }
 
         // Every mission of the campaign at its start: the camera shows the deployed squad over

@@ -29,6 +29,7 @@
 #include "script/MonoBehaviour.h"
 #include "script/MonoScript.h"
 #include "script/NativeObjectBridge.h"
+#include "script/ScriptBindings.h"
 #include "script/ScriptFieldPlan.h"
 #include "script/ScriptHosts.h"
 #include "script/ScriptNetworkViews.h"
@@ -287,6 +288,7 @@ void CleanupMono() {
   // runtime threads itself.
   InstallScriptingHandleHost(false);
   InstallMonoScriptHosts(false);
+  ReleaseSharedTagNames();
   ClearScriptClassPlans();
   ForgetScriptClassAnswers();
   ForgetAnimationScriptMembers();

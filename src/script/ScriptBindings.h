@@ -27,6 +27,8 @@ Korva::GameObject& GetGameObjectOrRaise(Korva::Component& component);
 // The tag's name as a managed string; raises "GameObject has undefined tag!" for an id without
 // a name.
 MonoString* GetTagNameOrRaise(int tag);
+// Lets go of the tag names' shared strings; before the runtime shuts down.
+void ReleaseSharedTagNames();
 
 // What DontDestroyOnLoad does with an object: the player installs its level-load set.
 typedef void KeepAcrossLevelLoadFunction(Object* object);

@@ -13,6 +13,7 @@
 #include "scene/GameObjectCreation.h"
 #include "scene/GameObjectUtility.h"
 #include "script/MonoManager.h"
+#include "script/ScriptBindings.h"
 #include "script/ScriptObjectQueries.h"
 #include "script/ScriptingUtilities.h"
 #include "settings/TagManager.h"
@@ -116,6 +117,38 @@ TEST_F(ObjectApiTest, TagNamesOfEveryShapeRoundTripAndCompare) {
   expected += "KorvaException: Tag: Squad3 is not defined!\n";
   expected += "KorvaException: Tag: " + std::string(129, 'e') + " is not defined!\n";
   EXPECT_EQ(Api("TagRoundTrips", {Text(joined.c_str()), Text("Squad2")}), expected);
+}
+
+// A tag's name read again and again answers the name registered at that moment: over three
+// rounds the same ids (some sharing a slot of the shared strings) are named anew and each is
+// read twice, then reads of different ids alternate, with collections between them. Names past
+// 255 bytes keep their cut form.
+TEST_F(ObjectApiTest, TagNameReadsAnswerTheNameRegisteredAtThatMoment) {
+  std::mt19937 random(200);
+  for (int round = 0; round < 3; ++round) {
+    RegisterDefaultTagsAndLayers();
+    std::vector<std::pair<UInt32, std::string>> tags;
+    // Ids of slots of their own, then ids that share the first one's slot.
+    std::vector<UInt32> ids;
+    for (UInt32 k = 0; k < 8; ++k) ids.push_back(30000 + k);
+    for (UInt32 k = 1; k < 5; ++k) ids.push_back(30000 + 64 * k);
+    for (UInt32 id : ids) {
+      std::string name = "t" + std::to_string(id) + "-" + std::to_string(round) + "-";
+      const size_t length = random() % 4 == 0 ? 250 + random() % 12 : random() % 12;
+      while (name.size() < length) name += static_cast<char>('a' + random() % 26);
+      if (length < 200 && random() % 5 == 0) name += "\xc3\xa4";  // not ASCII
+      RegisterTag(id, name);
+      tags.emplace_back(id, name.size() < 256 ? name : name.substr(0, 255));
+    }
+    for (int read = 0; read < 400; ++read) {
+      const auto& tag =
+          read < 2 * static_cast<int>(tags.size()) ? tags[read / 2] : tags[random() % tags.size()];
+      EXPECT_EQ(MonoStringToCpp(GetTagNameOrRaise(static_cast<int>(tag.first))), tag.second)
+          << "round " << round << ", tag " << tag.first;
+      if (read % 100 == 99) mono_gc_collect(mono_gc_max_generation());
+    }
+  }
+  RegisterDefaultTagsAndLayers();
 }
 
 TEST_F(ObjectApiTest, DestroyWithoutDelayDisablesBehavioursOfTheObjectAndItsChildrenAtOnce) {

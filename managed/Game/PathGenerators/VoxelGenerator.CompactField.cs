@@ -107,10 +107,15 @@ public partial class VoxelGenerator
         return tooLarge;
     }
 
+    // The chamfer sweeps only add 2 or 3 to a neighbour's distance, so no span ends below 2 but the
+    // border spans at 0: a radius of 1 or 2 erodes exactly the border, and the sweeps are skipped.
     public void ErodeWalkableArea(int radius)
     {
         ushort[] dist = NewDistances();
-        ComputeDistanceField(dist);
+        if (radius == 1 || radius == 2)
+            MarkBorder(dist);
+        else
+            ComputeDistanceField(dist);
         for (int i = 0; i < dist.Length; i++)
             if (dist[i] < radius)
                 area.areaTypes[i] = UnwalkableArea;
@@ -146,24 +151,11 @@ public partial class VoxelGenerator
     // DirectionZ[d].
     public ushort ComputeDistanceField(ushort[] dist)
     {
-        int width = area.width, depth = area.depth, cellCount = width * depth;
+        int width = area.width, depth = area.depth;
         CompactVoxelCell[] cells = area.compactCells;
         CompactVoxelSpan[] spans = area.compactSpans;
-        int[] areas = area.areaTypes, dx = area.DirectionX, dz = area.DirectionZ;
-        for (int c = 0; c < cellCount; c++)
-            for (int i = (int)cells[c].index, end = i + (int)cells[c].count; i < end; i++)
-            {
-                uint con = spans[i].con;
-                int same = 0;
-                for (int d = 0; d < 4; d++)
-                {
-                    int link = (int)((con >> (6 * d)) & 63u);
-                    if (link != NoConnection && areas[(int)cells[c + dx[d] + dz[d]].index + link] == areas[i])
-                        same++;
-                }
-                if (same != 4)
-                    dist[i] = 0;
-            }
+        int[] dx = area.DirectionX, dz = area.DirectionZ;
+        MarkBorder(dist);
         for (int z = 0; z < depth; z++)
             for (int x = 0; x < width; x++)
             {
@@ -189,6 +181,29 @@ public partial class VoxelGenerator
             if (d > max)
                 max = d;
         return max;
+    }
+
+    // The border spans (a link missing or to a span of another area) get distance 0.
+    void MarkBorder(ushort[] dist)
+    {
+        int cellCount = area.width * area.depth;
+        CompactVoxelCell[] cells = area.compactCells;
+        CompactVoxelSpan[] spans = area.compactSpans;
+        int[] areas = area.areaTypes, dx = area.DirectionX, dz = area.DirectionZ;
+        for (int c = 0; c < cellCount; c++)
+            for (int i = (int)cells[c].index, end = i + (int)cells[c].count; i < end; i++)
+            {
+                uint con = spans[i].con;
+                int same = 0;
+                for (int d = 0; d < 4; d++)
+                {
+                    int link = (int)((con >> (6 * d)) & 63u);
+                    if (link != NoConnection && areas[(int)cells[c + dx[d] + dz[d]].index + link] == areas[i])
+                        same++;
+                }
+                if (same != 4)
+                    dist[i] = 0;
+            }
     }
 
     // One chamfer step: the orthogonal neighbour in d at +2, its neighbour in e (a diagonal) at +3.

@@ -225,6 +225,44 @@ namespace VoxelGeneratorTests
             Assert.AreEqual(0, differences);
         }
 
+        // A floor with boxes, ramps, bridges, slabs thinner than a cell and loose triangles on it.
+        static float AddScene(Random random, int scene, List<Vector3> v, List<int> t)
+        {
+            float size = 12f + 4f * (scene % 4);
+            AddQuad(v, t, 1f, 1f, size - 1f, size - 1f, Next(random, 0.5f, 1.5f),
+                    scene % 3 == 0 ? 0f : Next(random, 0f, 5f));
+            for (int k = random.Next(3, 25); k > 0; k--)
+            {
+                float x = Next(random, 1f, size - 3f), z = Next(random, 1f, size - 3f),
+                      y = Next(random, 0.4f, 1.4f);
+                switch (random.Next(5))
+                {
+                case 0:
+                case 1:
+                    AddBox(v, t, new Vector3(x, y, z),
+                           new Vector3(x + Next(random, 0.3f, 2.5f), y + Next(random, 0.1f, 3f),
+                                       z + Next(random, 0.3f, 2.5f)));
+                    break;
+                case 2:
+                    // A ramp near the slope limit, or a bridge over the floor.
+                    AddQuad(v, t, x, z, x + Next(random, 1f, 3f), z + Next(random, 1f, 3f),
+                            Next(random, 0.5f, 3.5f), Next(random, 20f, 40f));
+                    break;
+                case 3:
+                    // A slab thinner than one cell.
+                    AddBox(v, t, new Vector3(x, y, z), new Vector3(x + 1.5f, y + Next(random, 0.01f, 0.3f), z + 1.5f));
+                    break;
+                default:
+                    int first = v.Count;
+                    for (int i = 0; i < 3; i++)
+                        v.Add(new Vector3(x + Next(random, -2f, 2f), Next(random, 0f, 4f), z + Next(random, -2f, 2f)));
+                    t.AddRange(new[] { first, first + 1, first + 2 });
+                    break;
+                }
+            }
+            return size;
+        }
+
         [Test]
         public void EveryStageMatchesTheFormerGenerator()
         {
@@ -233,41 +271,37 @@ namespace VoxelGeneratorTests
             {
                 List<Vector3> v = new List<Vector3>();
                 List<int> t = new List<int>();
-                float size = 12f + 4f * (scene % 4);
-                AddQuad(v, t, 1f, 1f, size - 1f, size - 1f, Next(random, 0.5f, 1.5f),
-                        scene % 3 == 0 ? 0f : Next(random, 0f, 5f));
-                for (int k = random.Next(3, 25); k > 0; k--)
-                {
-                    float x = Next(random, 1f, size - 3f), z = Next(random, 1f, size - 3f),
-                          y = Next(random, 0.4f, 1.4f);
-                    switch (random.Next(5))
-                    {
-                    case 0:
-                    case 1:
-                        AddBox(v, t, new Vector3(x, y, z),
-                               new Vector3(x + Next(random, 0.3f, 2.5f), y + Next(random, 0.1f, 3f),
-                                           z + Next(random, 0.3f, 2.5f)));
-                        break;
-                    case 2:
-                        // A ramp near the slope limit, or a bridge over the floor.
-                        AddQuad(v, t, x, z, x + Next(random, 1f, 3f), z + Next(random, 1f, 3f),
-                                Next(random, 0.5f, 3.5f), Next(random, 20f, 40f));
-                        break;
-                    case 3:
-                        // A slab thinner than one cell.
-                        AddBox(v, t, new Vector3(x, y, z),
-                               new Vector3(x + 1.5f, y + Next(random, 0.01f, 0.3f), z + 1.5f));
-                        break;
-                    default:
-                        int first = v.Count;
-                        for (int i = 0; i < 3; i++)
-                            v.Add(new Vector3(x + Next(random, -2f, 2f), Next(random, 0f, 4f),
-                                              z + Next(random, -2f, 2f)));
-                        t.AddRange(new[] { first, first + 1, first + 2 });
-                        break;
-                    }
-                }
+                float size = AddScene(random, scene, v, t);
                 CompareStages("scene " + scene, v, t, size);
+            }
+        }
+
+        // Erosion by every radius from none to past the distance steps (2 orthogonal, 3 diagonal):
+        // the small radii take a shorter way, which must erode the same spans.
+        [Test]
+        public void ErosionByEachRadiusMatchesTheFormerGenerator()
+        {
+            Random random = new Random(77);
+            for (int scene = 0; scene < 8; scene++)
+            {
+                List<Vector3> v = new List<Vector3>();
+                List<int> t = new List<int>();
+                float size = AddScene(random, scene, v, t);
+                for (int radius = -1; radius <= 5; radius++)
+                {
+                    VoxelGenerator ours = Generator(size);
+                    FormerVoxelGenerator former = new FormerVoxelGenerator(0.4f, 0.5f, 0.5f, 2f, 30f);
+                    former.voxelBox = ours.voxelBox;
+                    VoxelBounds a = ours.VoxelizeInput(new MeshFilter[0], new[] { Mesh(v, t) });
+                    VoxelBounds b = former.RasteriseInput(new MeshFilter[0], new[] { Mesh(v, t) });
+                    former.FilterLedgeSpans(former.voxelAgentHeight, former.voxelStepHeight);
+                    former.FilterLowHeightSpans(former.voxelAgentHeight);
+                    former.BuildCompactField();
+                    former.BuildNeighbourLinks();
+                    ours.ErodeWalkableArea(radius);
+                    former.ErodeWalkableArea(radius);
+                    Assert.AreEqual(b.areaTypes, a.areaTypes, "scene " + scene + ", radius " + radius);
+                }
             }
         }
     }

@@ -94,7 +94,10 @@ public class MeshClampMover : MonoBehaviour
     // the nearest outer edge seen (the start, and no node, when none was seen). Edges are taken
     // in the order (2,0), (0,1), (1,2), each shared with the first linked triangle that has both
     // its corners; the geometry is worked on x and z alone, in the same steps as the engine's
-    // vector operations would take them.
+    // vector operations would take them. Every clamp of a moving object runs this, so it is
+    // written out on locals: the corners and each edge's neighbour are never stored in arrays
+    // (a reference array store is a checked call on this runtime), and the only call per edge
+    // is the one that measures it.
     public PathNode ClampAlongMesh(Vector3 start, PathNode startNode, Vector3 end, out Vector3 clamped)
     {
         clamped = end;
@@ -104,7 +107,8 @@ public class MeshClampMover : MonoBehaviour
         PathNode bestNode = null;
         float bestX = start.x, bestZ = start.z;
         float middleX = (start.x + end.x) / 2f, middleZ = (start.z + end.z) / 2f;
-        float radius = PathGeometry.DistanceXZ(start, end) / 2f;
+        float moveX = start.x - end.x, moveZ = start.z - end.z;
+        float radius = (float)System.Math.Sqrt(moveX * moveX + moveZ * moveZ) / 2f;
         openStack[open++] = startNode;
         visited[visitedCount++] = startNode;
         ITriangleMeshGraph graph = PathGraphStore.GetGraphOfNode(startNode) as ITriangleMeshGraph;
@@ -112,40 +116,82 @@ public class MeshClampMover : MonoBehaviour
             return startNode;
         Int3[] verts = graph.Vertices;
         float endX = end.x, endZ = end.z;
-        float[] xs = cornerX, zs = cornerZ;
-        MeshGraphNode[] shared = sharedEdge;
+        PathNode[] stack = openStack, seen = visited;
+        int seenCount = visitedCount;
         while (open > 0)
         {
-            MeshGraphNode node = openStack[--open] as MeshGraphNode;
+            MeshGraphNode node = stack[--open] as MeshGraphNode;
             if (node == null)
                 continue;
             int i0 = node.Vertex0, i1 = node.Vertex1, i2 = node.Vertex2;
             Int3 c0 = verts[i0], c1 = verts[i1], c2 = verts[i2];
-            xs[0] = Int3.ToWorld(c0.x);
-            zs[0] = Int3.ToWorld(c0.z);
-            xs[1] = Int3.ToWorld(c1.x);
-            zs[1] = Int3.ToWorld(c1.z);
-            xs[2] = Int3.ToWorld(c2.x);
-            zs[2] = Int3.ToWorld(c2.z);
-            float x0 = xs[0], z0 = zs[0], x1 = xs[1], z1 = zs[1], x2 = xs[2], z2 = zs[2];
+            float x0 = Int3.ToWorld(c0.x), z0 = Int3.ToWorld(c0.z);
+            float x1 = Int3.ToWorld(c1.x), z1 = Int3.ToWorld(c1.z);
+            float x2 = Int3.ToWorld(c2.x), z2 = Int3.ToWorld(c2.z);
             // e right of (or on) each edge 0-1, 1-2, 2-0: inside the triangle.
             if ((x1 - x0) * (endZ - z0) - (endX - x0) * (z1 - z0) <= float.Epsilon &&
                 (x2 - x1) * (endZ - z1) - (endX - x1) * (z2 - z1) <= float.Epsilon &&
                 (x0 - x2) * (endZ - z2) - (endX - x2) * (z0 - z2) <= float.Epsilon)
             {
+                visitedCount = seenCount;
                 clamped = end;
                 return node;
             }
-            FindSharedEdges(node, i0, i1, i2, shared);
+            // Each edge's neighbour: the first linked triangle with both its corners. Once all
+            // three are found no later link can change them.
+            MeshGraphNode n0 = null, n1 = null, n2 = null;
+            PathNode[] links = node.links;
+            if (links != null)
+                for (int l = 0; l < links.Length; l++)
+                {
+                    MeshGraphNode other = links[l] as MeshGraphNode;
+                    if (other == null)
+                        continue;
+                    int o0 = other.Vertex0, o1 = other.Vertex1, o2 = other.Vertex2;
+                    bool h0 = o0 == i0 || o1 == i0 || o2 == i0;
+                    bool h1 = o0 == i1 || o1 == i1 || o2 == i1;
+                    bool h2 = o0 == i2 || o1 == i2 || o2 == i2;
+                    if (n0 == null && h2 && h0)
+                        n0 = other;
+                    if (n1 == null && h0 && h1)
+                        n1 = other;
+                    if (n2 == null && h1 && h2)
+                        n2 = other;
+                    if (n0 != null && n1 != null && n2 != null)
+                        break;
+                }
             for (int edge = 0; edge < 3; edge++)
             {
-                int a = edge == 0 ? 2 : edge - 1, b = edge;
-                MeshGraphNode neighbour = shared[edge];
+                float ax, az, bx, bz;
+                MeshGraphNode neighbour;
+                if (edge == 0)
+                {
+                    ax = x2;
+                    az = z2;
+                    bx = x0;
+                    bz = z0;
+                    neighbour = n0;
+                }
+                else if (edge == 1)
+                {
+                    ax = x0;
+                    az = z0;
+                    bx = x1;
+                    bz = z1;
+                    neighbour = n1;
+                }
+                else
+                {
+                    ax = x1;
+                    az = z1;
+                    bx = x2;
+                    bz = z2;
+                    neighbour = n2;
+                }
                 if (neighbour == null)
                 {
                     float qx, qz;
-                    NearestOnSegment(xs[a], zs[a], xs[b], zs[b], endX, endZ, out qx, out qz);
-                    float d = Length(qx - endX, qz - endZ);
+                    float d = SegmentDistance(ax, az, bx, bz, endX, endZ, out qx, out qz);
                     if (d < best)
                     {
                         best = d;
@@ -153,65 +199,46 @@ public class MeshClampMover : MonoBehaviour
                         bestZ = qz;
                         bestNode = node;
                     }
+                    continue;
                 }
-                else if (!Visited(neighbour))
-                {
-                    if (visitedCount == visited.Length) System.Array.Resize(ref visited, visitedCount * 2);
-                    visited[visitedCount++] = neighbour;
-                    float qx, qz;
-                    NearestOnSegment(xs[a], zs[a], xs[b], zs[b], middleX, middleZ, out qx, out qz);
-                    if (Length(qx - middleX, qz - middleZ) <= radius)
+                bool known = false;
+                for (int s = 0; s < seenCount; s++)
+                    if (ReferenceEquals(seen[s], neighbour))
                     {
-                        if (open == openStack.Length) System.Array.Resize(ref openStack, open * 2);
-                        openStack[open++] = neighbour;
+                        known = true;
+                        break;
                     }
+                if (known)
+                    continue;
+                if (seenCount == seen.Length)
+                {
+                    System.Array.Resize(ref visited, seenCount * 2);
+                    seen = visited;
+                }
+                seen[seenCount++] = neighbour;
+                float mx, mz;
+                if (SegmentDistance(ax, az, bx, bz, middleX, middleZ, out mx, out mz) <= radius)
+                {
+                    if (open == stack.Length)
+                    {
+                        System.Array.Resize(ref openStack, open * 2);
+                        stack = openStack;
+                    }
+                    stack[open++] = neighbour;
                 }
             }
         }
+        visitedCount = seenCount;
         // The nearest point keeps the end's height, as the segment search puts it there.
         clamped = bestNode != null ? new Vector3(bestX, end.y, bestZ) : start;
         return bestNode;
     }
 
-    readonly float[] cornerX = new float[3], cornerZ = new float[3];
-    readonly MeshGraphNode[] sharedEdge = new MeshGraphNode[3];
-
-    // For each edge (2,0), (0,1), (1,2), the first linked triangle that has both its corners.
-    static void FindSharedEdges(MeshGraphNode node, int i0, int i1, int i2, MeshGraphNode[] shared)
-    {
-        shared[0] = shared[1] = shared[2] = null;
-        PathNode[] links = node.links;
-        if (links == null)
-            return;
-        for (int l = 0; l < links.Length; l++)
-        {
-            MeshGraphNode other = links[l] as MeshGraphNode;
-            if (other == null)
-                continue;
-            int o0 = other.Vertex0, o1 = other.Vertex1, o2 = other.Vertex2;
-            bool h0 = o0 == i0 || o1 == i0 || o2 == i0;
-            bool h1 = o0 == i1 || o1 == i1 || o2 == i1;
-            bool h2 = o0 == i2 || o1 == i2 || o2 == i2;
-            if (shared[0] == null && h2 && h0)
-                shared[0] = other;
-            if (shared[1] == null && h0 && h1)
-                shared[1] = other;
-            if (shared[2] == null && h1 && h2)
-                shared[2] = other;
-        }
-    }
-
-    bool Visited(PathNode node)
-    {
-        for (int i = 0; i < visitedCount; i++)
-            if (ReferenceEquals(visited[i], node))
-                return true;
-        return false;
-    }
-
-    // The point of the segment a to b nearest to p: p's projection on the segment's direction,
-    // clamped to its length (a itself for a segment shorter than the engine's normalising limit).
-    static void NearestOnSegment(float ax, float az, float bx, float bz, float px, float pz, out float qx, out float qz)
+    // The point q of the segment a to b nearest to p and its distance from p: p's projection on
+    // the segment's direction, clamped to its length (a itself for a segment shorter than the
+    // engine's normalising limit).
+    static float SegmentDistance(float ax, float az, float bx, float bz, float px, float pz, out float qx,
+                                 out float qz)
     {
         float dx = bx - ax, dz = bz - az;
         float length = (float)System.Math.Sqrt(dx * dx + dz * dz);
@@ -221,13 +248,16 @@ public class MeshClampMover : MonoBehaviour
             nx = dx / length;
             nz = dz / length;
         }
-        float t = PathGeometry.Clamp((px - ax) * nx + (pz - az) * nz, 0f, length);
-        qx = ax + t * nx;
-        qz = az + t * nz;
-    }
-
-    static float Length(float dx, float dz)
-    {
-        return (float)System.Math.Sqrt(dx * dx + dz * dz);
+        // Clamp(t, 0, length), the maximum tested first.
+        float t = (float)((px - ax) * nx + (pz - az) * nz);
+        if (t > length)
+            t = length;
+        else if (t < 0f)
+            t = 0f;
+        float x = (float)(ax + t * nx), z = (float)(az + t * nz);
+        qx = x;
+        qz = z;
+        float ex = (float)(x - px), ez = (float)(z - pz);
+        return (float)System.Math.Sqrt(ex * ex + ez * ez);
     }
 }

@@ -246,6 +246,226 @@ namespace PathMoverTests
             return distances;
         }
 
+        // The clamp as it was first written (corner and neighbour arrays, a call per step), kept
+        // to check the written-out clamp against: same node, same point, same triangles visited.
+        static PathNode FirstClamp(Int3[] verts, Vector3 start, PathNode startNode, Vector3 end, out Vector3 clamped,
+                                   out int visitedCount)
+        {
+            PathNode[] openStack = new PathNode[16], visited = new PathNode[32];
+            clamped = end;
+            int open = 0;
+            visitedCount = 0;
+            float best = float.PositiveInfinity;
+            PathNode bestNode = null;
+            float bestX = start.x, bestZ = start.z;
+            float middleX = (start.x + end.x) / 2f, middleZ = (start.z + end.z) / 2f;
+            float radius = PathGeometry.DistanceXZ(start, end) / 2f;
+            openStack[open++] = startNode;
+            visited[visitedCount++] = startNode;
+            float endX = end.x, endZ = end.z;
+            float[] xs = new float[3], zs = new float[3];
+            MeshGraphNode[] shared = new MeshGraphNode[3];
+            while (open > 0)
+            {
+                MeshGraphNode node = openStack[--open] as MeshGraphNode;
+                if (node == null)
+                    continue;
+                int i0 = node.Vertex0, i1 = node.Vertex1, i2 = node.Vertex2;
+                Int3 c0 = verts[i0], c1 = verts[i1], c2 = verts[i2];
+                xs[0] = Int3.ToWorld(c0.x);
+                zs[0] = Int3.ToWorld(c0.z);
+                xs[1] = Int3.ToWorld(c1.x);
+                zs[1] = Int3.ToWorld(c1.z);
+                xs[2] = Int3.ToWorld(c2.x);
+                zs[2] = Int3.ToWorld(c2.z);
+                float x0 = xs[0], z0 = zs[0], x1 = xs[1], z1 = zs[1], x2 = xs[2], z2 = zs[2];
+                if ((x1 - x0) * (endZ - z0) - (endX - x0) * (z1 - z0) <= float.Epsilon &&
+                    (x2 - x1) * (endZ - z1) - (endX - x1) * (z2 - z1) <= float.Epsilon &&
+                    (x0 - x2) * (endZ - z2) - (endX - x2) * (z0 - z2) <= float.Epsilon)
+                {
+                    clamped = end;
+                    return node;
+                }
+                shared[0] = shared[1] = shared[2] = null;
+                if (node.links != null)
+                    foreach (PathNode link in node.links)
+                    {
+                        MeshGraphNode other = link as MeshGraphNode;
+                        if (other == null)
+                            continue;
+                        bool h0 = other.Vertex0 == i0 || other.Vertex1 == i0 || other.Vertex2 == i0;
+                        bool h1 = other.Vertex0 == i1 || other.Vertex1 == i1 || other.Vertex2 == i1;
+                        bool h2 = other.Vertex0 == i2 || other.Vertex1 == i2 || other.Vertex2 == i2;
+                        if (shared[0] == null && h2 && h0)
+                            shared[0] = other;
+                        if (shared[1] == null && h0 && h1)
+                            shared[1] = other;
+                        if (shared[2] == null && h1 && h2)
+                            shared[2] = other;
+                    }
+                for (int edge = 0; edge < 3; edge++)
+                {
+                    int a = edge == 0 ? 2 : edge - 1, b = edge;
+                    MeshGraphNode neighbour = shared[edge];
+                    if (neighbour == null)
+                    {
+                        float qx, qz;
+                        FirstNearestOnSegment(xs[a], zs[a], xs[b], zs[b], endX, endZ, out qx, out qz);
+                        float d = FirstLength(qx - endX, qz - endZ);
+                        if (d < best)
+                        {
+                            best = d;
+                            bestX = qx;
+                            bestZ = qz;
+                            bestNode = node;
+                        }
+                    }
+                    else if (!FirstVisited(visited, visitedCount, neighbour))
+                    {
+                        if (visitedCount == visited.Length)
+                            System.Array.Resize(ref visited, visitedCount * 2);
+                        visited[visitedCount++] = neighbour;
+                        float qx, qz;
+                        FirstNearestOnSegment(xs[a], zs[a], xs[b], zs[b], middleX, middleZ, out qx, out qz);
+                        if (FirstLength(qx - middleX, qz - middleZ) <= radius)
+                        {
+                            if (open == openStack.Length)
+                                System.Array.Resize(ref openStack, open * 2);
+                            openStack[open++] = neighbour;
+                        }
+                    }
+                }
+            }
+            clamped = bestNode != null ? new Vector3(bestX, end.y, bestZ) : start;
+            return bestNode;
+        }
+
+        static void FirstNearestOnSegment(float ax, float az, float bx, float bz, float px, float pz, out float qx,
+                                          out float qz)
+        {
+            float dx = bx - ax, dz = bz - az;
+            float length = (float)System.Math.Sqrt(dx * dx + dz * dz);
+            float nx = 0f, nz = 0f;
+            if (length > 9.99999975e-06f)
+            {
+                nx = dx / length;
+                nz = dz / length;
+            }
+            float t = PathGeometry.Clamp((px - ax) * nx + (pz - az) * nz, 0f, length);
+            qx = ax + t * nx;
+            qz = az + t * nz;
+        }
+
+        static bool FirstVisited(PathNode[] visited, int count, PathNode node)
+        {
+            for (int i = 0; i < count; i++)
+                if (ReferenceEquals(visited[i], node))
+                    return true;
+            return false;
+        }
+
+        static float FirstLength(float dx, float dz) { return (float)System.Math.Sqrt(dx * dx + dz * dz); }
+
+        static string Bits(Vector3 p)
+        {
+            return System.BitConverter.DoubleToInt64Bits(p.x) + "/" + System.BitConverter.DoubleToInt64Bits(p.y) +
+                   "/" + System.BitConverter.DoubleToInt64Bits(p.z);
+        }
+
+        // Seeded floors of side x side cells, corners jittered (or on the lattice), about a tenth of
+        // the cells holes and some triangles kept from the merge by a nudged corner; moves from
+        // inside and from beside the floor, short ones and ones that cross many triangles (past
+        // the working arrays' first sizes), to ends on and off the floor.
+        [Test]
+        public void SeededClampsAnswerAsTheFirstForm()
+        {
+            MeshClampMover clamp = Clamp(V(0.5f, 0.5f), false);
+            NavGraph[] graphs = finder.graphStore.graphs;
+            try
+            {
+                int clampedCount = 0, stayed = 0, compared = 0;
+                foreach (int[] c in new[] { new[] { 6, 1, 15 }, new[] { 14, 2, 0 }, new[] { 20, 3, 35 } })
+                {
+                    int side = c[0], jitter = c[2];
+                    System.Random random = new System.Random(c[1]);
+                    Vector3[] v = new Vector3[(side + 1) * (side + 1)];
+                    for (int z = 0; z <= side; z++)
+                        for (int x = 0; x <= side; x++)
+                        {
+                            bool inner = x > 0 && z > 0 && x < side && z < side;
+                            float jx = inner ? random.Next(-jitter, jitter + 1) * 0.01f : 0f,
+                                  jz = inner ? random.Next(-jitter, jitter + 1) * 0.01f : 0f;
+                            v[z * (side + 1) + x] = new Vector3(x + jx, random.Next(3) * 0.1f, z + jz);
+                        }
+                    List<Vector3> vs = new List<Vector3>(v);
+                    List<int> t = new List<int>();
+                    for (int z = 0; z < side; z++)
+                        for (int x = 0; x < side; x++)
+                        {
+                            int a = z * (side + 1) + x, b = a + side + 1, cc = b + 1, d = a + 1;
+                            if (random.Next(100) < 10)
+                                continue;
+                            if (random.Next(100) < 4)
+                            {
+                                // A corner of its own a hair off the shared one: no edge is shared.
+                                vs.Add(v[a] + new Vector3(0.003f, 0f, 0f));
+                                a = vs.Count - 1;
+                            }
+                            if (random.Next(2) == 0)
+                                t.AddRange(new[] { a, b, d, b, cc, d });
+                            else
+                                t.AddRange(new[] { a, b, cc, a, cc, d });
+                        }
+                    MeshGraphType graph = (MeshGraphType)finder.graphStore.AddGraphOfType(typeof(MeshGraphType));
+                    Mesh mesh = new Mesh();
+                    mesh.vertices = vs.ToArray();
+                    mesh.triangles = t.ToArray();
+                    graph.SourceMesh = mesh;
+                    graph.ScanGraph();
+                    int index = System.Array.IndexOf(finder.graphs, graph);
+                    foreach (PathNode node in graph.nodeArray)
+                        node.graphIndex = index;
+                    for (int k = 0; k < 400; k++)
+                    {
+                        Vector3 start = V(-0.5f + (side + 1) * (float)random.NextDouble(),
+                                          -0.5f + (side + 1) * (float)random.NextDouble());
+                        PathNode node = k % 7 == 0 ? graph.nodeArray[random.Next(graph.nodeArray.Length)]
+                                                   : graph.NearestNode(start, NodeFilter.AcceptAll, null).node;
+                        double angle = random.NextDouble() * 2 * System.Math.PI;
+                        float length = k % 5 == 0 ? 2f + (float)random.NextDouble() * side
+                                                  : (float)random.NextDouble() * 1.5f;
+                        Vector3 end = start + new Vector3((float)System.Math.Cos(angle), (float)random.NextDouble(),
+                                                          (float)System.Math.Sin(angle)) *
+                                                  length;
+                        if (k % 13 == 0)
+                            end = start;
+                        Vector3 expected, got;
+                        int expectedVisits;
+                        PathNode expectedNode = FirstClamp(graph.vertices, start, node, end, out expected,
+                                                           out expectedVisits);
+                        PathNode gotNode = clamp.ClampAlongMesh(start, node, end, out got);
+                        string move = "floor " + side + " move " + k + " " + Bits(start) + " -> " + Bits(end);
+                        Assert.AreSame(expectedNode, gotNode, move);
+                        Assert.AreEqual(Bits(expected), Bits(got), move);
+                        Assert.AreEqual(expectedVisits, clamp.visitedCount, move);
+                        compared++;
+                        if (got == end)
+                            stayed++;
+                        else
+                            clampedCount++;
+                    }
+                }
+                Assert.Greater(stayed, 300, "moves that end on the floor");
+                Assert.Greater(clampedCount, 150, "and moves clamped to an outer edge");
+                Assert.Greater(clamp.openStack.Length, 16, "a move wide enough to grow the open stack");
+                Assert.Greater(clamp.visited.Length, 32, "and the visited list");
+            }
+            finally
+            {
+                finder.graphStore.graphs = graphs;
+            }
+        }
+
         [Test]
         public void SeededMovesEndWhereDetoursMoveAlongSurfacePutsThem()
         {

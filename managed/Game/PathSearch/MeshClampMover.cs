@@ -191,7 +191,7 @@ public class MeshClampMover : MonoBehaviour
                 if (neighbour == null)
                 {
                     float qx, qz;
-                    float d = SegmentDistance(ax, az, bx, bz, endX, endZ, out qx, out qz);
+                    float d = EdgeDistance(ax, az, bx, bz, endX, endZ, best, out qx, out qz);
                     if (d < best)
                     {
                         best = d;
@@ -216,8 +216,7 @@ public class MeshClampMover : MonoBehaviour
                     seen = visited;
                 }
                 seen[seenCount++] = neighbour;
-                float mx, mz;
-                if (SegmentDistance(ax, az, bx, bz, middleX, middleZ, out mx, out mz) <= radius)
+                if (EdgeWithin(ax, az, bx, bz, middleX, middleZ, radius))
                 {
                     if (open == stack.Length)
                     {
@@ -234,11 +233,12 @@ public class MeshClampMover : MonoBehaviour
         return bestNode;
     }
 
-    // The point q of the segment a to b nearest to p and its distance from p: p's projection on
-    // the segment's direction, clamped to its length (a itself for a segment shorter than the
-    // engine's normalising limit).
-    static float SegmentDistance(float ax, float az, float bx, float bz, float px, float pz, out float qx,
-                                 out float qz)
+    // The distance from p to the nearest point q of the segment a to b: p's projection on the
+    // segment's direction, clamped to its length (a itself for a segment shorter than the
+    // engine's normalising limit). A distance certainly above the given one is not rounded out
+    // but answered as infinity (neither is then below it), see EdgeWithin.
+    static float EdgeDistance(float ax, float az, float bx, float bz, float px, float pz, float above, out float qx,
+                              out float qz)
     {
         float dx = bx - ax, dz = bz - az;
         float length = (float)System.Math.Sqrt(dx * dx + dz * dz);
@@ -258,6 +258,44 @@ public class MeshClampMover : MonoBehaviour
         qx = x;
         qz = z;
         float ex = (float)(x - px), ez = (float)(z - pz);
-        return (float)System.Math.Sqrt(ex * ex + ez * ez);
+        double square = ex * ex + ez * ez;
+        if (above >= kLeastNormal && square >= (double)above * above * kFarther)
+            return float.PositiveInfinity;
+        return (float)System.Math.Sqrt(square);
+    }
+
+    // A squared distance this far over a bound's square keeps its square root, rounded to double
+    // and then to float, above the bound: the root is then more than two float steps over it.
+    // At or under the square the rounded root is at most the bound (both roundings are monotone
+    // and the bound is a float). Only between the two is the root taken.
+    // The float steps below the least normal float are wider than that, so there it is not used.
+    const double kFarther = 1.0 + 1.0 / (1 << 20);
+    const float kLeastNormal = 1.17549435e-38f;
+
+    // Whether the segment a to b comes within the given distance of p, as EdgeDistance's rounded
+    // distance <= within tells.
+    static bool EdgeWithin(float ax, float az, float bx, float bz, float px, float pz, float within)
+    {
+        float dx = bx - ax, dz = bz - az;
+        float length = (float)System.Math.Sqrt(dx * dx + dz * dz);
+        float nx = 0f, nz = 0f;
+        if (length > 9.99999975e-06f)
+        {
+            nx = dx / length;
+            nz = dz / length;
+        }
+        float t = (float)((px - ax) * nx + (pz - az) * nz);
+        if (t > length)
+            t = length;
+        else if (t < 0f)
+            t = 0f;
+        float ex = (float)((float)(ax + t * nx) - px), ez = (float)((float)(az + t * nz) - pz);
+        double square = ex * ex + ez * ez;
+        double bound = (double)within * within;
+        if (square <= bound)
+            return true;
+        if (within >= kLeastNormal && square >= bound * kFarther)
+            return false;
+        return (float)System.Math.Sqrt(square) <= within;
     }
 }

@@ -375,7 +375,8 @@ namespace PathMoverTests
         // Seeded floors of side x side cells, corners jittered (or on the lattice), about a tenth of
         // the cells holes and some triangles kept from the merge by a nudged corner; moves from
         // inside and from beside the floor, short ones and ones that cross many triangles (past
-        // the working arrays' first sizes), to ends on and off the floor.
+        // the working arrays' first sizes), to ends on and off the floor, and on the lattice moves
+        // whose circle just touches the cells' sides.
         [Test]
         public void SeededClampsAnswerAsTheFirstForm()
         {
@@ -439,6 +440,15 @@ namespace PathMoverTests
                                                   length;
                         if (k % 13 == 0)
                             end = start;
+                        if (jitter == 0 && k % 3 == 0)
+                        {
+                            // Across a cell, along or beside its middle: circles that just touch
+                            // the cell's sides, distances equal to the radius.
+                            int ix = random.Next(side), iz = random.Next(side - 2);
+                            start = V(ix + 0.5f * random.Next(3), iz);
+                            end = V(start.x, iz + 1 + random.Next(2));
+                            node = graph.NearestNode(start, NodeFilter.AcceptAll, null).node;
+                        }
                         Vector3 expected, got;
                         int expectedVisits;
                         PathNode expectedNode = FirstClamp(graph.vertices, start, node, end, out expected,

@@ -39,10 +39,19 @@ public partial class SpriteText
         }
         if (s.IndexOf('\t') >= 0) s = s.Replace("\t", tabSpaces);
         // both openers hold a '#': a text without one, most of them, is scanned once, not twice
-        if (colorTagsEnabled && s.IndexOf('#') >= 0)
+        int hash = colorTagsEnabled ? s.IndexOf('#') : -1;
+        if (hash >= 0)
         {
-            FindTags(s, ColorTags[0]);
-            FindTags(s, ColorTags[1]);
+            if (DefaultOpeners)
+            {
+                FindDefaultTags(s, hash);
+            }
+            else
+            {
+                FindTags(s, ColorTags[0]);
+                FindTags(s, ColorTags[1]);
+                tagPositions.Sort();
+            }
         }
         if (string.IsNullOrEmpty(maskString)) maskString = DefaultMask;
         char mask = maskString[0];
@@ -62,16 +71,23 @@ public partial class SpriteText
         }
         else
         {
+            // the next run's start is kept in a local: a list read per character was most of
+            // the fill of a long tagged text
+            Color[] colours = characterColors;
             Color c = color;
             int r = 0;
-            for (int j = 0; j < displayText.Length; ++j)
+            int runs = colorRunStarts.Count;
+            int next = colorRunStarts[0];
+            int length = displayText.Length;
+            for (int j = 0; j < length; ++j)
             {
-                if (j == colorRunStarts[r])
+                if (j == next)
                 {
                     c = colorRunColors[r];
-                    r = (r + 1) % colorRunStarts.Count;
+                    r = (r + 1) % runs;
+                    next = colorRunStarts[r];
                 }
-                characterColors[j] = c;
+                colours[j] = c;
             }
         }
         colorsChanged = true;
@@ -82,6 +98,28 @@ public partial class SpriteText
         for (int at = s.IndexOf(tag, System.StringComparison.Ordinal); at >= 0;
              at = s.IndexOf(tag, at + 1, System.StringComparison.Ordinal))
             tagPositions.Add(at);
+    }
+
+    // Whether the openers are still the two the tag scan below knows.
+    static bool DefaultOpeners
+    {
+        get { return (object)ColorTags[0] == (object)RgbOpener && (object)ColorTags[1] == (object)HexOpener; }
+    }
+
+    const string RgbOpener = "#rgb(", HexOpener = "[#";
+
+    // Both default openers hold a '#': each '#' is looked at once, for a "[#" that ends at it and
+    // a "#rgb(" that starts at it. A '#' cannot end one "[#" and also start one before the next
+    // '#', so the positions come out in ascending order, as the sort leaves the two searches'.
+    void FindDefaultTags(string s, int hash)
+    {
+        int n = s.Length;
+        for (int p = hash; p >= 0; p = p + 1 < n ? s.IndexOf('#', p + 1) : -1)
+        {
+            if (p > 0 && s[p - 1] == '[') tagPositions.Add(p - 1);
+            if (p + 4 < n && s[p + 1] == 'r' && s[p + 2] == 'g' && s[p + 3] == 'b' && s[p + 4] == '(')
+                tagPositions.Add(p);
+        }
     }
 
     bool Wraps
@@ -530,7 +568,11 @@ public partial class SpriteText
 
     void BuildTagged(string s, char mask)
     {
-        tagPositions.Sort();
+        if (multiline && !password && !Wraps && DefaultOpeners)
+        {
+            BuildTaggedLines(s);
+            return;
+        }
         tagPositions.Add(-1);
         displayBuilder.Length = 0;
         plainBuilder.Length = 0;
@@ -546,9 +588,9 @@ public partial class SpriteText
             if (i == tagPositions[k])
             {
                 if (string.CompareOrdinal(s, i, ColorTags[0], 0, ColorTags[0].Length) == 0)
-                    i = ReadTag(s, i, ColorTags[0].Length, ')', false);
+                    i = ReadTag(s, i, ColorTags[0].Length, ')', false, displayBuilder.Length);
                 else if (string.CompareOrdinal(s, i, ColorTags[1], 0, ColorTags[1].Length) == 0)
-                    i = ReadTag(s, i, ColorTags[1].Length, ']', true);
+                    i = ReadTag(s, i, ColorTags[1].Length, ']', true, displayBuilder.Length);
                 ++k;
             }
             else if (!wraps)
@@ -583,16 +625,60 @@ public partial class SpriteText
         displayText = displayBuilder.ToString();
     }
 
-    // Reads the tag opening at `at` (opener length openerLength, body up to `close` or the end);
-    // returns the source index after it.
-    int ReadTag(string s, int at, int openerLength, char close, bool hex)
+    // BuildTagged for a text shown as it is, on several lines and not wrapped, with the default
+    // openers: the display is the plain text, copied in runs between the tags into one array and
+    // made into one string for both (the two builders' appends and copies were most of a short
+    // tagged text's preparation).
+    void BuildTaggedLines(string s)
+    {
+        displayBuilder.Length = 0;
+        plainBuilder.Length = 0;
+        if (wrapChars.Length < s.Length) wrapChars = new char[System.Math.Max(s.Length, 2 * wrapChars.Length)];
+        char[] b = wrapChars;
+        int length = 0;
+        int tags = tagPositions.Count;
+        int k = 0;
+        int next = tagPositions[0];
+        int i = 0;
+        while (i < s.Length)
+        {
+            if (i == next)
+            {
+                // a '#' here opens "#rgb(", a '[' opens "[#"
+                if (s[i] == '#')
+                    i = ReadTag(s, i, RgbOpener.Length, ')', false, length);
+                else
+                    i = ReadTag(s, i, HexOpener.Length, ']', true, length);
+                // a tag inside the body of the one before it was swallowed by it
+                while (++k < tags && tagPositions[k] < i) {}
+                next = k < tags ? tagPositions[k] : -1;
+            }
+            else
+            {
+                int end = next < 0 ? s.Length : next;
+                s.CopyTo(i, b, length, end - i);
+                length += end - i;
+                i = end;
+            }
+        }
+        if (colorRunStarts.Count == 0)
+        {
+            colorRunStarts.Add(0);
+            colorRunColors.Add(color);
+        }
+        plainText = displayText = new string(b, 0, length);
+    }
+
+    // Reads the tag opening at `at` (opener length openerLength, body up to `close` or the end)
+    // as the colour from the display position `displayLength` on; returns the source index
+    // after it.
+    int ReadTag(string s, int at, int openerLength, char close, bool hex, int displayLength)
     {
         int i = at + openerLength;
         int closing = s.IndexOf(close, at);
         int m = closing < 0 ? s.Length - i : closing - i;
-        colorRunStarts.Add(displayBuilder.Length);
-        string body = s.Substring(i, m);
-        colorRunColors.Add(hex ? ParseHexColor(body) : ParseDecimalColor(body));
+        colorRunStarts.Add(displayLength);
+        colorRunColors.Add(hex ? ParseHexColor(s, i, m) : ParseDecimalColor(s.Substring(i, m)));
         return i + m + 1;
     }
 
@@ -677,10 +763,16 @@ public partial class SpriteText
     // RRGGBB or RRGGBBAA (a seventh digit alone is ignored), times the base colour.
     public Color ParseHexColor(string body)
     {
-        if (body.Length < 6) return color;
+        return ParseHexColor(body, 0, body.Length);
+    }
+
+    // The body of `length` characters from `start` of s, read where it stands.
+    Color ParseHexColor(string s, int start, int length)
+    {
+        if (length < 6) return color;
         int r, g, b, a = 255;
-        if (!HexPair(body, 0, out r) || !HexPair(body, 2, out g) || !HexPair(body, 4, out b)) return color;
-        if (body.Length == 8 && !HexPair(body, 6, out a)) return color;
+        if (!HexPair(s, start, out r) || !HexPair(s, start + 2, out g) || !HexPair(s, start + 4, out b)) return color;
+        if (length == 8 && !HexPair(s, start + 6, out a)) return color;
         return new Color(r / 255f * color.r, g / 255f * color.g, b / 255f * color.b, a / 255f * color.a);
     }
 

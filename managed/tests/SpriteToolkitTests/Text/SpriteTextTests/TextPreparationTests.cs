@@ -491,6 +491,103 @@ namespace SpriteTextTests
                             "the hexadecimal opener survives; its short body is the base colour");
         }
 
+        // The tags of a text shown on lines as first written: both openers searched for, their
+        // places sorted, the display built in a builder and every character's colour filled run
+        // by run; the display and the colours.
+        static string TaggedAsFirstWritten(SpriteText t, string s, out Color[] colours)
+        {
+            var places = new System.Collections.Generic.List<int>();
+            foreach (string opener in new[] { SpriteText.ColorTags[0], SpriteText.ColorTags[1] })
+                for (int at = s.IndexOf(opener, System.StringComparison.Ordinal); at >= 0;
+                     at = s.IndexOf(opener, at + 1, System.StringComparison.Ordinal))
+                    places.Add(at);
+            colours = new Color[s.Length];
+            if (places.Count == 0)
+            {
+                for (int j = 0; j < s.Length; ++j) colours[j] = t.color;
+                return s;
+            }
+            places.Sort();
+            places.Add(-1);
+            var starts = new System.Collections.Generic.List<int>();
+            var runs = new System.Collections.Generic.List<Color>();
+            System.Text.StringBuilder b = new System.Text.StringBuilder();
+            int k = 0, i = 0;
+            while (i < s.Length)
+            {
+                while (places[k] >= 0 && places[k] < i) ++k;
+                if (i == places[k])
+                {
+                    bool hex = string.CompareOrdinal(s, i, "[#", 0, 2) == 0;
+                    int open = i + (hex ? 2 : 5);
+                    int closing = s.IndexOf(hex ? ']' : ')', i);
+                    int m = closing < 0 ? s.Length - open : closing - open;
+                    starts.Add(b.Length);
+                    string body = s.Substring(open, m);
+                    runs.Add(hex ? t.ParseHexColor(body) : t.ParseDecimalColor(body));
+                    i = open + m + 1;
+                    ++k;
+                }
+                else
+                {
+                    int end = places[k] < 0 ? s.Length : places[k];
+                    b.Append(s, i, end - i);
+                    i = end;
+                }
+            }
+            if (starts.Count == 0)
+            {
+                starts.Add(0);
+                runs.Add(t.color);
+            }
+            string display = b.ToString();
+            Color c = t.color;
+            for (int j = 0, r = 0; j < display.Length; ++j)
+            {
+                if (j == starts[r])
+                {
+                    c = runs[r];
+                    r = (r + 1) % starts.Count;
+                }
+                colours[j] = c;
+            }
+            return display;
+        }
+
+        [Test]
+        public void TaggedTextsPrepareAsFirstWritten()
+        {
+            // whole tags, bad and unclosed bodies, openers inside bodies, stray markup and tags
+            // back to back, between letters, spaces and line feeds
+            string[] pieces = { "A", "B", "W", " ", "\n", "[#FF8040]", "[#00FF0080]", "[#12]", "[#GG0000]",
+                                "#rgb(0.5,1,0.25,1)", "#rgb(1,0,0)", "#rgb(", "[#", "[", "]", "#", "(", ")",
+                                ",", "[#rgb(0,0,1,1)]", "#rgb(1,[#FF0000]0,1,1)", "##rgb(", "[[#0000FF]" };
+            var field = typeof(SpriteText).GetField("characterColors",
+                                                    System.Reflection.BindingFlags.NonPublic |
+                                                        System.Reflection.BindingFlags.Instance);
+            System.Random random = new System.Random(11);
+            text.color = new Color(0.5f, 1, 0.75f, 1);
+            for (int round = 0; round < 1500; ++round)
+            {
+                System.Text.StringBuilder b = new System.Text.StringBuilder();
+                int count = random.Next(round < 1000 ? 12 : 120);
+                for (int p = 0; p < count; ++p) b.Append(pieces[random.Next(pieces.Length)]);
+                string given = b.ToString();
+                Color[] want;
+                string display = TaggedAsFirstWritten(text, given, out want);
+                text.BuildDisplayText(given);
+                Assert.AreEqual(display, text.DisplayText, given);
+                Assert.AreEqual(display, text.PlainText, given);
+                Color[] got = (Color[])field.GetValue(text);
+                for (int j = 0; j < display.Length; ++j) Assert.AreEqual(want[j], got[j], given + " at " + j);
+                // wrapped, the same tags come out of the same plain text
+                text.maxWidth = 40;
+                text.BuildDisplayText(given);
+                Assert.AreEqual(display, text.PlainText, "wrapped: " + given);
+                text.maxWidth = 0;
+            }
+        }
+
         // A tag inside another tag's body is swallowed by it; the text after it is still shown.
         [Test]
         public void ATagInsideAnotherTagsBodyIsSwallowed()

@@ -39,20 +39,7 @@ public partial class SpriteText
         }
         if (s.IndexOf('\t') >= 0) s = s.Replace("\t", tabSpaces);
         // both openers hold a '#': a text without one, most of them, is scanned once, not twice
-        int hash = colorTagsEnabled ? s.IndexOf('#') : -1;
-        if (hash >= 0)
-        {
-            if (DefaultOpeners)
-            {
-                FindDefaultTags(s, hash);
-            }
-            else
-            {
-                FindTags(s, ColorTags[0]);
-                FindTags(s, ColorTags[1]);
-                tagPositions.Sort();
-            }
-        }
+        if (colorTagsEnabled && s.IndexOf('#') >= 0) FindAllTags(s);
         if (string.IsNullOrEmpty(maskString)) maskString = DefaultMask;
         char mask = maskString[0];
         if (tagPositions.Count == 0)
@@ -71,26 +58,47 @@ public partial class SpriteText
         }
         else
         {
-            // the next run's start is kept in a local: a list read per character was most of
-            // the fill of a long tagged text
-            Color[] colours = characterColors;
-            Color c = color;
-            int r = 0;
-            int runs = colorRunStarts.Count;
-            int next = colorRunStarts[0];
-            int length = displayText.Length;
-            for (int j = 0; j < length; ++j)
-            {
-                if (j == next)
-                {
-                    c = colorRunColors[r];
-                    r = (r + 1) % runs;
-                    next = colorRunStarts[r];
-                }
-                colours[j] = c;
-            }
+            FillRunColours();
         }
         colorsChanged = true;
+    }
+
+    // Each character's colour, run by run. The next run's start is kept in a local: a list read
+    // per character was most of the fill of a long tagged text. (In a method of its own, so that
+    // the JIT keeps BuildDisplayText's fill of an untagged text as it was.)
+    void FillRunColours()
+    {
+        Color[] colours = characterColors;
+        Color c = color;
+        int r = 0;
+        int runs = colorRunStarts.Count;
+        int next = colorRunStarts[0];
+        int length = displayText.Length;
+        for (int j = 0; j < length; ++j)
+        {
+            if (j == next)
+            {
+                c = colorRunColors[r];
+                r = (r + 1) % runs;
+                next = colorRunStarts[r];
+            }
+            colours[j] = c;
+        }
+    }
+
+    // The tag places in ascending order.
+    void FindAllTags(string s)
+    {
+        if (DefaultOpeners)
+        {
+            FindDefaultTags(s);
+        }
+        else
+        {
+            FindTags(s, ColorTags[0]);
+            FindTags(s, ColorTags[1]);
+            tagPositions.Sort();
+        }
     }
 
     void FindTags(string s, string tag)
@@ -111,10 +119,10 @@ public partial class SpriteText
     // Both default openers hold a '#': each '#' is looked at once, for a "[#" that ends at it and
     // a "#rgb(" that starts at it. A '#' cannot end one "[#" and also start one before the next
     // '#', so the positions come out in ascending order, as the sort leaves the two searches'.
-    void FindDefaultTags(string s, int hash)
+    void FindDefaultTags(string s)
     {
         int n = s.Length;
-        for (int p = hash; p >= 0; p = p + 1 < n ? s.IndexOf('#', p + 1) : -1)
+        for (int p = s.IndexOf('#'); p >= 0; p = p + 1 < n ? s.IndexOf('#', p + 1) : -1)
         {
             if (p > 0 && s[p - 1] == '[') tagPositions.Add(p - 1);
             if (p + 4 < n && s[p + 1] == 'r' && s[p + 2] == 'g' && s[p + 3] == 'b' && s[p + 4] == '(')

@@ -50,7 +50,9 @@ class CacheWrapReader {
   }
   // The 1-, 2- and 4-byte (and other fixed-width) reads. The bytes go through a local and
   // reach the field as a store of its own type, which cannot alias the cursor: the cursor then
-  // stays in a register from one field to the next instead of going through memory.
+  // stays in a register from one field to the next instead of going through memory. The slow
+  // path hands the value back too, so that a caller's local (a count, a reference's ids) never
+  // has its address taken and stays in a register rather than on the stack.
   template <class T>
   void ReadValue(T& value) {
     if (m_Cursor + sizeof(T) <= m_CacheEnd) {
@@ -59,7 +61,7 @@ class CacheWrapReader {
       value = read;
       m_Cursor += sizeof(T);
     } else {
-      UpdateReadCache(&value, sizeof(T));
+      value = ReadValueSlow<T>();
     }
   }
   // The next n bytes when all of them lie in the locked block and the object; null otherwise.
@@ -115,6 +117,13 @@ class CacheWrapReader {
   void ReadSlow(void* destination, size_t n);
   // The crossing read: at most a block's worth, over a boundary.
   void UpdateReadCache(void* destination, size_t n);
+  // UpdateReadCache for one value; every byte of it is written (zeros out of bounds).
+  template <class T>
+  [[gnu::noinline]] T ReadValueSlow() {
+    T read;
+    UpdateReadCache(&read, sizeof(T));
+    return read;
+  }
   void LockCacheBlockBounded(size_t position) {
     size_t blockStart;
     UInt8* end;

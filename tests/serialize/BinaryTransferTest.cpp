@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 
 #include "LogCapture.h"
@@ -317,6 +318,191 @@ TEST(BinaryTransferTest, DamagedDataReadsAsZerosAndEmptyContainersWithOneReport)
     ReadBytes(c.bytes, table);
     EXPECT_TRUE(table.empty());
     EXPECT_EQ(log.Count(kCorrupted), 3);  // once per reader
+  }
+}
+
+// Fields of every width, counts, a string and references, not aligned between them, so that
+// reads cross block boundaries at every offset.
+struct MixedFields {
+  UInt8 flag = 0;
+  UInt16 tag = 0;
+  SInt32 layer = 0;
+  double big = 0;
+  bool active = false;
+  float weight = 0;
+  std::string name;
+  std::vector<UInt8> bytes;
+  std::vector<std::pair<SInt32, PPtr<Object>>> components;
+  std::vector<PPtr<Object>> children;
+  PPtr<Object> father;
+  static const char* GetTypeString() { return "MixedFields"; }
+  template <class TransferFunction>
+  void Transfer(TransferFunction& transfer) {
+    TRANSFER(flag);
+    TRANSFER(tag);
+    TRANSFER(layer);
+    TRANSFER(big);
+    TRANSFER(active);
+    TRANSFER(weight);
+    TRANSFER(name);
+    TRANSFER(bytes);
+    TRANSFER(components);
+    TRANSFER(children);
+    TRANSFER(father);
+    transfer.Align();
+  }
+  bool operator==(const MixedFields& o) const {
+    return flag == o.flag && tag == o.tag && layer == o.layer &&
+           std::memcmp(&big, &o.big, 8) == 0 && active == o.active &&
+           std::memcmp(&weight, &o.weight, 4) == 0 && name == o.name && bytes == o.bytes &&
+           components == o.components && children == o.children && father == o.father;
+  }
+};
+
+// The reader's rules written out plainly over the whole file: a read that would pass the
+// object's end or the file's end reads zeros, reports once and leaves the position where it
+// was, and every read after it reads zeros; a damaged count reads as 0 and reports.
+struct ModelReader {
+  const Bytes& file;
+  size_t position;
+  size_t limit;
+  bool bad = false;
+  int reports = 0;
+  void Report() {
+    if (!bad) ++reports;
+    bad = true;
+  }
+  void Take(void* out, size_t n) {
+    if (n == 0) return;  // an empty string or array reads nothing
+    if (!bad && n <= limit - std::min(limit, position) && position <= limit) {
+      std::memcpy(out, file.data() + position, n);
+      position += n;
+      return;
+    }
+    Report();
+    std::memset(out, 0, n);
+  }
+  template <class T>
+  T Value() {
+    T value;
+    Take(&value, sizeof(T));
+    return value;
+  }
+  SInt32 Count(size_t elementSize) {
+    const SInt32 count = Value<SInt32>();
+    if (count < 0 || bad ||
+        static_cast<size_t>(count) * elementSize > limit - std::min(limit, position)) {
+      Report();
+      return 0;
+    }
+    return count;
+  }
+  PPtr<Object> Reference() {
+    PPtr<Object> reference;
+    reference.SetInstanceIDFromTransfer(Value<SInt32>());
+    Value<SInt32>();
+    return reference;
+  }
+  void Align() { position = (position + 3) & ~size_t(3); }
+  MixedFields Read() {
+    MixedFields out;
+    out.flag = Value<UInt8>();
+    out.tag = Value<UInt16>();
+    out.layer = Value<SInt32>();
+    out.big = Value<double>();
+    out.active = Value<UInt8>() != 0;
+    out.weight = Value<float>();
+    out.name.resize(static_cast<size_t>(Count(1)));
+    Take(out.name.data(), out.name.size());
+    Align();
+    out.bytes.resize(static_cast<size_t>(Count(1)));
+    Take(out.bytes.data(), out.bytes.size());
+    Align();
+    out.components.resize(static_cast<size_t>(Count(12)));
+    for (auto& component : out.components) {
+      component.first = Value<SInt32>();
+      component.second = Reference();
+    }
+    out.children.resize(static_cast<size_t>(Count(8)));
+    for (PPtr<Object>& child : out.children) child = Reference();
+    out.father = Reference();
+    Align();
+    if (!bad && position > limit) Report();
+    return out;
+  }
+};
+
+TEST(BinaryTransferTest, GeneratedObjectsReadAsThePlainRulesSayWhenWholeCutOrDamaged) {
+  LogCapture log;
+  for (unsigned seed : {1u, 2u, 3u}) {
+    std::mt19937 random(seed);
+    auto below = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    auto id = [&] { return PPtr<Object>(static_cast<int>(below(9999))); };
+    for (int round = 0; round < 40; ++round) {
+      MixedFields source;
+      source.flag = static_cast<UInt8>(random());
+      source.tag = static_cast<UInt16>(random());
+      source.layer = static_cast<SInt32>(random());
+      source.big = static_cast<double>(random()) * 1e-3;
+      source.active = random() & 1;
+      source.weight = static_cast<float>(random() % 1000) * 0.25f;
+      source.name.assign(below(40), 'a' + static_cast<char>(below(26)));
+      source.bytes.assign(below(9), static_cast<UInt8>(random()));
+      for (size_t i = below(5); i > 0; --i)
+        source.components.push_back({static_cast<SInt32>(below(200)), id()});
+      for (size_t i = below(5); i > 0; --i) source.children.push_back(id());
+      source.father = id();
+      const Bytes object = WriteBytes(source);
+
+      // The object at any offset between random bytes (the reader aligns from the block
+      // start, so only a 4-aligned one reads back as written); then cut or damaged.
+      const size_t offset = below(32);
+      Bytes file(offset + object.size() + below(12));
+      for (UInt8& b : file) b = static_cast<UInt8>(random());
+      std::copy(object.begin(), object.end(), file.begin() + offset);
+      size_t size = object.size();
+      const int damage = round % 4;  // whole, object cut short, file cut short, bytes changed
+      if (damage == 1) size -= below(size + 1);
+      if (damage == 2) file.resize(offset + below(object.size() + 1));
+      if (damage == 3) {
+        for (size_t i = 1 + below(3); i > 0; --i) {
+          const size_t at = offset + below(object.size());
+          file[at] = static_cast<UInt8>(below(3) == 0 ? 0xFF : random());
+        }
+      }
+      ModelReader model{file, offset, std::min(offset + size, file.size())};
+      const MixedFields expected = model.Read();
+      if (damage == 0 && offset % 4 == 0) {
+        ASSERT_TRUE(expected == source);
+        ASSERT_EQ(model.reports, 0);
+      }
+
+      ScratchFile scratch("mixed.bin", file);
+      for (int blockSize : {4, 8, 12, 28, 7168}) {
+        SCOPED_TRACE(testing::Message()
+                     << "seed " << seed << " round " << round << " block " << blockSize);
+        log.Clear();
+        FileCacherRead cache(scratch.Path(), blockSize, 2);
+        BlockedBytes memory(file, blockSize);
+        for (CacheReaderBase* reader : {static_cast<CacheReaderBase*>(&cache),
+                                        static_cast<CacheReaderBase*>(&memory.Reader())}) {
+          BinaryReadTransfer transfer;
+          transfer.GetCachedReader().Init(*reader, offset, size);
+          MixedFields read;
+          read.name = "stale";
+          read.children.resize(3);
+          transfer.Transfer(read, "Base");
+          EXPECT_EQ(transfer.GetCachedReader().End(), model.position);
+          EXPECT_TRUE(read == expected);
+          EXPECT_EQ(transfer.GetCachedReader().IsOutOfBounds(), model.bad);
+        }
+        EXPECT_EQ(log.Count("The file '" + scratch.Path() +
+                            "' is corrupted! Remove it and launch korva again!\n"
+                            "[Position out of bounds!]") +
+                      log.Count(kCorrupted),
+                  2 * model.reports);
+      }
+    }
   }
 }
 

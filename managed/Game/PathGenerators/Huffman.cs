@@ -44,8 +44,7 @@ public class Huffman : IDisposable
     public Huffman(byte[] bytes) : this()
     {
         long[] counts = new long[256];
-        foreach (byte b in bytes)
-            counts[b]++;
+        CountBytes(bytes, counts);
         for (int v = 0; v < 256; v++)
             leaves[v].Frequency += counts[v];
         data.Write(bytes, 0, bytes.Length);
@@ -355,21 +354,20 @@ public class Huffman : IDisposable
         BuildTree();
         AssignCodes();
         byte[] bytes = data.ToArray();
-        int[] codes = new int[256], lengths = new int[256];
+        // Per byte value: its code's length times 2^32 plus the code.
+        long[] codes = new long[256];
         long[] counts = new long[256];
         int entries = 0;
         for (int s = 0; s < 256; s++)
         {
-            codes[s] = leaves[s].Code;
-            lengths[s] = leaves[s].CodeLength;
+            codes[s] = ((long)leaves[s].CodeLength << 32) | (uint)leaves[s].Code;
             if (leaves[s].Frequency > 0)
                 entries++;
         }
-        foreach (byte b in bytes)
-            counts[b]++;
+        CountBytes(bytes, counts);
         long bits = 0;
         for (int s = 0; s < 256; s++)
-            bits += counts[s] * lengths[s];
+            bits += counts[s] * leaves[s].CodeLength;
         int dataStart = 8 + 1 + 8 * entries + 3;
         byte[] block = new byte[dataStart + (bits + 7) / 8];
         WriteLong(block, 0, bytes.Length);
@@ -385,16 +383,32 @@ public class Huffman : IDisposable
         }
         for (int i = 0; i < 3; i++)
             block[at++] = kMarker[i];
-        // Bits go out 32 at a time, most significant first: fewer than 32 stay pending, so with
-        // a code of up to 31 bits a 64-bit accumulator holds them exactly. Every code is below
-        // 2 to its length, so the accumulator holds nothing above its pending bits.
-        ulong acc = 0;
-        int n = 0;
-        foreach (byte b in bytes)
+        PackCodes(block, bytes, codes, at, 0, 0, 0);
+        return block;
+    }
+
+    // Counted in a method of its own, as the codes are packed and decoded: in a method with many
+    // locals the runtime keeps a loop's variables on the stack.
+    static void CountBytes(byte[] bytes, long[] counts)
+    {
+        for (int i = 0; i < bytes.Length; i++)
+            counts[bytes[i]]++;
+    }
+
+    // Writes the codes of the bytes from block[at] on. Bits go out 32 at a time, most
+    // significant first: fewer than 32 stay pending, so with a code of up to 31 bits a 64-bit
+    // accumulator holds them exactly. Every code is below 2 to its length, so the accumulator
+    // holds nothing above its pending bits. The last byte is completed with 0 bits. Called with
+    // i, acc and n 0: the runtime gives its few registers to a method's arguments first, so what
+    // the loop changes comes in as arguments.
+    static void PackCodes(byte[] block, byte[] bytes, long[] codes, int at, int i, ulong acc, int n)
+    {
+        for (; i < bytes.Length; i++)
         {
-            int length = lengths[b];
+            long entry = codes[bytes[i]];
+            int length = (int)(entry >> 32);
             n += length;
-            acc = (acc << length) ^ (uint)codes[b];
+            acc = (acc << length) ^ (uint)entry;
             if (n >= 32)
             {
                 n -= 32;
@@ -415,7 +429,6 @@ public class Huffman : IDisposable
         acc &= (1UL << n) - 1;
         if (n > 0)
             block[at] = (byte)((acc << (8 - n)) & 0xFF);
-        return block;
     }
 
     static void WriteLong(byte[] block, int at, long value)
@@ -471,7 +484,7 @@ public class Huffman : IDisposable
         }
         DecodeTree tree = new DecodeTree(codes, lengths);
         byte[] result = new byte[length];
-        int output = 0, count = (int)length;
+        int output = 0;
         long totalBits = (block.Length - dataStart) * 8;
         // Bits are taken from the most significant end of the window; `at` is the next byte to
         // load, so the bits decoded into symbols so far are those loaded less those held.
@@ -482,24 +495,7 @@ public class Huffman : IDisposable
         int[] zero = tree.zero, one = tree.one, symbols = tree.symbol;
         for (;;)
         {
-            while (held <= 56 && at < block.Length)
-            {
-                window |= (ulong)block[at++] << (56 - held);
-                held += 8;
-            }
-            int hit = 0;
-            while (held >= FastBits && output < count)
-            {
-                hit = fast[(int)(window >> (64 - FastBits))];
-                if (hit == 0)
-                    break;
-                result[output++] = (byte)hit;
-                int bits = hit >> 8;
-                window <<= bits;
-                held -= bits;
-            }
-            if (held < FastBits && at < block.Length)
-                continue;
+            DecodeLookedUp(block, fast, result, ref at, ref window, ref held, ref output);
             long consumed = (at - dataStart) * 8 - held;
             // Bit by bit down the tree, for codes longer than the lookup or the last few bits.
             int node = 0, depth = 0, found = -1;
@@ -543,6 +539,41 @@ public class Huffman : IDisposable
         if (totalBits - ((at - dataStart) * 8 - held) > MaxPendingBits || output != length)
             throw new InvalidDataException(GameLiterals.HuffmanBadBits);
         return result;
+    }
+
+    // Loads the block's bytes into the window and decodes by the lookup until the window holds
+    // a whole lookup's bits that it does not match, or the result is full, or the block is read
+    // and fewer bits than a lookup's are held. In a method of its own with the state in locals:
+    // in Decode the runtime keeps the loop's variables on the stack.
+    static void DecodeLookedUp(byte[] block, int[] fast, byte[] result, ref long atRef, ref ulong windowRef,
+                               ref int heldRef, ref int outputRef)
+    {
+        int at = (int)atRef, held = heldRef, output = outputRef;
+        ulong window = windowRef;
+        for (;;)
+        {
+            while (held <= 56 && at < block.Length)
+            {
+                window |= (ulong)block[at++] << (56 - held);
+                held += 8;
+            }
+            while (held >= FastBits && output < result.Length)
+            {
+                int hit = fast[(int)(window >> (64 - FastBits))];
+                if (hit == 0)
+                    break;
+                result[output++] = (byte)hit;
+                int bits = hit >> 8;
+                window <<= bits;
+                held -= bits;
+            }
+            if (held >= FastBits || at >= block.Length)
+                break;
+        }
+        atRef = at;
+        windowRef = window;
+        heldRef = held;
+        outputRef = output;
     }
 
     // The table's codes as a binary tree (node 0 the root; -1 for no child, a symbol or -1 per

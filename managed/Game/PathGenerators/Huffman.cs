@@ -30,6 +30,8 @@ public class Huffman : IDisposable
 
     List<Leaf> leaves;
     MemoryStream data;
+    // How often each byte value is in data, kept as data is written.
+    long[] dataCounts = new long[256];
     StringBuilder codeLog;
     bool logCodes;
 
@@ -43,10 +45,9 @@ public class Huffman : IDisposable
 
     public Huffman(byte[] bytes) : this()
     {
-        long[] counts = new long[256];
-        CountBytes(bytes, counts);
+        CountBytes(bytes, dataCounts);
         for (int v = 0; v < 256; v++)
-            leaves[v].Frequency += counts[v];
+            leaves[v].Frequency += dataCounts[v];
         data.Write(bytes, 0, bytes.Length);
     }
 
@@ -57,6 +58,7 @@ public class Huffman : IDisposable
         {
             leaves[c].Frequency++;
             data.WriteByte((byte)c);
+            dataCounts[c]++;
         }
     }
 
@@ -76,6 +78,7 @@ public class Huffman : IDisposable
     {
         data.Close();
         data = new MemoryStream();
+        dataCounts = new long[256];
     }
 
     public virtual void Dispose()
@@ -113,19 +116,24 @@ public class Huffman : IDisposable
             parented[i] = leaves[i].Parent != null;
         }
         int[] work = new int[room], queue = new int[room];
+        // The used parentless nodes in number order: those the rounds look at, without walking
+        // past every node merged before.
+        int[] waitingList = new int[room];
+        int waitingNodes = 0;
+        for (int i = 0; i < count; i++)
+            if (frequency[i] != 0 && !parented[i])
+                waitingList[waitingNodes++] = i;
         for (;;)
         {
             // The sorts below leave the parentless nodes in frequency order, so when the three
             // lowest frequencies differ (or only two nodes are left, with different ones) the two
             // merged are known without them: ties alone need their order.
-            int waitingNodes = 0, lowest = -1, nextLowest = -1;
+            int lowest = -1, nextLowest = -1;
             long f1 = long.MaxValue, f2 = long.MaxValue, f3 = long.MaxValue;
-            for (int i = 0; i < count; i++)
+            for (int w = 0; w < waitingNodes; w++)
             {
+                int i = waitingList[w];
                 long f = frequency[i];
-                if (f == 0 || parented[i])
-                    continue;
-                waitingNodes++;
                 if (f < f1)
                 {
                     f3 = f2;
@@ -148,6 +156,7 @@ public class Huffman : IDisposable
             if (nextLowest >= 0 && f1 < f2 && (waitingNodes == 2 || f2 < f3))
             {
                 Merge(lowest, nextLowest, frequency, parented, ref count);
+                waitingNodes = Merged(waitingList, waitingNodes, lowest, nextLowest, count - 1);
                 continue;
             }
             int used = 0;
@@ -163,8 +172,21 @@ public class Huffman : IDisposable
                 break;
             SortByFrequency(queue, waiting, frequency);
             Merge(queue[0], queue[1], frequency, parented, ref count);
+            waitingNodes = Merged(waitingList, waitingNodes, queue[0], queue[1], count - 1);
         }
         return true;
+    }
+
+    // Takes nodes a and b out of the waiting list and puts their parent, the highest number
+    // yet, at its end: the new length.
+    static int Merged(int[] waitingList, int length, int a, int b, int parent)
+    {
+        int kept = 0;
+        for (int w = 0; w < length; w++)
+            if (waitingList[w] != a && waitingList[w] != b)
+                waitingList[kept++] = waitingList[w];
+        waitingList[kept++] = parent;
+        return kept;
     }
 
     // Gives nodes zero and one (by number) a new parent, the next node.
@@ -356,7 +378,7 @@ public class Huffman : IDisposable
         byte[] bytes = data.ToArray();
         // Per byte value: its code's length times 2^32 plus the code.
         long[] codes = new long[256];
-        long[] counts = new long[256];
+        long[] counts = dataCounts;
         int entries = 0;
         for (int s = 0; s < 256; s++)
         {
@@ -364,7 +386,6 @@ public class Huffman : IDisposable
             if (leaves[s].Frequency > 0)
                 entries++;
         }
-        CountBytes(bytes, counts);
         long bits = 0;
         for (int s = 0; s < 256; s++)
             bits += counts[s] * leaves[s].CodeLength;

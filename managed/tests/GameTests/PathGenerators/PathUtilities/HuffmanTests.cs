@@ -339,6 +339,56 @@ namespace PathUtilityTests
                 Assert.AreEqual(new FormerHuffman(input).Encode(), new Huffman(input).Encode());
         }
 
+        // The block counts the data as written by each constructor and after ResetData, whatever
+        // the counts added without data (AddText, AddByte) say.
+        [Test]
+        public void EncoderAgreesWithTheFormerOneAfterEachWayOfGivingData()
+        {
+            Random random = new Random(7);
+            for (int round = 0; round < 60; round++)
+            {
+                StringBuilder text = new StringBuilder();
+                int size = random.Next(0, round % 6 == 0 ? 3000 : 200), symbols = random.Next(1, 257);
+                byte[] bytes = new byte[size];
+                for (int i = 0; i < size; i++)
+                {
+                    bytes[i] = (byte)random.Next(symbols);
+                    text.Append((char)bytes[i]);
+                }
+                string extra = ((char)random.Next(256)).ToString() + (char)random.Next(256);
+                Huffman coder;
+                FormerHuffman former;
+                switch (round % 4)
+                {
+                    case 0:
+                        coder = new Huffman(text.ToString());
+                        former = new FormerHuffman(text.ToString());
+                        break;
+                    case 1:
+                        coder = new Huffman(bytes);
+                        former = new FormerHuffman(bytes);
+                        coder.ResetData();
+                        former.ResetData();
+                        break;
+                    case 2:
+                        coder = new Huffman();
+                        former = new FormerHuffman();
+                        coder.AddText(text.ToString());
+                        former.AddText(text.ToString());
+                        break;
+                    default:
+                        coder = new Huffman(bytes);
+                        former = new FormerHuffman(bytes);
+                        coder.AddByte((byte)extra[0]);
+                        former.AddByte((byte)extra[0]);
+                        break;
+                }
+                coder.AddText(extra);
+                former.AddText(extra);
+                Assert.AreEqual(former.Encode(), coder.Encode(), "round " + round);
+            }
+        }
+
         // Lists filled by Add, of 0 to 600 frequencies with many equal ones, sorted, reversed or
         // shuffled: the node numbers come out in the order List<T>.Sort puts the same nodes in.
         [Test]

@@ -217,7 +217,11 @@ struct SameBlockCoder {
     c.parent.assign(256, -1);
     c.oneBranch.assign(256, false);
     std::vector<int> work(512), queue(512);
-    const auto merge = [&c](int zero, int one) {
+    // As the managed coder: the used parentless nodes in number order, the ones a round looks at.
+    std::vector<int> waitingNodes;
+    for (int i = 0; i < 256; i++)
+      if (c.frequency[i] != 0) waitingNodes.push_back(i);
+    const auto merge = [&c, &waitingNodes](int zero, int one) {
       const int node = static_cast<int>(c.frequency.size());
       c.frequency.push_back(c.frequency[zero] + c.frequency[one]);
       c.parent.push_back(-1);
@@ -225,16 +229,19 @@ struct SameBlockCoder {
       c.parent[zero] = node;
       c.parent[one] = node;
       c.oneBranch[one] = true;
+      waitingNodes.erase(std::remove_if(waitingNodes.begin(), waitingNodes.end(),
+                                        [zero, one](int n) { return n == zero || n == one; }),
+                         waitingNodes.end());
+      waitingNodes.push_back(node);
     };
     for (;;) {
       // As the managed coder: when the three lowest counts differ, the sorts could only put
       // those two first, so they are merged without sorting.
-      int parentless = 0, lowest = -1, nextLowest = -1;
+      int lowest = -1, nextLowest = -1;
+      const int parentless = static_cast<int>(waitingNodes.size());
       int64_t f1 = INT64_MAX, f2 = INT64_MAX, f3 = INT64_MAX;
-      for (int i = 0; i < static_cast<int>(c.frequency.size()); i++) {
+      for (const int i : waitingNodes) {
         const int64_t f = c.frequency[i];
-        if (f == 0 || c.parent[i] >= 0) continue;
-        parentless++;
         if (f < f1) {
           f3 = f2;
           f2 = f1;

@@ -101,7 +101,9 @@ public partial class GridGraphType
             cells = null;
             return;
         }
-        cells = new GridGraphNode[nodes.Length];
+        // Nodes the grid allocated are already a cell array, as a scan's are: the cells share it.
+        GridGraphNode[] typed = nodes as GridGraphNode[];
+        cells = typed ?? new GridGraphNode[nodes.Length];
         int g = GridGraphNode.RegisterGraph(this);
         serializer.BeginBlockRead();
         bool wide = serializer.BlockByte() != 0;
@@ -125,11 +127,18 @@ public partial class GridGraphType
                 GridGraphNode node = nodes[i] as GridGraphNode;
                 if (node == null)
                 {
+                    if (typed != null)
+                    {
+                        // Only the cells before the faulty one were taken.
+                        cells = new GridGraphNode[nodes.Length];
+                        System.Array.Copy(typed, cells, i);
+                    }
                     serializer.EndBlockRead();
                     Debug.LogError(GameLiterals.GridNodeOfWrongType);
                     return;
                 }
-                cells[i] = node;
+                if (typed == null)
+                    cells[i] = node;
                 node.indexAndGraph = (i & 0xFFFFFF) | registryBits;
                 int h = wide ? serializer.BlockInt32() : serializer.BlockInt16();
                 float vx = x + 0.5f;

@@ -460,6 +460,23 @@ namespace GridGraphTests
                 back.ReadNodes(plain, serializer);
                 CollectionAssert.AreEqual(new[] { GameLiterals.GridNodeOfWrongType }, log.messages);
             }
+            Assert.AreEqual(100, back.cells.Length);
+            CollectionAssert.AreEqual(new GridGraphNode[100], back.cells);
+
+            // A missing node in a grid's own node array: the cells hold the nodes before it and
+            // nothing after, in an array of their own.
+            GridGraphNode[] typed = new GridGraphNode[100];
+            for (int i = 0; i < typed.Length; i++)
+                typed[i] = i == 37 ? null : new GridGraphNode();
+            serializer.reader = new BinaryReader(new MemoryStream(new byte[201]));
+            using (LogCapture log = new LogCapture())
+            {
+                back.ReadNodes(typed, serializer);
+                CollectionAssert.AreEqual(new[] { GameLiterals.GridNodeOfWrongType }, log.messages);
+            }
+            Assert.AreNotSame(typed, back.cells);
+            for (int i = 0; i < 100; i++)
+                Assert.AreSame(i < 37 ? typed[i] : null, back.cells[i], "cell " + i);
             back.ReleaseNodes();
         }
     }

@@ -13,10 +13,21 @@ public class MeshClampMover : MonoBehaviour
     public CharacterController controller;
     // The clamp's working storage, reused by every clamp (a clamp allocates nothing while they
     // have room): the triangles still to visit, and those already pushed (the first
-    // visitedCount). Plain arrays: the collections' calls cost more than the search itself.
-    public PathNode[] openStack = new PathNode[16];
-    public PathNode[] visited = new PathNode[32];
+    // visitedCount). Plain arrays: the collections' calls cost more than the search itself; of
+    // one-field structs, as storing into an array of a class is a checked call on this runtime.
+    public TriangleSlot[] openStack = new TriangleSlot[16];
+    public NodeSlot[] visited = new NodeSlot[32];
     public int visitedCount;
+
+    public struct TriangleSlot
+    {
+        public MeshGraphNode node;
+    }
+
+    public struct NodeSlot
+    {
+        public PathNode node;
+    }
     public float timeStep;
     public Vector3 lastPosition;
 
@@ -109,18 +120,20 @@ public class MeshClampMover : MonoBehaviour
         float middleX = (start.x + end.x) / 2f, middleZ = (start.z + end.z) / 2f;
         float moveX = start.x - end.x, moveZ = start.z - end.z;
         float radius = (float)System.Math.Sqrt(moveX * moveX + moveZ * moveZ) / 2f;
-        openStack[open++] = startNode;
-        visited[visitedCount++] = startNode;
+        // A start that is no triangle is taken off the stack and passed over.
+        openStack[open++].node = startNode as MeshGraphNode;
+        visited[visitedCount++].node = startNode;
         ITriangleMeshGraph graph = PathGraphStore.GetGraphOfNode(startNode) as ITriangleMeshGraph;
         if (graph == null)
             return startNode;
         Int3[] verts = graph.Vertices;
         float endX = end.x, endZ = end.z;
-        PathNode[] stack = openStack, seen = visited;
+        TriangleSlot[] stack = openStack;
+        NodeSlot[] seen = visited;
         int seenCount = visitedCount;
         while (open > 0)
         {
-            MeshGraphNode node = stack[--open] as MeshGraphNode;
+            MeshGraphNode node = stack[--open].node;
             if (node == null)
                 continue;
             int i0 = node.Vertex0, i1 = node.Vertex1, i2 = node.Vertex2;
@@ -203,7 +216,7 @@ public class MeshClampMover : MonoBehaviour
                 }
                 bool known = false;
                 for (int s = 0; s < seenCount; s++)
-                    if (ReferenceEquals(seen[s], neighbour))
+                    if (ReferenceEquals(seen[s].node, neighbour))
                     {
                         known = true;
                         break;
@@ -215,7 +228,7 @@ public class MeshClampMover : MonoBehaviour
                     System.Array.Resize(ref visited, seenCount * 2);
                     seen = visited;
                 }
-                seen[seenCount++] = neighbour;
+                seen[seenCount++].node = neighbour;
                 if (EdgeWithin(ax, az, bx, bz, middleX, middleZ, radius))
                 {
                     if (open == stack.Length)
@@ -223,7 +236,7 @@ public class MeshClampMover : MonoBehaviour
                         System.Array.Resize(ref openStack, open * 2);
                         stack = openStack;
                     }
-                    stack[open++] = neighbour;
+                    stack[open++].node = neighbour;
                 }
             }
         }

@@ -42,15 +42,26 @@ public class ColliderSwitchByTag : MonoBehaviour
 
     // One pass: each candidate's collider and tag are asked for once. The tag is compared as
     // text with the excluded names, so a name the scene does not declare simply never matches
-    // (asking the engine to compare with it would raise).
+    // (asking the engine to compare with it would raise). A tag read answers with one shared
+    // string per name, and most of a level's objects share a tag, so the answer for the string
+    // last compared is kept: a string's text never changes, nor does the excluded list.
     public void FilterObjects(GameObject[] candidates)
     {
         List<GameObject> kept = new List<GameObject>(candidates.Length);
+        string lastTag = null;
+        bool lastExcluded = Excluded(null);
         foreach (GameObject o in candidates)
         {
             if (o == null) continue;
             Collider body = o.collider;
-            if (body == null || Excluded(o.tag)) continue;
+            if (body == null) continue;
+            string tag = o.tag;
+            if ((object)tag != (object)lastTag)
+            {
+                lastExcluded = Excluded(tag);
+                lastTag = tag;
+            }
+            if (lastExcluded) continue;
             kept.Add(o);
             body.enabled = false;
         }

@@ -103,6 +103,51 @@ namespace GameTests.SceneBehaviours
             foreach (GameObject o in new[] { inside, edge, exempt, next, proximity.gameObject }) Object.Destroy(o);
         }
 
+        // Generated candidate lists (tags in runs and alternating, excluded and not, objects without
+        // a collider, missing and destroyed entries, a retag between two filterings): the filter
+        // keeps, in order, exactly the objects the per-object test keeps and switches off only
+        // their colliders.
+        [Test]
+        public void TheFilterKeepsWhatTheTagByTagTestKeeps()
+        {
+            if (!EngineHost.hasBundle) return;
+            string[] excluded = ColliderSwitchByTag.ExcludedTags();
+            string[] tags = { "Untagged", GameLiterals.EnemySoldierTag, GameLiterals.SquadTag,
+                              GameLiterals.ControllerTag };
+            System.Random random = new System.Random(200);
+            GameObject[] pool = new GameObject[60];
+            for (int i = 0; i < pool.Length; ++i)
+                pool[i] = i % 7 == 3 ? new GameObject("Bare " + i)
+                                     : Box("Candidate " + i, new Vector3(3000 + 2 * i, 0, 0));
+            Object.Destroy(pool[11]);
+            ColliderSwitchByTag proximity = new GameObject("Proximity").AddComponent<ColliderSwitchByTag>();
+            EngineHost.StepFrames(1);
+            proximity.StopAllCoroutines();
+            for (int round = 0; round < 12; ++round)
+            {
+                string run = tags[random.Next(tags.Length)];
+                foreach (GameObject o in pool)
+                {
+                    if (o == null) continue;
+                    if (random.Next(3) == 0) run = tags[random.Next(tags.Length)];
+                    o.tag = round % 2 == 0 ? run : tags[random.Next(tags.Length)];
+                    if (o.collider != null) o.collider.enabled = true;
+                }
+                GameObject[] candidates = pool.Where(o => random.Next(9) != 0).ToArray();
+                if (round % 3 == 0) candidates[random.Next(candidates.Length)] = null;
+                GameObject[] expected =
+                    candidates.Where(o => o != null && o.collider != null && !excluded.Contains(o.tag)).ToArray();
+                proximity.FilterObjects(candidates);
+                CollectionAssert.AreEqual(expected, proximity.objects, "round " + round);
+                foreach (GameObject o in pool)
+                    if (o != null && o.collider != null)
+                        Assert.AreEqual(!expected.Contains(o), On(o), o.name + ", round " + round);
+            }
+            foreach (GameObject o in pool)
+                if (o != null) Object.Destroy(o);
+            Object.Destroy(proximity.gameObject);
+        }
+
         [Test]
         public void WithoutASquadSoldierNothingIsTested()
         {

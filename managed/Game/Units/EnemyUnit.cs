@@ -197,7 +197,10 @@ public class EnemyUnit : UnitBase
         double limit = SquaredDistanceLimit(alertRadius);
         foreach (GameObject o in all)
         {
-            if (!WithinLimit(o.transform.position, own, limit)) continue;
+            Vector3 at = o.transform.position;
+            float dx = at.x - own.x, dy = at.y - own.y, dz = at.z - own.z;
+            float squared = dx * dx + dy * dy + dz * dz;
+            if (!(squared < limit)) continue;
             EnemyUnit other = o.GetComponent<EnemyUnit>();
             if (other != null && !other.engaged && other.usesBaseFiring && !other.alerted)
             {

@@ -150,7 +150,11 @@ public class ScriptedUnit : UnitBase
         double limit = SquaredDistanceLimit(alertRadius);
         foreach (GameObject o in FindAllTagged(tag))
         {
-            if (o == null || !WithinLimit(o.transform.position, own, limit)) continue;
+            if (o == null) continue;
+            Vector3 at = o.transform.position;
+            float dx = at.x - own.x, dy = at.y - own.y, dz = at.z - own.z;
+            float squared = dx * dx + dy * dy + dz * dz;
+            if (!(squared < limit)) continue;
             ScriptedUnit ally = o.GetComponent<ScriptedUnit>();
             if (ally != null) ally.MoveToCurrentWaypoint();
         }

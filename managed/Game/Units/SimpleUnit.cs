@@ -107,7 +107,11 @@ public class SimpleUnit : UnitBase
         {
             foreach (GameObject o in FindAllTagged(enemyTag))
             {
-                if (o == null || !WithinLimit(o.transform.position, own, limit)) continue;
+                if (o == null) continue;
+                Vector3 at = o.transform.position;
+                float dx = at.x - own.x, dy = at.y - own.y, dz = at.z - own.z;
+                float squared = dx * dx + dy * dy + dz * dz;
+                if (!(squared < limit)) continue;
                 EnemyUnit other = o.GetComponent<EnemyUnit>();
                 if (other != null && !other.engaged && other.usesBaseFiring)
                 {

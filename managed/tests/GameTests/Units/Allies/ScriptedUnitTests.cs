@@ -206,6 +206,47 @@ namespace GameTests.Allies
             Assert.IsTrue(caller.moving && near.moving);
         }
 
+        // Allies placed on and around generated radii (the radius itself, the floats beside it, and
+        // anywhere inside twice it, in every direction): the alarm reaches exactly those whose
+        // distance to the caller is below its radius.
+        [Test]
+        public void TheAlarmReachesExactlyTheAlliesCloserThanItsRadius()
+        {
+            if (!EngineHost.hasBundle) return;
+            Vector3 own = new Vector3(0.37f, 0, 30.11f);
+            ScriptedUnit caller = Ally(own, 0);
+            ScriptedUnit[] others = new ScriptedUnit[24];
+            for (int i = 0; i < others.Length; ++i) others[i] = Ally(own + new Vector3(0, -40 - i, 0), 0);
+            System.Random random = new System.Random(200);
+            for (int round = 0; round < 40; ++round)
+            {
+                float radius = round == 0 ? 15f : (float)(0.5 + random.NextDouble() * 30);
+                caller.alertRadius = radius;
+                foreach (ScriptedUnit other in others)
+                {
+                    float[] reaches = { radius, Step(radius, -1), Step(radius, 1), Step(radius, 2),
+                                        (float)(random.NextDouble() * radius * 2) };
+                    float reach = reaches[random.Next(reaches.Length)];
+                    float angle = (float)(random.NextDouble() * 2 * System.Math.PI);
+                    float lift = (float)(random.NextDouble() - 0.5);
+                    Vector3 way = new Vector3((float)System.Math.Cos(angle), lift, (float)System.Math.Sin(angle));
+                    other.transform.position = own + way.normalized * reach;
+                    other.activated = false;
+                }
+                caller.activated = false;
+                caller.AlertNearby();
+                Assert.IsTrue(caller.activated, "the caller itself, round " + round);
+                foreach (ScriptedUnit other in others)
+                {
+                    bool expected = Vector3.Distance(other.transform.position, own) < radius;
+                    Assert.AreEqual(expected, other.activated,
+                                    "at " + other.transform.position.x.ToString("R") + " " +
+                                        other.transform.position.y.ToString("R") + " " +
+                                        other.transform.position.z.ToString("R") + " against " + radius.ToString("R"));
+                }
+            }
+        }
+
         [Test]
         public void AHitOutsideModesTwoAndFourStartsCoverActivatesAndAlerts()
         {

@@ -202,7 +202,8 @@ public class EnemyUnit : UnitBase
             float squared = dx * dx + dy * dy + dz * dz;
             if (!(squared < limit)) continue;
             EnemyUnit other = o.GetComponent<EnemyUnit>();
-            if (other != null && !other.engaged && other.usesBaseFiring && !other.alerted)
+            if (other == null) continue;  // an exploder is an enemy unit: none here either
+            if (!other.engaged && other.usesBaseFiring && !other.alerted)
             {
                 other.target = chosenTarget;
                 if (chosenTarget != null && InEngageRange(Vector3.Distance(chosenTarget.position, own)))

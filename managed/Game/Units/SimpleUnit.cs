@@ -113,7 +113,8 @@ public class SimpleUnit : UnitBase
                 float squared = dx * dx + dy * dy + dz * dz;
                 if (!(squared < limit)) continue;
                 EnemyUnit other = o.GetComponent<EnemyUnit>();
-                if (other != null && !other.engaged && other.usesBaseFiring)
+                if (other == null) continue;  // an exploder is an enemy unit: none here either
+                if (!other.engaged && other.usesBaseFiring)
                 {
                     other.target = lastTarget;
                     if (lastTarget != null && InEngageRange(Vector3.Distance(lastTarget.position, own)))

@@ -79,6 +79,55 @@ namespace GameTests.Allies
             }
         }
 
+        // Generated objects around the unit with no, one or two enemy scripts (plain or exploder, in
+        // either order, busy or not, firing or not): the alarm alerts the first enemy script where it
+        // may fire and otherwise sends the first exploder charging, as the two look-ups in turn say.
+        [Test]
+        public void TheAlarmActsOnTheScriptsTheLookUpsFind()
+        {
+            if (!EngineHost.hasBundle) return;
+            SimpleUnit unit = Simple("Simple", new Vector3(-40, 0, 60));
+            System.Random random = new System.Random(200);
+            GameObject[] around = new GameObject[40];
+            for (int i = 0; i < around.Length; ++i)
+            {
+                around[i] = AllyScene.Tagged("Around " + i, GameLiterals.EnemySoldierTag,
+                                             new Vector3(-40 + (i % 5) * 2, 0, 60 + (i / 5)));
+                for (int k = random.Next(3); k > 0; --k)
+                    if (random.Next(2) == 0)
+                        around[i].AddComponent<EnemyUnit>();
+                    else
+                        around[i].AddComponent<EnemyExploder>();
+            }
+            EngineHost.StepFrames(1);
+            for (int round = 0; round < 6; ++round)
+            {
+                foreach (GameObject o in around)
+                    foreach (EnemyUnit e in o.GetComponents<EnemyUnit>())
+                    {
+                        e.engaged = random.Next(2) == 0;
+                        e.usesBaseFiring = random.Next(3) != 0;
+                        e.alerted = false;
+                        EnemyExploder x = e as EnemyExploder;
+                        if (x != null) x.charging = false;
+                    }
+                unit.lastTarget = null;
+                unit.AlertAllies();
+                foreach (GameObject o in around)
+                {
+                    EnemyUnit first = o.GetComponent<EnemyUnit>();
+                    bool fires = first != null && !first.engaged && first.usesBaseFiring;
+                    EnemyExploder charger = fires ? null : o.GetComponent<EnemyExploder>();
+                    foreach (EnemyUnit e in o.GetComponents<EnemyUnit>())
+                    {
+                        Assert.AreEqual(fires && e == first, e.alerted, o.name + ", round " + round);
+                        EnemyExploder x = e as EnemyExploder;
+                        if (x != null) Assert.AreEqual(x == charger, x.charging, o.name + ", round " + round);
+                    }
+                }
+            }
+        }
+
         [Test]
         public void AScanChoosesTheFirstSeenTargetOnlyWhenAllowedAndAlarmsTheEnemiesAround()
         {

@@ -63,9 +63,13 @@ public partial class SpriteText
         colorsChanged = true;
     }
 
-    // Each character's colour, run by run. The next run's start is kept in a local: a list read
-    // per character was most of the fill of a long tagged text. (In a method of its own, so that
-    // the JIT keeps BuildDisplayText's fill of an untagged text as it was.)
+    // Each character's colour, run by run. Tags back to back start their runs at the same
+    // position: they are taken in order, so the last of them colours the characters after it,
+    // and the runs after them still begin where they start (taking one run per position left
+    // every later run unread, the rest of the text in the first tag's colour). The next run's
+    // start is kept in a local: a list read per character was most of the fill of a long tagged
+    // text. (In a method of its own, so that the JIT keeps BuildDisplayText's fill of an untagged
+    // text as it was.)
     void FillRunColours()
     {
         Color[] colours = characterColors;
@@ -78,9 +82,12 @@ public partial class SpriteText
         {
             if (j == next)
             {
-                c = colorRunColors[r];
-                r = (r + 1) % runs;
-                next = colorRunStarts[r];
+                do
+                {
+                    c = colorRunColors[r];
+                    ++r;
+                } while (r < runs && colorRunStarts[r] == j);
+                next = r < runs ? colorRunStarts[r] : -1;
             }
             colours[j] = c;
         }

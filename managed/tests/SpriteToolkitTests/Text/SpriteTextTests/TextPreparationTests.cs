@@ -87,6 +87,13 @@ namespace SpriteTextTests
             AreNear(new Color(1, 0, 0, 1), SlotColor(1), "the hexadecimal run");
             AreNear(new Color(0, 1, 0, 1), SlotColor(2), "the decimal run");
             AreNear(new Color(0, 1, 0, 1), SlotColor(3), "to the end");
+            // tags back to back: the last one colours what follows, and later tags still apply
+            text.SetText("[#FF0000][#0000FF]AB[#00FF00]CD[#FF0000]#rgb(0,0,1,1)[#FFFFFF]A");
+            Assert.AreEqual("ABCDA", text.DisplayText);
+            AreNear(new Color(0, 0, 1, 1), SlotColor(1), "the second of two tags");
+            AreNear(new Color(0, 1, 0, 1), SlotColor(2), "a tag after two");
+            AreNear(new Color(0, 1, 0, 1), SlotColor(3), "its run");
+            AreNear(Color.white, SlotColor(4), "the last of three tags");
             TextScene.AreNear(new Vector3(7 + 6 - 1 + 0, -2, 0), TextScene.Quad(text, 2)[0], "C after A and B");
             // tags off: the markup is text
             text.colorTagsEnabled = false;
@@ -492,8 +499,8 @@ namespace SpriteTextTests
         }
 
         // The tags of a text shown on lines as first written: both openers searched for, their
-        // places sorted, the display built in a builder and every character's colour filled run
-        // by run; the display and the colours.
+        // places sorted and the display built in a builder; each run then colours the
+        // characters from its start to the end, in order; the display and the colours.
         static string TaggedAsFirstWritten(SpriteText t, string s, out Color[] colours)
         {
             var places = new System.Collections.Generic.List<int>();
@@ -540,17 +547,11 @@ namespace SpriteTextTests
                 starts.Add(0);
                 runs.Add(t.color);
             }
+            // every run from its start on, later ones over earlier ones
             string display = b.ToString();
-            Color c = t.color;
-            for (int j = 0, r = 0; j < display.Length; ++j)
-            {
-                if (j == starts[r])
-                {
-                    c = runs[r];
-                    r = (r + 1) % starts.Count;
-                }
-                colours[j] = c;
-            }
+            for (int j = 0; j < display.Length; ++j) colours[j] = t.color;
+            for (int r = 0; r < starts.Count; ++r)
+                for (int j = starts[r]; j < display.Length; ++j) colours[j] = runs[r];
             return display;
         }
 

@@ -12,6 +12,8 @@
 //     the draw statistic, the particle quads), issuing the same calls with its own values; its
 //     stream, values included, is checked equal to the engine's before anything is timed.
 //   BM_FrameOnLlvmpipe/ours: the same frames on the ES 2.0 device on Mesa's llvmpipe.
+//   ours and fair are timed in one loop, in alternating blocks of frames (see PairedFrames), so
+//     that a busy machine's slow and fast stretches fall on both alike.
 // Counters: GL calls and draws per frame, microseconds per renderer (the frame over the count).
 //
 // The engine starts as korva-testhost --bundle starts it, on a bundle this program writes first;
@@ -31,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -354,22 +357,6 @@ void ReportPerFrame(benchmark::State& state, int renderers, double seconds, uint
   state.counters["gl_calls"] = static_cast<double>(calls) / frames;
   state.counters["draws"] = static_cast<double>(draws) / frames;
   state.counters["us_per_renderer"] = seconds * 1e6 / frames / renderers;
-}
-
-void BM_FrameOurs(benchmark::State& state, int renderers) {
-  Prepare(renderers);
-  const GLFunctions saved = gGL;
-  gGL = g_CountingTable;
-  ClearCounts();
-  double seconds = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    StepFrame();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  const uint64_t calls = TotalCalls(), draws = DrawCalls();
-  gGL = saved;
-  ReportPerFrame(state, renderers, seconds, calls, draws);
 }
 
 // One frame into the no-op table first (the state the measured frames start from), then one
@@ -993,47 +980,148 @@ std::string CompareStreams(const std::string& text, const std::vector<TapeEntry>
   return "";
 }
 
-void BM_FrameFair(benchmark::State& state, int renderers) {
-  Prepare(renderers);
-  const GLFunctions saved = gGL;
-  // The engine's frame, recorded with its values, each program's first draw setting all of its
-  // uniforms.
-  RecordFrame(true);
-  const std::vector<TapeEntry> engineTape = g_Tape;
-  const std::vector<uint8_t> engineData = g_TapeData;
-  const std::string engineText = g_TapeText;
-  FairFloor floor;
-  if (!floor.Build(saved)) {
+// --- Ours and the fair floor, timed in one loop ---
+//
+// On this machine a core runs for a few hundred milliseconds at one speed and then at another
+// (shared hosts, other work beside ours), and the engine's frame, far more code and data than
+// the floor's, moves more with it (about 1.9× against 1.5× per frame). Timed one after the other,
+// each for a second of its own, ours and the floor met such stretches unevenly, and their ratio
+// went anywhere from 2 to 5 between runs of the same build. So both are timed in one loop, in
+// alternating blocks of kBlockFrames frames, each block after kUntimedFrames untimed frames of its
+// side: they bring that side's code and data back into the caches after the other's block, as a
+// loop of its own frames keeps them (the first frame after the other side's block is 8-25 %
+// slower for both sides, the second 4-12 %, the third as fast as any). Each benchmark reports
+// its side's frames of that loop in the order they were timed: the n-th repetition of ours and
+// of the floor cover the same stretch of it.
+constexpr int kBlockFrames = 8;
+constexpr int kUntimedFrames = 2;
+
+class PairedFrames {
+ public:
+  struct Side {
+    std::vector<double> seconds;
+    std::vector<uint64_t> calls, draws;
+  };
+
+  explicit PairedFrames(int renderers) : m_Renderers(renderers) {}
+  // Frame `index` of a side, timing more blocks when it has not been reached yet; false after
+  // saying why the floor cannot be timed against the engine.
+  bool Reach(size_t index) {
+    if (m_Ours.seconds.size() > index) return true;
+    if (!m_Failure.empty()) return false;
+    if (!m_Ready || g_LoadedLevel != LevelOf(m_Renderers)) {
+      if (!SetUp()) return false;
+    }
+    const GLFunctions saved = gGL;
+    gGL = g_CountingTable;
+    while (m_Ours.seconds.size() <= index) {
+      Block(true);
+      Block(false);
+    }
     gGL = saved;
-    state.SkipWithError(("the fair floor cannot draw this scene: " + floor.Failure()).c_str());
-    return;
+    return true;
   }
-  // The floor's frame, recorded the same way, must be the engine's.
-  g_Tape.clear();
-  g_TapeArguments.clear();
-  g_TapeData.clear();
-  g_TapeText.clear();
-  floor.ForgetUniforms();
-  floor.Frame();
-  const std::string difference =
-      CompareStreams(engineText, engineTape, engineData, g_TapeText, g_Tape, g_TapeData);
-  if (!difference.empty()) {
+  const Side& Ours() const { return m_Ours; }
+  const Side& Fair() const { return m_Fair; }
+  const std::string& Failure() const { return m_Failure; }
+
+ private:
+  // The level on the real device, the engine's frame recorded, the floor built from it and its
+  // stream checked equal to the engine's.
+  bool SetUp() {
+    m_Ready = false;
+    Prepare(m_Renderers);
+    const GLFunctions saved = gGL;
+    // The engine's frame, recorded with its values, each program's first draw setting all of
+    // its uniforms.
+    RecordFrame(true);
+    const std::vector<TapeEntry> engineTape = g_Tape;
+    const std::vector<uint8_t> engineData = g_TapeData;
+    const std::string engineText = g_TapeText;
+    m_Floor = std::make_unique<FairFloor>();
+    if (!m_Floor->Build(saved)) {
+      gGL = saved;
+      m_Failure = "the fair floor cannot draw this scene: " + m_Floor->Failure();
+      return false;
+    }
+    // The floor's frame, recorded the same way, must be the engine's.
+    g_Tape.clear();
+    g_TapeArguments.clear();
+    g_TapeData.clear();
+    g_TapeText.clear();
+    m_Floor->ForgetUniforms();
+    m_Floor->Frame();
     gGL = saved;
-    state.SkipWithError(
-        ("the fair floor's frame differs from the engine's: " + difference).c_str());
-    return;
+    const std::string difference =
+        CompareStreams(engineText, engineTape, engineData, g_TapeText, g_Tape, g_TapeData);
+    if (!difference.empty()) {
+      m_Failure = "the fair floor's frame differs from the engine's: " + difference;
+      return false;
+    }
+    m_Ready = true;
+    return true;
   }
-  gGL = g_CountingTable;
-  ClearCounts();
+
+  void Block(bool ours) {
+    Side& side = ours ? m_Ours : m_Fair;
+    for (int i = 0; i < kUntimedFrames + kBlockFrames; ++i) {
+      const uint64_t calls = TotalCalls(), draws = DrawCalls();
+      const auto start = std::chrono::steady_clock::now();
+      if (ours)
+        StepFrame();
+      else
+        m_Floor->Frame();
+      const double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (i < kUntimedFrames) continue;
+      side.seconds.push_back(seconds);
+      side.calls.push_back(TotalCalls() - calls);
+      side.draws.push_back(DrawCalls() - draws);
+    }
+  }
+
+  int m_Renderers;
+  bool m_Ready = false;
+  std::string m_Failure;
+  std::unique_ptr<FairFloor> m_Floor;
+  Side m_Ours, m_Fair;
+};
+
+PairedFrames& PairedFramesOf(int renderers) {
+  static std::map<int, std::unique_ptr<PairedFrames>> paired;
+  std::unique_ptr<PairedFrames>& frames = paired[renderers];
+  if (!frames) frames = std::make_unique<PairedFrames>(renderers);
+  return *frames;
+}
+
+// Reports one side's frames of the paired loop, the next ones this side has not reported yet.
+void ReportPairedFrames(benchmark::State& state, int renderers, bool ours) {
+  PairedFrames& paired = PairedFramesOf(renderers);
+  static std::map<std::pair<int, bool>, size_t> reported;
+  size_t& next = reported[{renderers, ours}];
   double seconds = 0;
+  uint64_t calls = 0, draws = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    floor.Frame();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!paired.Reach(next)) {
+      state.SkipWithError(paired.Failure().c_str());
+      return;
+    }
+    const PairedFrames::Side& side = ours ? paired.Ours() : paired.Fair();
+    state.SetIterationTime(side.seconds[next]);
+    seconds += side.seconds[next];
+    calls += side.calls[next];
+    draws += side.draws[next];
+    ++next;
   }
-  const uint64_t calls = TotalCalls(), draws = DrawCalls();
-  gGL = saved;
   ReportPerFrame(state, renderers, seconds, calls, draws);
+}
+
+void BM_FrameOurs(benchmark::State& state, int renderers) {
+  ReportPairedFrames(state, renderers, true);
+}
+
+void BM_FrameFair(benchmark::State& state, int renderers) {
+  ReportPairedFrames(state, renderers, false);
 }
 
 void BM_FrameOnLlvmpipe(benchmark::State& state, int renderers) {
@@ -1055,14 +1143,18 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   GetAppController()->GetContext()->SetFrameSink(nullptr);
   for (int renderers : {1000, 5000}) {
     const std::string count = std::to_string(renderers);
+    // Ours and the fair floor report the same number of frames of their shared loop.
+    const int frames = renderers == 1000 ? 800 : 160;
     benchmark::RegisterBenchmark(("BM_Frame/ours/" + count).c_str(), BM_FrameOurs, renderers)
-        ->UseRealTime()
+        ->UseManualTime()
+        ->Iterations(frames)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("BM_Frame/floor/" + count).c_str(), BM_FrameFloor, renderers)
         ->UseRealTime()
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("BM_Frame/fair/" + count).c_str(), BM_FrameFair, renderers)
-        ->UseRealTime()
+        ->UseManualTime()
+        ->Iterations(frames)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("BM_FrameOnLlvmpipe/ours/" + count).c_str(), BM_FrameOnLlvmpipe,
                                  renderers)

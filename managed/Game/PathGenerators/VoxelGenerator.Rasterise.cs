@@ -88,6 +88,11 @@ public partial class VoxelGenerator
         float[] triangle = new float[9], work1 = new float[21], work2 = new float[21], work3 = new float[21],
                 work4 = new float[21], distances = new float[7];
         VoxelCell[] cells = area.cells;
+        // A level triangle's reach per column (its z range and rows), so that its spans are made
+        // row by row: the spans then lie in memory in the order every later pass walks the grid.
+        // Column x is kept at x + 1: a grid of no width still clamps its columns to -1 and 0.
+        float[] levelZMin = new float[width + 2], levelZMax = new float[width + 2];
+        int[] levelRow0 = new int[width + 2], levelRow1 = new int[width + 2];
         for (int t = 0; t + 2 < triangles.Length; t += 3)
         {
             Vector3 a = vertices[triangles[t]], b = vertices[triangles[t + 1]], c = vertices[triangles[t + 2]];
@@ -114,8 +119,14 @@ public partial class VoxelGenerator
                 levelTop = (uint)(top < 0 ? 0 : top);
                 levelBottom = (uint)(bottom < 0 ? 0 : bottom);
             }
+            int levelZ0 = depth, levelZ1 = -1;
             for (int x = x0; x <= x1; x++)
             {
+                if (level)
+                {
+                    levelRow0[x + 1] = 1;
+                    levelRow1[x + 1] = 0;
+                }
                 int m = VoxelTimer.ClipPolygon(triangle, 3, work1, 1f, -x + 0.5f, 0, distances);
                 if (m < 3)
                     continue;
@@ -134,7 +145,12 @@ public partial class VoxelGenerator
                 int cz1 = PathGeometry.Clamp(Mathf.RoundToInt(zmax), 0, depth - 1);
                 if (level)
                 {
-                    AddLevelColumn(x, cz0, cz1, zmin, zmax, levelBottom, levelTop, areaValue);
+                    levelZMin[x + 1] = zmin;
+                    levelZMax[x + 1] = zmax;
+                    levelRow0[x + 1] = cz0;
+                    levelRow1[x + 1] = cz1;
+                    levelZ0 = cz0 < levelZ0 ? cz0 : levelZ0;
+                    levelZ1 = cz1 > levelZ1 ? cz1 : levelZ1;
                     continue;
                 }
                 for (int z = cz0; z <= cz1; z++)
@@ -163,6 +179,9 @@ public partial class VoxelGenerator
                     cells[z * width + x].AddSpan((uint)bottom, (uint)top, areaValue, voxelStepHeight);
                 }
             }
+            if (level)
+                AddLevelRows(x0, x1, levelZ0, levelZ1, levelZMin, levelZMax, levelRow0, levelRow1, levelBottom,
+                             levelTop, areaValue);
         }
         return area;
     }
@@ -175,22 +194,31 @@ public partial class VoxelGenerator
                v.z <= 65536f;
     }
 
-    // The rows cz0 to cz1 of column x that a level piece (m >= 3 vertices, z from zmin to zmax)
-    // reaches, each given the piece's one span. Clipping the piece to a row's near side keeps three
-    // vertices when one lies on the row's side of it, and then clipping to the far side does when
-    // one of those lies short of it. The cut points lie on the near side, a cell short of the far
-    // one, so they always do; the piece's own vertices do when its lowest z does. Both tests are
-    // the clippers' distance expressions, which keep the order of z.
-    void AddLevelColumn(int x, int cz0, int cz1, float zmin, float zmax, uint bottom, uint top, int areaValue)
+    // The cells a level triangle reaches, each given the triangle's one span, row by row: the
+    // arrays hold, at x + 1, the z range (zMin to zMax) of the piece the clips left in column x and
+    // its rows row0 to row1 (none when row0 > row1). Clipping the piece to a row's near side keeps
+    // three vertices when one lies on the row's side of it, and then clipping to the far side does
+    // when one of those lies short of it. The cut points lie on the near side, a cell short of the far one, so
+    // they always do; the piece's own vertices do when its lowest z does. Both tests are the
+    // clippers' distance expressions, which keep the order of z. A cell gets one span of the
+    // triangle whatever the order, so the rows may come first.
+    void AddLevelRows(int x0, int x1, int z0, int z1, float[] zMin, float[] zMax, int[] row0, int[] row1,
+                      uint bottom, uint top, int areaValue)
     {
         VoxelCell[] cells = area.cells;
         int width = area.width, climb = voxelStepHeight;
-        for (int z = cz0; z <= cz1; z++)
+        for (int z = z0; z <= z1; z++)
         {
             float near = -z + 0.5f, far = z + 0.5f;
-            float toNear = 1f * zmax + near, toFar = -1f * zmin + far;
-            if (toNear >= 0f && toFar >= 0f)
-                cells[z * width + x].AddSpan(bottom, top, areaValue, climb);
+            int rowBase = z * width;
+            for (int x = x0; x <= x1; x++)
+            {
+                if (z < row0[x + 1] || z > row1[x + 1])
+                    continue;
+                float toNear = 1f * zMax[x + 1] + near, toFar = -1f * zMin[x + 1] + far;
+                if (toNear >= 0f && toFar >= 0f)
+                    cells[rowBase + x].AddSpan(bottom, top, areaValue, climb);
+            }
         }
     }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <vector>
@@ -143,6 +144,76 @@ TEST(FileCacherReadTest, GeneratedLockSequencesKeepThePlainLeastRecentlyUsedRule
             << "step " << step << " block " << block;
     }
     for (int block : held) cache.UnlockCacheBlock(block);
+  }
+}
+
+TEST(FileCacherReadTest, GeneratedLocksOverManyReadRunsSeeTheFileBytesWhileTheyStayLocked) {
+  // Blocks read in order, jumps back and forth, blocks past the end, and a few kept locked
+  // while the reads move on: every locked block must keep the file's bytes until unlocked.
+  std::mt19937 random(11);
+  Bytes bytes(300001);
+  for (UInt8& b : bytes) b = static_cast<UInt8>(random());
+  ScratchFile file("runs.bin", bytes);
+  for (int blockSize : {16, 4096, 7168, 70000}) {
+    for (int maxBlocks : {1, 2, 3}) {
+      SCOPED_TRACE(testing::Message() << "block " << blockSize << " keep " << maxBlocks);
+      const int blocks = static_cast<int>(bytes.size() / static_cast<size_t>(blockSize)) + 2;
+      FileCacherRead cache(file.Path(), blockSize, maxBlocks);
+      struct Held {
+        int block;
+        const UInt8* begin;
+        const UInt8* end;
+      };
+      std::vector<Held> held;
+      int next = 0;
+      for (int step = 0; step < 3000; ++step) {
+        if (held.empty() || (held.size() < 4 && random() % 2 == 0)) {
+          const int pick = static_cast<int>(random() % 8);
+          const int block = pick < 5 ? next : static_cast<int>(random() % blocks);
+          next = (block + 1) % blocks;
+          UInt8 *begin, *end;
+          cache.LockCacheBlock(block, &begin, &end);
+          held.push_back({block, begin, end});
+        } else {
+          const size_t pick = random() % held.size();
+          cache.UnlockCacheBlock(held[pick].block);
+          held.erase(held.begin() + static_cast<std::ptrdiff_t>(pick));
+        }
+        for (const Held& h : held) {
+          const size_t start = static_cast<size_t>(h.block) * static_cast<size_t>(blockSize);
+          const size_t valid =
+              start < bytes.size() ? std::min<size_t>(blockSize, bytes.size() - start) : 0;
+          ASSERT_EQ(static_cast<size_t>(h.end - h.begin), valid) << "step " << step;
+          ASSERT_EQ(0, std::memcmp(h.begin, bytes.data() + std::min(start, bytes.size()), valid))
+              << "step " << step << " block " << h.block;
+        }
+      }
+      for (const Held& h : held) cache.UnlockCacheBlock(h.block);
+    }
+  }
+}
+
+TEST(FileCacherReadTest, AFileCutShortAfterOpeningReadsZerosPastItsNewEnd) {
+  const Bytes bytes = Sequence(200000);
+  for (int blockSize : {16, 7168}) {
+    SCOPED_TRACE(blockSize);
+    ScratchFile file("cut.bin", bytes);
+    FileCacherRead cache(file.Path(), blockSize, 2);
+    const size_t cut = 150003;
+    std::filesystem::resize_file(file.Path(), cut);
+    const int blocks = static_cast<int>((bytes.size() + blockSize - 1) / blockSize);
+    for (int block = 0; block < blocks; block += 1 + block % 5) {
+      UInt8 *begin, *end;
+      cache.LockCacheBlock(block, &begin, &end);
+      const size_t start = static_cast<size_t>(block) * static_cast<size_t>(blockSize);
+      Bytes expected(
+          bytes.begin() + static_cast<std::ptrdiff_t>(start),
+          bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), start + blockSize)));
+      for (size_t i = 0; i < expected.size(); ++i)
+        if (start + i >= cut) expected[i] = 0;
+      ASSERT_EQ(Bytes(begin, end), expected) << "block " << block;
+      cache.UnlockCacheBlock(block);
+    }
   }
 }
 

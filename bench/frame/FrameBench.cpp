@@ -42,6 +42,7 @@
 #include "ManagedBenchHost.h"
 #include "baseclasses/GameObject.h"
 #include "camera/Camera.h"
+#include "core/Ticks.h"
 #include "geometry/AABB.h"
 #include "geometry/Intersection.h"
 #include "gfx/GLFunctions.h"
@@ -427,6 +428,13 @@ class FairFloor {
     for (size_t i = 0; i < n; ++i) {
       const TapeEntry& call = m_Tape[i];
       const int slot = m_Slots[i];
+      if (slot == kDrawSlot) {
+        // The draw statistic's time, read around the draw call as the engine's devices do.
+        const uint64_t start = ReadSpanCounter();
+        call.issue(cells + call.offset);
+        m_DrawTime += SpanCounterToTicks(ReadSpanCounter() - start);
+        continue;
+      }
       if (slot >= 0) {
         Kept& kept = m_Kept[static_cast<size_t>(slot)];
         if (kept.valid && std::memcmp(kept.bytes, m_Data[i], call.dataSize) == 0) continue;
@@ -518,6 +526,7 @@ class FairFloor {
   std::vector<uint64_t> m_Opaque, m_Transparent;
   std::vector<Draw> m_Draws;
   uint64_t m_DrawCount = 0, m_TriangleCount = 0, m_VertexCount = 0;
+  int64_t m_DrawTime = 0;
 
   // What the calls read: one entry per draw of each value the engine computes.
   std::vector<Matrix4x4f> m_MVP, m_ObjectToWorld;
@@ -533,9 +542,10 @@ class FairFloor {
   std::vector<uint64_t> m_Arguments;
   std::vector<uint8_t> m_Constants;
   // Per call of m_Tape: the bytes it passes and, for a uniform, its (program, location) slot in
-  // m_Kept (-1 otherwise).
+  // m_Kept (kDrawSlot for a draw, -1 otherwise).
   std::vector<const void*> m_Data;
   std::vector<int> m_Slots;
+  static constexpr int kDrawSlot = -2;
   struct Kept {
     bool valid = false;
     uint8_t bytes[64];
@@ -843,6 +853,7 @@ bool FairFloor::Build(const GLFunctions& device) {
       m_Slots[i] = slot.first->second;
     }
     if (call.id == kGL_DrawElements || call.id == kGL_DrawArrays) {
+      m_Slots[i] = kDrawSlot;
       ++k;
       continue;
     }

@@ -246,12 +246,10 @@ public class MeshClampMover : MonoBehaviour
         return bestNode;
     }
 
-    // The distance from p to the nearest point q of the segment a to b: p's projection on the
-    // segment's direction, clamped to its length (a itself for a segment shorter than the
-    // engine's normalising limit). A distance certainly above the given one is not rounded out
-    // but answered as infinity (neither is then below it), see EdgeWithin.
-    static float EdgeDistance(float ax, float az, float bx, float bz, float px, float pz, float above, out float qx,
-                              out float qz)
+    // The squared distance from p to the nearest point q of the segment a to b: p's projection on
+    // the segment's direction, clamped to its length (a itself for a segment shorter than the
+    // engine's normalising limit), q rounded to floats as the engine's vector operations round it.
+    static double EdgeSquare(float ax, float az, float bx, float bz, float px, float pz, out float qx, out float qz)
     {
         float dx = bx - ax, dz = bz - az;
         float length = (float)System.Math.Sqrt(dx * dx + dz * dz);
@@ -271,7 +269,16 @@ public class MeshClampMover : MonoBehaviour
         qx = x;
         qz = z;
         float ex = (float)(x - px), ez = (float)(z - pz);
-        double square = ex * ex + ez * ez;
+        return ex * ex + ez * ez;
+    }
+
+    // The distance from p to the segment a to b and the nearest point q. A distance certainly
+    // above the given one is not rounded out but answered as infinity (neither is then below
+    // it), see EdgeWithin.
+    static float EdgeDistance(float ax, float az, float bx, float bz, float px, float pz, float above, out float qx,
+                              out float qz)
+    {
+        double square = EdgeSquare(ax, az, bx, bz, px, pz, out qx, out qz);
         if (above >= kLeastNormal && square >= (double)above * above * kFarther)
             return float.PositiveInfinity;
         return (float)System.Math.Sqrt(square);
@@ -289,21 +296,8 @@ public class MeshClampMover : MonoBehaviour
     // distance <= within tells.
     static bool EdgeWithin(float ax, float az, float bx, float bz, float px, float pz, float within)
     {
-        float dx = bx - ax, dz = bz - az;
-        float length = (float)System.Math.Sqrt(dx * dx + dz * dz);
-        float nx = 0f, nz = 0f;
-        if (length > 9.99999975e-06f)
-        {
-            nx = dx / length;
-            nz = dz / length;
-        }
-        float t = (float)((px - ax) * nx + (pz - az) * nz);
-        if (t > length)
-            t = length;
-        else if (t < 0f)
-            t = 0f;
-        float ex = (float)((float)(ax + t * nx) - px), ez = (float)((float)(az + t * nz) - pz);
-        double square = ex * ex + ez * ez;
+        float qx, qz;
+        double square = EdgeSquare(ax, az, bx, bz, px, pz, out qx, out qz);
         double bound = (double)within * within;
         if (square <= bound)
             return true;

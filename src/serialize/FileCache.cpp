@@ -11,6 +11,8 @@
 namespace {
 constexpr const char* kFileCacheSource = "Runtime/Serialize/FileCache";
 constexpr int kBlockAlignment = 16;
+// A run is at least this long: reads of this size go from the file straight into the run.
+constexpr size_t kRunBytes = 64 * 1024;
 }  // namespace
 
 UInt8* CacheReaderBase::GetAddressOfMemory() {
@@ -29,7 +31,11 @@ UInt8* CacheWriterBase::GetAddressOfMemory() {
 // FileCacherRead
 
 FileCacherRead::FileCacherRead(const std::string& path, int cacheSize, int maxCachedBlocks)
-    : CacheReaderBase(cacheSize), m_MaxCachedBlocks(maxCachedBlocks), m_Path(path) {
+    : CacheReaderBase(cacheSize),
+      m_RunSpan(static_cast<size_t>(cacheSize) * ((kRunBytes + static_cast<size_t>(cacheSize) - 1) /
+                                                  static_cast<size_t>(cacheSize))),
+      m_MaxCachedBlocks(maxCachedBlocks),
+      m_Path(path) {
   const int64_t length = ::GetFileLength(path);
   m_FileSize = length > 0 ? static_cast<size_t>(length) : 0;
   if (!m_File.Open(path, File::kReadPermission, File::kSilentReturnOnOpenFail)) {
@@ -40,7 +46,12 @@ FileCacherRead::FileCacherRead(const std::string& path, int cacheSize, int maxCa
 }
 
 FileCacherRead::~FileCacherRead() {
-  for (auto& entry : m_Blocks) FreeWithLabel(entry.second.data, kMemFile);
+  for (Run* run : m_Runs) {
+    FreeWithLabel(run->data, kMemFile);
+    delete run;
+  }
+  m_Runs.clear();
+  m_CurrentRun = m_SpareRun = nullptr;
   m_Blocks.clear();
   m_Recent = nullptr;
   ClearHeldBlock();
@@ -66,7 +77,7 @@ void FileCacherRead::EvictOne() {
   }
   if (victim == m_Blocks.end()) return;  // every block is locked: the cache grows instead
   if (&victim->second == m_Recent) m_Recent = nullptr;
-  FreeWithLabel(victim->second.data, kMemFile);
+  ReleaseRun(victim->second.run);
   m_Blocks.erase(victim);
 }
 
@@ -97,18 +108,57 @@ FileCacherRead::CacheBlock* FileCacherRead::FindOrReadBlock(int block) {
     CacheBlock cached;
     cached.block = block;
     cached.valid = valid;
-    cached.data = static_cast<UInt8*>(MallocAlignedWithLabel(
-        static_cast<size_t>(m_CacheSize), kBlockAlignment, kMemFile, 0, kFileCacheSource, 90));
-    if (valid > 0) {
-      const int got = m_File.Read(block * m_CacheSize, cached.data, static_cast<int>(valid));
-      // A short read leaves no stale heap bytes behind.
-      if (got < static_cast<int>(valid))
-        std::memset(cached.data + std::max(got, 0), 0, valid - std::max(got, 0));
-    }
+    const size_t start = static_cast<size_t>(block) * static_cast<size_t>(m_CacheSize);
+    cached.run = RunForBlock(start, valid);
+    cached.data = cached.run->data + (start - cached.run->start);
+    ++cached.run->users;
     found = m_Blocks.emplace(block, cached).first;
   }
   m_Recent = &found->second;
   return m_Recent;
+}
+
+FileCacherRead::Run* FileCacherRead::RunForBlock(size_t start, size_t valid) {
+  Run* run = m_CurrentRun;
+  if (run != nullptr && start >= run->start && start + valid <= run->start + run->filled &&
+      start + static_cast<size_t>(m_CacheSize) <= run->start + m_RunSpan)
+    return run;
+  // The current run is refilled in place when no resident block points into it.
+  if (run == nullptr || run->users != 0) {
+    // The one left behind goes with the last block pointing into it. Blocks of the run before
+    // mostly stay resident a while, so a new run takes the spare buffer a released run left.
+    if (m_SpareRun != nullptr) {
+      run = m_SpareRun;
+      m_SpareRun = nullptr;
+    } else {
+      run = new Run;
+      run->data = static_cast<UInt8*>(
+          MallocAlignedWithLabel(m_RunSpan, kBlockAlignment, kMemFile, 0, kFileCacheSource, 90));
+      m_Runs.push_back(run);
+    }
+    m_CurrentRun = run;
+  }
+  run->start = start;
+  run->filled = 0;
+  if (valid > 0) {
+    // The whole span is asked for: the file ends the read where it ends.
+    const int got = m_File.Read(static_cast<int>(start), run->data, static_cast<int>(m_RunSpan));
+    run->filled = static_cast<size_t>(std::max(got, 0));
+    // A short read leaves no stale heap bytes behind in the block.
+    if (run->filled < valid) std::memset(run->data + run->filled, 0, valid - run->filled);
+  }
+  return run;
+}
+
+void FileCacherRead::ReleaseRun(Run* run) {
+  if (--run->users != 0 || run == m_CurrentRun) return;
+  if (m_SpareRun == nullptr) {
+    m_SpareRun = run;  // kept for the next run instead of a free and an allocation
+    return;
+  }
+  FreeWithLabel(run->data, kMemFile);
+  m_Runs.erase(std::find(m_Runs.begin(), m_Runs.end(), run));
+  delete run;
 }
 
 void FileCacherRead::UnlockCacheBlock(int block) {

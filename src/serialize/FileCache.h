@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "baseclasses/BaseTypes.h"
 #include "containers/dynamic_array.h"
@@ -96,7 +97,9 @@ class CacheWriterBase {
 };
 
 // A file on disk read in blocks of a fixed size; at most maxCachedBlocks stay resident unless
-// more are locked at once. Least recently used unlocked blocks are evicted first.
+// more are locked at once. Least recently used unlocked blocks are evicted first. The file is
+// read a run of blocks at a time (at least 64 KiB) into a buffer the blocks then point into, so
+// that reading blocks in order costs one system call per run and no copy of its own.
 class FileCacherRead : public CacheReaderBase {
  public:
   FileCacherRead(const std::string& path, int cacheSize, int maxCachedBlocks);
@@ -115,14 +118,27 @@ class FileCacherRead : public CacheReaderBase {
   int GetLockCount(int block) const;
 
  private:
+  // A run of the file read by one call: [start, start + filled) holds its bytes; the buffer
+  // has room for span bytes. It lives while it is the current run or a resident block is in it.
+  struct Run {
+    UInt8* data = nullptr;
+    size_t start = 0;
+    size_t filled = 0;
+    int users = 0;  // resident blocks pointing into it
+  };
   struct CacheBlock {
     UInt8* data = nullptr;
     size_t valid = 0;  // bytes of the file in the block
+    Run* run = nullptr;
     int block = 0;
     int lockCount = 0;
     UInt32 lastUsed = 0;
   };
   size_t ValidBytesOfBlock(int block) const;
+  // The run holding the block's valid bytes: the current one, else one read from the block's
+  // start (a failed or short read leaves zeros, and a later block past it reads again).
+  Run* RunForBlock(size_t start, size_t valid);
+  void ReleaseRun(Run* run);
   // Hands the recent block (or none) to the base as the held block.
   void RefreshHeldBlock();
   // The resident block, read from the file first when it is not; it becomes the recent one.
@@ -130,6 +146,10 @@ class FileCacherRead : public CacheReaderBase {
   void EvictOne();
 
   std::map<int, CacheBlock> m_Blocks;
+  std::vector<Run*> m_Runs;  // every live run, the current and the spare one included
+  Run* m_CurrentRun = nullptr;
+  Run* m_SpareRun = nullptr;  // a released run's buffer, no block in it
+  size_t m_RunSpan;
   // The block locked last: objects are read one after another from the same block, so most
   // locks and unlocks find it here without a search (map nodes stay put until erased).
   CacheBlock* m_Recent = nullptr;

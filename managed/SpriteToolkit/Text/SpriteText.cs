@@ -53,7 +53,8 @@ public partial class SpriteText : MonoBehaviour, ICameraUser, IEditMirrored
 
     // The decimal colour-tag opener (its body "r,g,b,a" ends at ")"), the hexadecimal one (its
     // body "RRGGBB" or "RRGGBBAA" ends at "]"), and the two closers.
-    public static readonly string[] ColorTags = { "#rgb(", "[#", ")", "]" };
+    public static readonly string[] ColorTags = { RgbOpener, HexOpener, ")", "]" };
+    const string RgbOpener = "#rgb(", HexOpener = "[#";
     public static readonly char[] LineFeedSeparator = { '\n' };
     public static readonly char[] CommaSeparator = { ',' };
 

@@ -115,13 +115,12 @@ public partial class SpriteText
             tagPositions.Add(at);
     }
 
-    // Whether the openers are still the two the tag scan below knows.
+    // Whether the openers are still the default ones (the same strings), the two the tag scan
+    // below knows.
     static bool DefaultOpeners
     {
         get { return (object)ColorTags[0] == (object)RgbOpener && (object)ColorTags[1] == (object)HexOpener; }
     }
-
-    const string RgbOpener = "#rgb(", HexOpener = "[#";
 
     // Both default openers hold a '#': each '#' is looked at once, for a "[#" that ends at it and
     // a "#rgb(" that starts at it. A '#' cannot end one "[#" and also start one before the next

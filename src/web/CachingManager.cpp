@@ -123,7 +123,7 @@ void* Cache::Worker(void* userData) {
   ListFolderContents(GetFolderOfCache(*cache, "", false), paths);
   for (const std::string& path : paths) {
     if (cache->IsReady() || cache->m_Worker.IsQuitSignaled()) break;
-    if (DirectoryExists(path)) cache->Add(path, GetFolderSize(path));
+    if (DirectoryExists(path)) cache->AddMeasured(path, GetFolderSize(path));
   }
   MutexLock lock(cache->m_Mutex);
   cache->WriteInfoLocked();
@@ -153,7 +153,11 @@ std::vector<Cache::Entry> Cache::GetEntries() {
   return entries;
 }
 
-void Cache::Add(const std::string& path, int64_t size) {
+void Cache::Add(const std::string& path, int64_t size) { Register(path, size, true); }
+
+void Cache::AddMeasured(const std::string& path, int64_t size) { Register(path, size, false); }
+
+void Cache::Register(const std::string& path, int64_t size, bool replace) {
   CacheTime time = 0;
   ReadEntryInfo(path, time);
   if (time > 0 && time < GetCacheTimeNow() - kExpirationPeriod) {
@@ -163,9 +167,11 @@ void Cache::Add(const std::string& path, int64_t size) {
   MutexLock lock(m_Mutex);
   // A download that replaces an entry of the same name registers the folder again; the old
   // record must go, or its bytes would be counted twice and evicting it would delete the new
-  // folder.
+  // folder. The starting scan's size may have been measured before a download registered the
+  // folder (or replaced it) meanwhile: the download's record is the newer one and stays.
   for (auto it = m_Entries.begin(); it != m_Entries.end();) {
     if (it->second.path == path) {
+      if (!replace) return;
       m_UsedBytes -= it->second.size;
       it = m_Entries.erase(it);
     } else {

@@ -67,6 +67,9 @@ class Cache {
 
   // Registers an entry folder; deletes it instead when its info file says it expired.
   void Add(const std::string& path, int64_t size);
+  // As Add, for the starting scan: a folder already registered keeps its record, since a download
+  // registered it after the scan measured it.
+  void AddMeasured(const std::string& path, int64_t size);
   // Evicts the oldest entries not in use until bytes fit; true when they do.
   bool FreeSpace(int64_t bytes);
   // Writes the cache's "__info" when the cache folder exists.
@@ -74,6 +77,7 @@ class Cache {
 
  private:
   static void* Worker(void* userData);
+  void Register(const std::string& path, int64_t size, bool replace);
   void WriteInfoLocked();
 
   std::string m_Name;

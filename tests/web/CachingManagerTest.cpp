@@ -164,6 +164,11 @@ TEST_F(CachingManagerTest, FreeSpaceEvictsTheOldestEntriesNotInUse) {
   AddToCache(cache, Shared() + "/busy", 123);
   EXPECT_EQ(1u, cache.GetEntries().size());
   EXPECT_EQ(123, cache.GetUsedBytes());
+  // A size the starting scan measured before a download registered the folder is older: the
+  // download's record stays.
+  cache.AddMeasured(Shared() + "/busy", 77);
+  EXPECT_EQ(1u, cache.GetEntries().size());
+  EXPECT_EQ(123, cache.GetUsedBytes());
 }
 
 TEST_F(CachingManagerTest, SetUpDeletesTemporaryFoldersNoDownloadHolds) {

@@ -168,7 +168,9 @@ void Cache::Register(const std::string& path, int64_t size, bool replace) {
   // A download that replaces an entry of the same name registers the folder again; the old
   // record must go, or its bytes would be counted twice and evicting it would delete the new
   // folder. The starting scan's size may have been measured before a download registered the
-  // folder (or replaced it) meanwhile: the download's record is the newer one and stays.
+  // folder (or replaced it) meanwhile: the download's record is the newer one and stays; and a
+  // folder evicted since it was measured is not counted.
+  if (!replace && !DirectoryExists(path)) return;
   for (auto it = m_Entries.begin(); it != m_Entries.end();) {
     if (it->second.path == path) {
       if (!replace) return;

@@ -167,6 +167,7 @@ TEST_F(CachingManagerTest, FreeSpaceEvictsTheOldestEntriesNotInUse) {
   // A size the starting scan measured before a download registered the folder is older: the
   // download's record stays.
   cache.AddMeasured(Shared() + "/busy", 77);
+  cache.AddMeasured(Shared() + "/new", 400);  // evicted since it was measured
   EXPECT_EQ(1u, cache.GetEntries().size());
   EXPECT_EQ(123, cache.GetUsedBytes());
 }

@@ -1,7 +1,8 @@
 // Writes one baseline JPEG file (JFIF 1.01/1.1 header bytes 1, 1; 8-bit samples; three
 // components without subsampling; the example Huffman tables; no restart markers) from pixels
 // with rows from the bottom. Blocks go left to right, then top to bottom; those past the right
-// or bottom edge repeat the edge pixels. The tables are built for every file.
+// or bottom edge repeat the edge pixels. The tables are built for every file, but for the
+// coefficients' codes, which are the same for all.
 using KorvaEngine;
 
 public class JpegFileWriter
@@ -25,8 +26,10 @@ public class JpegFileWriter
     // Per symbol: the code's length times 2^24 plus its bits.
     int[] dcLuminance, acLuminance, dcChrominance, acChrominance;
     // Per coefficient value from -32767 to 32767 (index value + 32767): the bits that follow the
-    // category's code times 16 plus its size category.
+    // category's code times 16 plus its size category; the same for every file, made once and
+    // never written after.
     int[] codedValues;
+    static readonly int[] CodedValues = MakeCodedValues();
 
     JpegFileWriter(EncoderByteSink output, Color[] pixels, Color32[] bytePixels, int width, int height)
     {
@@ -63,22 +66,28 @@ public class JpegFileWriter
         acLuminance = PackedCodes(JpegTables.LuminanceAcCounts, JpegTables.LuminanceAcSymbols);
         dcChrominance = PackedCodes(JpegTables.ChrominanceDcCounts, JpegTables.ChrominanceDcSymbols);
         acChrominance = PackedCodes(JpegTables.ChrominanceAcCounts, JpegTables.ChrominanceAcSymbols);
-        codedValues = new int[65535];
+        codedValues = CodedValues;
+        luminanceQuantisation = JpegTables.ScaledQuantisation(JpegTables.LuminanceQuantisation, qualityScale);
+        chrominanceQuantisation = JpegTables.ScaledQuantisation(JpegTables.ChrominanceQuantisation, qualityScale);
+        luminanceDivisors = JpegTables.Divisors(luminanceQuantisation);
+        chrominanceDivisors = JpegTables.Divisors(chrominanceQuantisation);
+    }
+
+    static int[] MakeCodedValues()
+    {
+        int[] values = new int[65535];
         int low = 1, high = 2;
         for (int category = 1; category <= 15; category++)
         {
             for (int v = low; v < high && v <= 32767; v++)
             {
-                codedValues[32767 + v] = (v << 4) | category;
-                codedValues[32767 - v] = ((high - 1 - v) << 4) | category;
+                values[32767 + v] = (v << 4) | category;
+                values[32767 - v] = ((high - 1 - v) << 4) | category;
             }
             low <<= 1;
             high <<= 1;
         }
-        luminanceQuantisation = JpegTables.ScaledQuantisation(JpegTables.LuminanceQuantisation, qualityScale);
-        chrominanceQuantisation = JpegTables.ScaledQuantisation(JpegTables.ChrominanceQuantisation, qualityScale);
-        luminanceDivisors = JpegTables.Divisors(luminanceQuantisation);
-        chrominanceDivisors = JpegTables.Divisors(chrominanceQuantisation);
+        return values;
     }
 
     static int[] PackedCodes(byte[] counts, byte[] symbols)

@@ -7,21 +7,14 @@ namespace KorvaEngine
 {
     public sealed class Texture2D : Texture
     {
-        // The format a script made the texture with, which it keeps for its life; 0 for one the
-        // engine made (loaded or downloaded). The game's JPEG encoder reads a texture of bytes
-        // through GetPixels32 by it.
-        internal readonly TextureFormat madeFormat;
-
         public Texture2D(int width, int height)
         {
             Internal_Create(this, width, height, TextureFormat.ARGB32, true, false);
-            madeFormat = TextureFormat.ARGB32;
         }
 
         public Texture2D(int width, int height, TextureFormat format, bool mipmap)
         {
             Internal_Create(this, width, height, format, mipmap, false);
-            madeFormat = format;
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]

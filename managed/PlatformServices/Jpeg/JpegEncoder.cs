@@ -10,13 +10,7 @@ public class JpegEncoder
 
     readonly int width;
     readonly int height;
-    // The pixels read when the encoder was made; after encoding, neither. A texture a script made
-    // with one byte per channel is read as those bytes (GetPixels' floats are them over 255, so
-    // the file is the same), a quarter of the new memory of GetPixels' floats, whose clearing
-    // was a fifth of a large image's encode; any other texture through GetPixels, its errors
-    // included.
     Color[] pixels;
-    Color32[] bytePixels;
     readonly int qualityScale;
     bool done;
     readonly EncoderByteSink output = new EncoderByteSink();
@@ -25,11 +19,7 @@ public class JpegEncoder
     {
         width = texture.width;
         height = texture.height;
-        TextureFormat format = texture.madeFormat;
-        if (format == TextureFormat.ARGB32 || format == TextureFormat.RGBA32 || format == TextureFormat.RGB24)
-            bytePixels = texture.GetPixels32();
-        else
-            pixels = texture.GetPixels();
+        pixels = texture.GetPixels();
         qualityScale = JpegTables.QualityScale(quality);
     }
 
@@ -47,19 +37,15 @@ public class JpegEncoder
     // encode: it reports that and keeps the first file.
     public void Encode()
     {
-        if (pixels == null && bytePixels == null)
+        if (pixels == null)
         {
             Debug.LogError(EncodedTwiceText);
             return;
         }
         done = false;
-        if (bytePixels != null)
-            JpegFileWriter.Write(output, bytePixels, width, height, qualityScale);
-        else
-            JpegFileWriter.Write(output, pixels, width, height, qualityScale);
+        JpegFileWriter.Write(output, pixels, width, height, qualityScale);
         done = true;
         pixels = null;
-        bytePixels = null;
     }
 
     public byte[] GetBytes()

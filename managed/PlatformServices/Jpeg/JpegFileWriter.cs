@@ -8,10 +8,7 @@ using KorvaEngine;
 public class JpegFileWriter
 {
     readonly EncoderByteSink output;
-    // The pixels as floats, or (when made from bytes) as bytes: bytePixels[i].r is exactly
-    // pixels[i].r * 255 for the texture's GetPixels, so both give the same file.
     readonly Color[] pixels;
-    readonly Color32[] bytePixels;
     readonly int width;
     readonly int height;
     // The bits not yet written, most significant first, in the low pendingBits bits; whole
@@ -31,33 +28,21 @@ public class JpegFileWriter
     int[] codedValues;
     static readonly int[] CodedValues = MakeCodedValues();
 
-    JpegFileWriter(EncoderByteSink output, Color[] pixels, Color32[] bytePixels, int width, int height)
+    JpegFileWriter(EncoderByteSink output, Color[] pixels, int width, int height)
     {
         this.output = output;
         this.pixels = pixels;
-        this.bytePixels = bytePixels;
         this.width = width;
         this.height = height;
     }
 
     public static void Write(EncoderByteSink output, Color[] pixels, int width, int height, int qualityScale)
     {
-        new JpegFileWriter(output, pixels, null, width, height).WriteFile(qualityScale);
-    }
-
-    // The same file from pixels given as bytes (each channel 0 to 255, alpha unused): the file
-    // of the colours with those bytes over 255.
-    public static void Write(EncoderByteSink output, Color32[] pixels, int width, int height, int qualityScale)
-    {
-        new JpegFileWriter(output, null, pixels, width, height).WriteFile(qualityScale);
-    }
-
-    void WriteFile(int qualityScale)
-    {
-        BuildTables(qualityScale);
-        WriteHeaders();
-        WriteScan();
-        WriteMarker(0xD9);
+        JpegFileWriter writer = new JpegFileWriter(output, pixels, width, height);
+        writer.BuildTables(qualityScale);
+        writer.WriteHeaders();
+        writer.WriteScan();
+        writer.WriteMarker(0xD9);
     }
 
     void BuildTables(int qualityScale)
@@ -166,30 +151,11 @@ public class JpegFileWriter
 
     void WriteScan()
     {
+        float[] y = new float[64], cb = new float[64], cr = new float[64];
+        int previousY = 0, previousCb = 0, previousCr = 0;
         bitBuffer = 0;
         pendingBits = 0;
         scanCount = 0;
-        if (bytePixels != null)
-            WriteBlocksOfBytes();
-        else
-            WriteBlocks();
-        // The last byte is completed with 1 bits.
-        FlushBits();
-        if (pendingBits > 0)
-        {
-            int count = 8 - pendingBits;
-            bitBuffer = (bitBuffer << count) | ((1UL << count) - 1);
-            pendingBits = 8;
-            FlushBits();
-        }
-        FlushScanBytes();
-    }
-
-    // Every block of the image, from the float pixels.
-    void WriteBlocks()
-    {
-        float[] y = new float[64], cb = new float[64], cr = new float[64];
-        int previousY = 0, previousCb = 0, previousCr = 0;
         for (int top = 0; top < height; top += 8)
             for (int left = 0; left < width; left += 8)
             {
@@ -252,76 +218,16 @@ public class JpegFileWriter
                 previousCb = CodeBlock(cb, chrominanceDivisors, previousCb, dcChrominance, acChrominance);
                 previousCr = CodeBlock(cr, chrominanceDivisors, previousCr, dcChrominance, acChrominance);
             }
-    }
-
-    // Every block of the image, from the byte pixels: the same as WriteBlocks but for where a
-    // channel's value comes from (one method each, as the runtime inlines neither way of reading).
-    void WriteBlocksOfBytes()
-    {
-        float[] y = new float[64], cb = new float[64], cr = new float[64];
-        int previousY = 0, previousCb = 0, previousCr = 0;
-        for (int top = 0; top < height; top += 8)
-            for (int left = 0; left < width; left += 8)
-            {
-                // The columns of the block, those past the right edge repeating the last one.
-                int x0 = left, x1 = left + 1 < width ? left + 1 : width - 1,
-                    x2 = left + 2 < width ? left + 2 : width - 1, x3 = left + 3 < width ? left + 3 : width - 1,
-                    x4 = left + 4 < width ? left + 4 : width - 1,
-                    x5 = left + 5 < width ? left + 5 : width - 1, x6 = left + 6 < width ? left + 6 : width - 1,
-                    x7 = left + 7 < width ? left + 7 : width - 1;
-                for (int row = 0; row < 8; row++)
-                {
-                    // Image row top + row, counted from the top, is texture row height - 1 - it.
-                    int imageRow = top + row < height ? top + row : height - 1;
-                    int rowStart = (height - 1 - imageRow) * width;
-                    // The row's eight pixels converted go straight into the transform's row pass,
-                    // one pass per component, without a store and load between.
-                    Color32 c0 = bytePixels[rowStart + x0];
-                    float r0 = c0.r, g0 = c0.g, b0 = c0.b;
-                    Color32 c1 = bytePixels[rowStart + x1];
-                    float r1 = c1.r, g1 = c1.g, b1 = c1.b;
-                    Color32 c2 = bytePixels[rowStart + x2];
-                    float r2 = c2.r, g2 = c2.g, b2 = c2.b;
-                    Color32 c3 = bytePixels[rowStart + x3];
-                    float r3 = c3.r, g3 = c3.g, b3 = c3.b;
-                    Color32 c4 = bytePixels[rowStart + x4];
-                    float r4 = c4.r, g4 = c4.g, b4 = c4.b;
-                    Color32 c5 = bytePixels[rowStart + x5];
-                    float r5 = c5.r, g5 = c5.g, b5 = c5.b;
-                    Color32 c6 = bytePixels[rowStart + x6];
-                    float r6 = c6.r, g6 = c6.g, b6 = c6.b;
-                    Color32 c7 = bytePixels[rowStart + x7];
-                    float r7 = c7.r, g7 = c7.g, b7 = c7.b;
-                    int at = row * 8;
-                    RowDct(y, at, 0.299f * r0 + 0.587f * g0 + 0.114f * b0 - 128,
-                           0.299f * r1 + 0.587f * g1 + 0.114f * b1 - 128,
-                           0.299f * r2 + 0.587f * g2 + 0.114f * b2 - 128,
-                           0.299f * r3 + 0.587f * g3 + 0.114f * b3 - 128,
-                           0.299f * r4 + 0.587f * g4 + 0.114f * b4 - 128,
-                           0.299f * r5 + 0.587f * g5 + 0.114f * b5 - 128,
-                           0.299f * r6 + 0.587f * g6 + 0.114f * b6 - 128,
-                           0.299f * r7 + 0.587f * g7 + 0.114f * b7 - 128);
-                    RowDct(cb, at, -0.16874f * r0 - 0.33126f * g0 + 0.5f * b0,
-                           -0.16874f * r1 - 0.33126f * g1 + 0.5f * b1,
-                           -0.16874f * r2 - 0.33126f * g2 + 0.5f * b2,
-                           -0.16874f * r3 - 0.33126f * g3 + 0.5f * b3,
-                           -0.16874f * r4 - 0.33126f * g4 + 0.5f * b4,
-                           -0.16874f * r5 - 0.33126f * g5 + 0.5f * b5,
-                           -0.16874f * r6 - 0.33126f * g6 + 0.5f * b6,
-                           -0.16874f * r7 - 0.33126f * g7 + 0.5f * b7);
-                    RowDct(cr, at, 0.5f * r0 - 0.41869f * g0 - 0.08131f * b0,
-                           0.5f * r1 - 0.41869f * g1 - 0.08131f * b1,
-                           0.5f * r2 - 0.41869f * g2 - 0.08131f * b2,
-                           0.5f * r3 - 0.41869f * g3 - 0.08131f * b3,
-                           0.5f * r4 - 0.41869f * g4 - 0.08131f * b4,
-                           0.5f * r5 - 0.41869f * g5 - 0.08131f * b5,
-                           0.5f * r6 - 0.41869f * g6 - 0.08131f * b6,
-                           0.5f * r7 - 0.41869f * g7 - 0.08131f * b7);
-                }
-                previousY = CodeBlock(y, luminanceDivisors, previousY, dcLuminance, acLuminance);
-                previousCb = CodeBlock(cb, chrominanceDivisors, previousCb, dcChrominance, acChrominance);
-                previousCr = CodeBlock(cr, chrominanceDivisors, previousCr, dcChrominance, acChrominance);
-            }
+        // The last byte is completed with 1 bits.
+        FlushBits();
+        if (pendingBits > 0)
+        {
+            int count = 8 - pendingBits;
+            bitBuffer = (bitBuffer << count) | ((1UL << count) - 1);
+            pendingBits = 8;
+            FlushBits();
+        }
+        FlushScanBytes();
     }
 
     // Codes one block whose rows are transformed; returns its DC value, the next block's

@@ -414,59 +414,6 @@ print(' '.join(out)); print(at)
             }
         }
 
-        // Generated pixels (every byte value, the alpha random too) in a texture of the format.
-        static Texture2D Filled(TextureFormat format, int width, int height, int seed)
-        {
-            System.Random random = new System.Random(seed);
-            Color[] colors = new Color[width * height];
-            for (int i = 0; i < colors.Length; i++)
-                colors[i] = i < 256 ? new Color(i / 255f, (255 - i) / 255f, (i * 7 & 255) / 255f, (i * 3 & 255) / 255f)
-                                    : new Color(random.Next(256) / 255f, random.Next(256) / 255f,
-                                                random.Next(256) / 255f, random.Next(256) / 255f);
-            Texture2D texture = new Texture2D(width, height, format, false);
-            texture.SetPixels(colors);
-            texture.Apply();
-            return texture;
-        }
-
-        // The encoder reads textures of bytes as bytes and the rest through GetPixels: for every
-        // format its file is the writer's from GetPixels, with GetPixels' errors, for images of
-        // several sizes and qualities, made before any of them encodes or one after another.
-        [TestCase(TextureFormat.ARGB32)]
-        [TestCase(TextureFormat.RGBA32)]
-        [TestCase(TextureFormat.RGB24)]
-        [TestCase(TextureFormat.Alpha8)]
-        [TestCase(TextureFormat.RGB565)]
-        public void TheEncoderWritesTheFileOfTheTexturesGetPixels(TextureFormat format)
-        {
-            int[][] sizes = { new[] { 37, 23 }, new[] { 9, 70 }, new[] { 5, 3 }, new[] { 41, 30 } };
-            Texture2D[] textures = new Texture2D[sizes.Length];
-            JpegEncoder[] early = new JpegEncoder[sizes.Length];
-            for (int i = 0; i < sizes.Length; i++)
-            {
-                textures[i] = Filled(format, sizes[i][0], sizes[i][1], i + (int)format * 10);
-                early[i] = new JpegEncoder(textures[i], 50 + 10 * i);
-            }
-            for (int round = 0; round < 2; round++)
-                for (int i = 0; i < sizes.Length; i++)
-                {
-                    EngineHost.ClearLog();
-                    JpegEncoder encoder = round == 0 ? early[i] : new JpegEncoder(textures[i], 50 + 10 * i);
-                    string made = EngineHost.ReadLog();
-                    encoder.Encode();
-                    EngineHost.ClearLog();
-                    Color[] pixels = textures[i].GetPixels();
-                    if (round == 1)
-                        Assert.AreEqual(EngineHost.ReadLog(), made, format + ", image " + i);
-                    EncoderByteSink expected = new EncoderByteSink();
-                    JpegFileWriter.Write(expected, pixels, sizes[i][0], sizes[i][1], encoder.QualityScale);
-                    Assert.AreEqual(expected.GetAllBytes(), encoder.GetBytes(),
-                                    format + ", image " + i + ", round " + round);
-                }
-            foreach (Texture2D texture in textures)
-                Drop(texture);
-        }
-
         internal static void Drop(KorvaEngine.Object o)
         {
             KorvaEngine.Object.DestroyImmediate(o);

@@ -91,7 +91,7 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
     // object, which the runtime maps afresh and zeroes for every build and unmaps after it.
     [System.ThreadStatic] static int[] s_PlacedX, s_PlacedY, s_PlacedZ, s_Head, s_Chain, s_Kept, s_MergedIndex;
     [System.ThreadStatic] static int[] s_FirstAt, s_Touching, s_Fill;
-    [System.ThreadStatic] static bool[] s_Plain;
+    [System.ThreadStatic] static bool[] s_Plain, s_NearDegenerate;
 
     // At least length elements; the contents are what the last user left.
     internal static int[] Scratch(ref int[] kept, int length)
@@ -299,10 +299,18 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
         bool[] plain = s_Plain;
         if (plain == null || plain.Length < nodeCount)
             s_Plain = plain = new bool[nodeCount];
+        // A vertex is near a degenerate triangle when a triangle at it names a corner twice.
+        bool[] nearDegenerate = s_NearDegenerate;
+        if (nearDegenerate == null || nearDegenerate.Length < vertexCount)
+            s_NearDegenerate = nearDegenerate = new bool[vertexCount];
+        System.Array.Clear(nearDegenerate, 0, vertexCount);
         for (int n = 0; n < nodeCount; n++)
         {
             int t0 = tris[3 * n], t1 = tris[3 * n + 1], t2 = tris[3 * n + 2];
-            plain[n] = t0 != t1 && t0 != t2 && t1 != t2;
+            bool isPlain = t0 != t1 && t0 != t2 && t1 != t2;
+            plain[n] = isPlain;
+            if (!isPlain)
+                nearDegenerate[t0] = nearDegenerate[t1] = nearDegenerate[t2] = true;
         }
         int duplicates = 0;
         int[] others = new int[16], runs = new int[16];
@@ -316,7 +324,55 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
             // they are merged; a triangle that names a corner twice gathers that corner's list
             // twice (an insertion sort: there are a handful).
             int found = 0;
-            if (plain[n])
+            if (plain[n] && !nearDegenerate[t0] && !nearDegenerate[t1] && !nearDegenerate[t2])
+            {
+                // Every triangle at the corners names three different ones, so the others that
+                // can link or repeat this one are those at two corners or more; the others met
+                // at one corner link to nothing and are not gathered. Those at the first corner
+                // are told by their own corners, then those at the second and third but not the
+                // first are put in their places among them.
+                for (int k = firstAt[t0], last = firstAt[t0 + 1]; k < last; k++)
+                {
+                    int m = touching[k];
+                    int j = 3 * m;
+                    int u0 = tris[j], u1 = tris[j + 1], u2 = tris[j + 2];
+                    int run = 1 + (u0 == t1 || u1 == t1 || u2 == t1 ? 1 : 0) +
+                              (u0 == t2 || u1 == t2 || u2 == t2 ? 1 : 0);
+                    if (run < 2 || m == n)
+                        continue;
+                    if (found == others.Length)
+                    {
+                        System.Array.Resize(ref others, 2 * found);
+                        System.Array.Resize(ref runs, 2 * found);
+                    }
+                    others[found] = m;
+                    runs[found] = run;
+                    found++;
+                }
+                for (int k = firstAt[t1], last = firstAt[t1 + 1]; k < last; k++)
+                {
+                    int m = touching[k];
+                    int j = 3 * m;
+                    int u0 = tris[j], u1 = tris[j + 1], u2 = tris[j + 2];
+                    if (u0 == t0 || u1 == t0 || u2 == t0 || (u0 != t2 && u1 != t2 && u2 != t2))
+                        continue;
+                    if (found == others.Length)
+                    {
+                        System.Array.Resize(ref others, 2 * found);
+                        System.Array.Resize(ref runs, 2 * found);
+                    }
+                    // Inserted among the first corner's: there are a handful.
+                    int at = found++;
+                    for (; at > 0 && others[at - 1] > m; at--)
+                    {
+                        others[at] = others[at - 1];
+                        runs[at] = runs[at - 1];
+                    }
+                    others[at] = m;
+                    runs[at] = 2;
+                }
+            }
+            else if (plain[n])
             {
                 int k0 = firstAt[t0], e0 = firstAt[t0 + 1], k1 = firstAt[t1], e1 = firstAt[t1 + 1];
                 int k2 = firstAt[t2], e2 = firstAt[t2 + 1];

@@ -197,11 +197,15 @@ namespace MeshGraphTests
         // triangle links, in triangle order, every other with which it shares two corner indices
         // of the nine pairs, at the rounded distance of their centres; more than two shared are a
         // duplicate, counted once per ordered pair. A larger build runs first, so this build
-        // works in the arrays it leaves behind.
-        [TestCase(1)]
-        [TestCase(2)]
-        [TestCase(3)]
-        public void BuildsMergeAndLinkAsEveryPairOfTrianglesSays(int seed)
+        // works in the arrays it leaves behind. The plain soups name three different positions in
+        // every triangle but those that start at one corner of the lattice, which name it twice,
+        // and repeat some triangles in another corner order.
+        [TestCase(1, false)]
+        [TestCase(2, false)]
+        [TestCase(3, false)]
+        [TestCase(4, true)]
+        [TestCase(5, true)]
+        public void BuildsMergeAndLinkAsEveryPairOfTrianglesSays(int seed, bool plain)
         {
             Soup(1201, seed);
             System.Random random = new System.Random(seed);
@@ -211,6 +215,28 @@ namespace MeshGraphTests
             int[] t = new int[3 * 250];
             for (int i = 0; i < t.Length; i++)
                 t[i] = random.Next(v.Length);
+            for (int i = 0; plain && i < t.Length; i += 3)
+            {
+                if (i >= 30 && random.Next(8) == 0)
+                {
+                    int from = 3 * random.Next(i / 3), turn = random.Next(3);
+                    for (int c = 0; c < 3; c++)
+                        t[i + c] = t[from + (c + turn) % 3];
+                    continue;
+                }
+                if (v[t[i]].x == 0f && v[t[i]].z == 0f)
+                {
+                    t[i + 1] = t[i];
+                    continue;
+                }
+                while (Int3.FromVector3(v[t[i]]) == Int3.FromVector3(v[t[i + 1]]) ||
+                       Int3.FromVector3(v[t[i]]) == Int3.FromVector3(v[t[i + 2]]) ||
+                       Int3.FromVector3(v[t[i + 1]]) == Int3.FromVector3(v[t[i + 2]]))
+                {
+                    t[i + 1] = random.Next(v.Length);
+                    t[i + 2] = random.Next(v.Length);
+                }
+            }
             MeshGraphType graph;
             using (LogCapture log = new LogCapture())
             {

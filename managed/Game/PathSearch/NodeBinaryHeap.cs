@@ -11,21 +11,26 @@ using KorvaEngine;
 public class NodeBinaryHeap
 {
     // A slot holds its node in a value type: a store into an array of nodes is checked against
-    // the array's element type, and a sift stores at every level it moves.
+    // the array's element type.
     struct Slot
     {
         public PathNode node;
     }
 
-    Slot[] items;
+    // The heap moves entries by handle: a sift moves two integers per level instead of a node
+    // reference, and a reference store pays the collector's card mark. Each slot names one
+    // handle and no two slots name the same one, so the slots past count hold the free handles
+    // and a slot written through the indexer never reaches a live entry's node.
+    Slot[] items;     // the node of each handle
+    int[] handles;    // each slot's handle, parallel to keys
     public int count; // the next free slot: the heap holds count - 1 entries, 1 means empty
-    int[] keys;       // each entry's key, parallel to items
+    int[] keys;       // each entry's key
 
     // The node in a slot (1 is the root, the children of i are 2i and 2i + 1).
     public PathNode this[int slot]
     {
-        get { return items[slot].node; }
-        set { items[slot].node = value; }
+        get { return items[handles[slot]].node; }
+        set { items[handles[slot]].node = value; }
     }
 
     // The slots, slot 0 unused: the heap holds capacity - 1 entries at most.
@@ -40,6 +45,9 @@ public class NodeBinaryHeap
     {
         items = new Slot[capacity < 2 ? 2 : capacity];
         keys = new int[items.Length];
+        handles = new int[items.Length];
+        for (int i = 0; i < handles.Length; i++)
+            handles[i] = i;
         count = 2;
     }
 
@@ -57,22 +65,25 @@ public class NodeBinaryHeap
                       GameLiterals.HeapFullEnd);
             count--;
         }
-        // Among equal keys the newest entry rises to the top.
-        Slot[] heap = items;
+        // Among equal keys the newest entry rises to the top. The entry takes the handle of the
+        // slot it is added at: a free one, or on a full heap the overwritten last entry's.
+        int[] hs = handles;
         int[] key = keys;
         int f = node.F;
         int i = count;
+        int h = hs[i];
+        items[h].node = node;
         while (i != 1)
         {
             int p = i / 2;
             int above = key[p];
             if (f > above)
                 break;
-            heap[i].node = heap[p].node;
+            hs[i] = hs[p];
             key[i] = above;
             i = p;
         }
-        heap[i].node = node;
+        hs[i] = h;
         key[i] = f;
         count++;
     }
@@ -86,10 +97,10 @@ public class NodeBinaryHeap
             return null;
         count--;
         int n = count;
-        Slot[] heap = items;
+        int[] hs = handles;
         int[] key = keys;
-        PathNode result = heap[1].node;
-        PathNode moving = heap[n].node;
+        int top = hs[1];
+        int moving = hs[n];
         int f = key[n];
         int i = 1;
         while (true)
@@ -115,33 +126,36 @@ public class NodeBinaryHeap
             {
                 break;
             }
-            heap[i].node = heap[s].node;
+            hs[i] = hs[s];
             key[i] = key[s];
             i = s;
         }
-        heap[i].node = moving;
+        hs[i] = moving;
         key[i] = f;
-        return result;
+        // Slot n has left the heap; the root's handle is the one now free.
+        hs[n] = top;
+        return items[top].node;
     }
 
     // Takes every entry's key from its node again and restores the order; here equal keys stop.
     public void Rebuild()
     {
+        int[] hs = handles;
         for (int i = 1; i < count; i++)
-            keys[i] = items[i].node.F;
+            keys[i] = items[hs[i]].node.F;
         for (int start = 2; start < count; start++)
         {
             int i = start;
-            PathNode node = items[i].node;
+            int h = hs[i];
             int f = keys[i];
             while (i != 1)
             {
                 int p = i / 2;
                 if (f >= keys[p])
                     break;
-                items[i].node = items[p].node;
+                hs[i] = hs[p];
                 keys[i] = keys[p];
-                items[p].node = node;
+                hs[p] = h;
                 keys[p] = f;
                 i = p;
             }
@@ -164,9 +178,9 @@ public class NodeBinaryHeap
     {
         for (int d = 0; d < depth; d++)
             text.Append(GameLiterals.HeapDebugIndent);
-        int f = items[index].node.F;
+        int f = this[index].F;
         text.Append(f.ToString(CultureInfo.InvariantCulture));
-        if (index > 1 && f < items[index / 2].node.F)
+        if (index > 1 && f < this[index / 2].F)
             text.Append(GameLiterals.HeapDebugOutOfOrder);
         text.Append('\n');
         for (int c = 2 * index; c <= 2 * index + 1; c++)

@@ -287,5 +287,152 @@ for line in sys.stdin.read().split('\n'):
             for (int i = 0; i < popped.Count; i++)
                 Assert.AreEqual(expected[i], popped[i].ToString(CultureInfo.InvariantCulture), "pop " + i);
         }
+
+        // The open list as it was when its slots held the nodes themselves: Add, RemoveMin and
+        // Rebuild moving node references, with the same tie rules and full-heap overwrite.
+        sealed class ReferenceHeap
+        {
+            public PathNode[] items;
+            public int[] keys;
+            public int count = 1;
+
+            public ReferenceHeap(int capacity)
+            {
+                items = new PathNode[capacity];
+                keys = new int[capacity];
+            }
+
+            public void Add(PathNode node)
+            {
+                if (count == items.Length)
+                    count--;
+                int f = node.F, i = count;
+                while (i != 1 && f <= keys[i / 2])
+                {
+                    items[i] = items[i / 2];
+                    keys[i] = keys[i / 2];
+                    i /= 2;
+                }
+                items[i] = node;
+                keys[i] = f;
+                count++;
+            }
+
+            public PathNode RemoveMin()
+            {
+                if (count <= 1)
+                    return null;
+                int n = --count;
+                PathNode result = items[1], moving = items[n];
+                int f = keys[n], i = 1;
+                while (true)
+                {
+                    int c = 2 * i, s;
+                    if (c + 1 <= n)
+                    {
+                        if (f >= keys[c])
+                            s = keys[c] >= keys[c + 1] ? c + 1 : c;
+                        else if (f >= keys[c + 1])
+                            s = c + 1;
+                        else
+                            break;
+                    }
+                    else if (c <= n && f >= keys[c])
+                        s = c;
+                    else
+                        break;
+                    items[i] = items[s];
+                    keys[i] = keys[s];
+                    i = s;
+                }
+                items[i] = moving;
+                keys[i] = f;
+                return result;
+            }
+
+            public void Rebuild()
+            {
+                for (int i = 1; i < count; i++)
+                    keys[i] = items[i].F;
+                for (int start = 2; start < count; start++)
+                    for (int i = start; i != 1 && keys[i] < keys[i / 2]; i /= 2)
+                    {
+                        PathNode node = items[i];
+                        int f = keys[i];
+                        items[i] = items[i / 2];
+                        keys[i] = keys[i / 2];
+                        items[i / 2] = node;
+                        keys[i / 2] = f;
+                    }
+            }
+        }
+
+        // Seeded runs of adds, removals, improved nodes added again, rebuilds, adds to a full
+        // heap, live slots replaced through the indexer and the list emptied by its count, with
+        // keys drawn from a few values so that most comparisons are ties, against the heap that
+        // moved node references: every removal returns the same node and every live slot holds
+        // the same node afterwards.
+        [Test]
+        public void EveryRemovalAndSlotIsTheReferenceHeaps()
+        {
+            using (new LogCapture())
+                for (int seed = 1; seed <= 40; seed++)
+                {
+                    Random random = new Random(seed);
+                    int capacity = 2 + random.Next(seed % 4 == 0 ? 8 : 300);
+                    int spread = seed % 3 == 0 ? 2 : seed % 3 == 1 ? 6 : 1000;
+                    NodeBinaryHeap heap = Empty(capacity);
+                    ReferenceHeap model = new ReferenceHeap(capacity);
+                    List<PathNode> nodes = new List<PathNode>();
+                    for (int step = 0; step < 3000; step++)
+                    {
+                        int what = random.Next(12);
+                        string at = "seed " + seed + " step " + step;
+                        if (what < 4)
+                        {
+                            Assert.AreSame(model.RemoveMin(), heap.RemoveMin(), at);
+                        }
+                        else if (what == 9 && random.Next(8) == 0)
+                        {
+                            foreach (PathNode node in nodes)
+                                node.g = random.Next(spread);
+                            heap.Rebuild();
+                            model.Rebuild();
+                        }
+                        else if (what == 10 && heap.count > 1)
+                        {
+                            int slot = 1 + random.Next(heap.count - 1);
+                            PathNode node = Node(random.Next(spread));
+                            nodes.Add(node);
+                            heap[slot] = node;
+                            model.items[slot] = node;
+                        }
+                        else if (what == 11 && random.Next(20) == 0)
+                        {
+                            heap.count = 1;
+                            model.count = 1;
+                        }
+                        else
+                        {
+                            PathNode node;
+                            if (what == 8 && nodes.Count > 0)
+                            {
+                                node = nodes[random.Next(nodes.Count)];
+                                node.g -= random.Next(3);
+                            }
+                            else
+                            {
+                                node = Node(random.Next(spread));
+                                nodes.Add(node);
+                            }
+                            heap.Add(node);
+                            model.Add(node);
+                        }
+                        Assert.AreEqual(model.count, heap.count, at);
+                        for (int slot = 1; slot < heap.count; slot++)
+                            Assert.AreSame(model.items[slot], heap[slot], at + " slot " + slot);
+                    }
+                }
+        }
     }
 }

@@ -168,15 +168,19 @@ public partial class VoxelGenerator
                         ymin = ymin < y || float.IsNaN(ymin) ? ymin : y;
                         ymax = ymax > y || float.IsNaN(ymax) ? ymax : y;
                     }
-                    int top = Mathf.CeilToInt(ymax);
+                    int top = CeilToInt(ymax);
                     if (!keepLowSpans && top < 0)
                         continue;
                     if (top < 0)
                         top = 0;
-                    int bottom = Mathf.FloorToInt(ymin + 1f);
+                    int bottom = FloorToInt((float)(ymin + 1f));
                     if (bottom < 0)
                         bottom = 0;
-                    cells[z * width + x].AddSpan((uint)bottom, (uint)top, areaValue, voxelStepHeight);
+                    int cell = z * width + x;
+                    if (cells[cell].firstSpan == null)
+                        cells[cell].firstSpan = new VoxelSpan((uint)bottom, (uint)top, areaValue);
+                    else
+                        cells[cell].AddSpan((uint)bottom, (uint)top, areaValue, voxelStepHeight);
                 }
             }
             if (level)
@@ -202,24 +206,57 @@ public partial class VoxelGenerator
     // they always do; the piece's own vertices do when its lowest z does. Both tests are the
     // clippers' distance expressions, which keep the order of z. A cell gets one span of the
     // triangle whatever the order, so the rows may come first.
+    // The near test only fails from some row on and the far test only up to some row (a row's
+    // sides are exact floats, and rounding a sum keeps its order), so each column's rows narrow
+    // to one interval before the walk.
     void AddLevelRows(int x0, int x1, int z0, int z1, float[] zMin, float[] zMax, int[] row0, int[] row1,
                       uint bottom, uint top, int areaValue)
     {
         VoxelCell[] cells = area.cells;
         int width = area.width, climb = voxelStepHeight;
+        for (int x = x0; x <= x1; x++)
+        {
+            int first = row0[x + 1], last = row1[x + 1];
+            float high = zMax[x + 1], low = zMin[x + 1];
+            while (first <= last && !(-1f * low + (first + 0.5f) >= 0f))
+                first++;
+            while (last >= first && !(1f * high + (-last + 0.5f) >= 0f))
+                last--;
+            row0[x + 1] = first;
+            row1[x + 1] = last;
+        }
         for (int z = z0; z <= z1; z++)
         {
-            float near = -z + 0.5f, far = z + 0.5f;
             int rowBase = z * width;
             for (int x = x0; x <= x1; x++)
             {
                 if (z < row0[x + 1] || z > row1[x + 1])
                     continue;
-                float toNear = 1f * zMax[x + 1] + near, toFar = -1f * zMin[x + 1] + far;
-                if (toNear >= 0f && toFar >= 0f)
-                    cells[rowBase + x].AddSpan(bottom, top, areaValue, climb);
+                int cell = rowBase + x;
+                if (cells[cell].firstSpan == null)
+                    cells[cell].firstSpan = new VoxelSpan(bottom, top, areaValue);
+                else
+                    cells[cell].AddSpan(bottom, top, areaValue, climb);
             }
         }
+    }
+
+    // Mathf.FloorToInt and CeilToInt for a cell's span heights: within a billion the truncation
+    // is exact and one comparison corrects it; NaN and the rest take Mathf's way.
+    static int FloorToInt(float f)
+    {
+        if (!(f > -1e9f && f < 1e9f))
+            return Mathf.FloorToInt(f);
+        int i = (int)f;
+        return i > f ? i - 1 : i;
+    }
+
+    static int CeilToInt(float f)
+    {
+        if (!(f > -1e9f && f < 1e9f))
+            return Mathf.CeilToInt(f);
+        int i = (int)f;
+        return i < f ? i + 1 : i;
     }
 
     public void FilterLedgeSpans(uint walkableHeight, int walkableClimb)

@@ -197,6 +197,75 @@ namespace VoxelGeneratorTests
             }
         }
 
+        // A sloped corner near (cx, cz): on a cell's side or centre or anywhere, at a height on a
+        // cell boundary (a hair either side of it or not), anywhere, or far above or below the box.
+        static Vector3 SlopedCorner(Random random, float cx, float cz)
+        {
+            float x = cx + Next(random, -2f, 2f), z = cz + Next(random, -2f, 2f);
+            if (random.Next(2) == 0)
+            {
+                x = 0.25f * (float)Math.Round(x * 4f);
+                z = 0.25f * (float)Math.Round(z * 4f);
+            }
+            float y;
+            switch (random.Next(5))
+            {
+            case 0:
+                y = 0.4f * random.Next(-2, 40) + (random.Next(3) - 1) * 1e-5f;
+                break;
+            case 1:
+                y = random.Next(2) == 0 ? 6e8f : -6e8f;
+                break;
+            default:
+                y = Next(random, -1f, 16f);
+                break;
+            }
+            return new Vector3(x, y, z);
+        }
+
+        // Sloped and upright triangles are cut cell by cell: corners on cells' sides and centres,
+        // upright faces along x and along z, shared and repeated corners, heights on cell
+        // boundaries, parts outside the box and heights beyond any cell count.
+        [Test]
+        public void SlopedTrianglesRasteriseAsTheFormerGenerator()
+        {
+            Random random = new Random(4417);
+            const float size = 12f;
+            for (int scene = 0; scene < 40; scene++)
+            {
+                List<Vector3> v = new List<Vector3>();
+                List<int> t = new List<int>();
+                for (int k = 0; k < 60; k++)
+                {
+                    float cx = Next(random, -1f, size + 1f), cz = Next(random, -1f, size + 1f);
+                    Vector3 a = SlopedCorner(random, cx, cz), b = SlopedCorner(random, cx, cz),
+                            c = SlopedCorner(random, cx, cz);
+                    switch (random.Next(5))
+                    {
+                    case 0:
+                        b.x = c.x = a.x;
+                        break;
+                    case 1:
+                        b.z = c.z = a.z;
+                        break;
+                    case 2:
+                        c = random.Next(2) == 0 ? b : a + (b - a) * 0.5f;
+                        break;
+                    }
+                    int first = v.Count;
+                    v.AddRange(new[] { a, b, c });
+                    t.AddRange(new[] { first, first + 1, first + 2 });
+                }
+                VoxelGenerator ours = Generator(size);
+                FormerVoxelGenerator former = new FormerVoxelGenerator(0.4f, 0.5f, 0.5f, 2f, 30f);
+                former.voxelBox = ours.voxelBox;
+                ours.keepLowSpans = former.keepLowSpans = scene % 2 == 1;
+                VoxelBounds a1 = ours.RasteriseInput(new MeshFilter[0], new[] { Mesh(v, t) });
+                VoxelBounds b1 = former.RasteriseInput(new MeshFilter[0], new[] { Mesh(v, t) });
+                Assert.AreEqual(Spans(b1), Spans(a1), "scene " + scene);
+            }
+        }
+
         // The diagonal test against the former one on polygons of few distinct points (shared,
         // repeated and collinear corners, edges along the diagonal and touching it), with ear
         // flags set on some indices, for every pair of corners.

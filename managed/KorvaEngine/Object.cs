@@ -28,16 +28,19 @@ namespace KorvaEngine
             return SameOrBothDead(this, other as Object);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static implicit operator bool(Object exists)
         {
             return !SameOrBothDead(exists, null);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static bool operator ==(Object x, Object y)
         {
             return SameOrBothDead(x, y);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static bool operator !=(Object x, Object y)
         {
             return !SameOrBothDead(x, y);
@@ -46,7 +49,9 @@ namespace KorvaEngine
         // The engine clears the cached native pointer when it destroys the object or lets go of
         // the wrapper, so a set pointer means a live object and the answer needs no call into the
         // engine. A cleared pointer may still name a live (or loadable) object by its id: the
-        // engine decides those.
+        // engine decides those. Every null test of a script comes here: the runtime inlines a
+        // method that makes a call only when asked to, so these ask.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         static bool SameOrBothDead(Object x, Object y)
         {
             if ((object)y == null)

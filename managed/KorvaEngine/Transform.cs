@@ -16,8 +16,11 @@ namespace KorvaEngine
     {
         const float kDegreesToRadians = 0.017453292f;
 
+        // Read by the thousand every frame: the runtime inlines a method that makes a call only
+        // when asked to, and a separate getter frame costs as much as the read itself.
         public Vector3 position
         {
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             get { Vector3 value; INTERNAL_get_position(out value); return value; }
             set { INTERNAL_set_position(ref value); }
         }

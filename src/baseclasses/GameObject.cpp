@@ -190,7 +190,7 @@ Component* GameObject::QueryComponentExact(int classID) {
   for (ComponentPair& pair : m_Component) {
     if (pair.first != classID) continue;
     Component* component = pair.second.Resolve();
-    if (component != nullptr && component->GetClassIDVirtual() == classID) return component;
+    if (component != nullptr && component->GetClassID() == classID) return component;
   }
   return nullptr;
 }

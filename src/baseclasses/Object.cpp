@@ -387,6 +387,7 @@ Object* Object::CreateObjectOfClass(int classID, SInt32 instanceID, MemoryLabel 
   }
   Object* object = info->factory(label, mode);
   if (object == nullptr) return nullptr;
+  object->m_ClassID = object->GetClassIDVirtual();
   if (instanceID != 0) {
     object->m_InstanceID = instanceID;
     if (mode == kCreateObjectLocked)
@@ -415,6 +416,7 @@ void FreeObject(Object* object) {
   if (object == nullptr) return;
   MemoryLabel label = object->GetMemoryLabel();
   const bool pooled = object->HasPooledMemory();
+  object->m_ClassID = -1;
   object->~Object();
   if (pooled)
     ObjectSlots().Free(object);

@@ -158,6 +158,10 @@ class Object {
   UInt32 GetScriptHandle() const { return m_ScriptHandle; }
   void* GetCachedScriptingObject() const { return m_ScriptWrapper; }
   const char* GetClassName() const;  // ClassIDToString(GetClassIDVirtual())
+  // GetClassIDVirtual without the virtual call for an object CreateObjectOfClass made: scripts
+  // ask an object's class on every engine call. The id is taken once the object is complete and
+  // dropped before its destructors run, where the virtual answer is a base's.
+  int GetClassID() const { return m_ClassID >= 0 ? m_ClassID : GetClassIDVirtual(); }
 
   // Class registry.
   static void RegisterClassCallbacks(int classID, ClassCallback* registerClass,
@@ -189,7 +193,7 @@ class Object {
     return (s_DerivationWords[bit >> 5] >> (bit & 31)) & 1u;
   }
   static bool IsDerivedFromClassID(const Object& object, int baseClassID) {
-    return IsDerivedFromClassID(object.GetClassIDVirtual(), baseClassID);
+    return IsDerivedFromClassID(object.GetClassID(), baseClassID);
   }
   static void FindAllDerivedClasses(int classID, std::vector<int>* out, bool onlyNonAbstract);
 
@@ -241,7 +245,10 @@ class Object {
   MemoryLabel m_MemoryLabel;
   UInt16 m_HideAndMarkBits = 0;
   UInt32 m_ScriptHandle = 0;
+  SInt32 m_ClassID = -1;  // GetClassIDVirtual once complete; -1 when not known
   void* m_ScriptWrapper = nullptr;
+
+  friend void FreeObject(Object* object);
 };
 
 // Allocates and constructs T under the label; abstract classes produce nothing.

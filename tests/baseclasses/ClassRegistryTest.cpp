@@ -239,6 +239,85 @@ TEST(ObjectCreation, AbstractUnknownAndConcreteClasses) {
   DestroyObjectNow(light);
 }
 
+namespace {
+
+// A Light (108) whose Behaviour part records, while it is destroyed, what its class is asked as.
+std::pair<int, int> g_DyingAnswers;  // GetClassID, GetClassIDVirtual
+
+class DyingBehaviourPart : public Behaviour {
+ public:
+  using Behaviour::Behaviour;
+  ~DyingBehaviourPart() override { g_DyingAnswers = {GetClassID(), GetClassIDVirtual()}; }
+};
+
+class DyingLight : public DyingBehaviourPart {
+ public:
+  using DyingBehaviourPart::DyingBehaviourPart;
+  int GetClassIDVirtual() const override { return 108; }
+};
+
+Object* ProduceDyingLight(MemoryLabel label, ObjectCreationMode mode) {
+  return ObjectProducer<DyingLight, false>::Produce(label, mode);
+}
+
+}  // namespace
+
+// The class id stored at creation answers as the virtual call does: for every concrete scene
+// class, for the component look-ups over a mix of them, for an object made outside the
+// registry, and inside a base destructor, where the virtual answer is the base's.
+TEST(ObjectCreation, TheStoredClassAnswersAsTheVirtualCallFromCreationToDestruction) {
+  const int n = Object::GetMaximumClassID();
+  std::vector<int> sceneClasses;
+  for (int id = 1; id < n; ++id) {
+    const Object::ClassInfo* info = Object::GetClassInfo(id);
+    if (info != nullptr && !info->isAbstract &&
+        (id == 1 || Object::IsDerivedFromClassID(id, Korva::Component::kClassID)))
+      sceneClasses.push_back(id);
+  }
+  ASSERT_GT(sceneClasses.size(), 20u);
+
+  SceneScope scope;
+  Korva::GameObject& gameObject = scope.NewGameObject("mix");
+  EXPECT_EQ(gameObject.GetClassID(), 1);
+  std::vector<Korva::Component*> attached;
+  // Each class twice, the later copy behind every other class, a script behaviour in between.
+  for (int round = 0; round < 2; ++round) {
+    for (int id : sceneClasses) {
+      if (id == 1) continue;
+      Korva::Component& component = scope.Add(gameObject, id);
+      ASSERT_EQ(component.GetClassID(), component.GetClassIDVirtual()) << id;
+      ASSERT_EQ(component.GetClassID(), id);
+      for (int base = 0; base < n; ++base)
+        ASSERT_EQ(Object::IsDerivedFromClassID(component, base),
+                  Object::IsDerivedFromClassID(component.GetClassIDVirtual(), base))
+            << id << " " << base;
+      attached.push_back(&component);
+    }
+    attached.push_back(&scope.AddScript(gameObject, nullptr));
+  }
+  for (int id = 0; id < n; ++id) {
+    Korva::Component* first = nullptr;
+    for (Korva::Component* component : attached)
+      if (first == nullptr && component->GetClassIDVirtual() == id) first = component;
+    EXPECT_EQ(gameObject.QueryComponentExact(id), first) << id;
+  }
+
+  // Made by its factory directly, not through the registry: asked through the virtual call.
+  Object* unregistered = FakeMonoBehaviour::Produce(kMemBaseObject, kCreateObjectLocked);
+  EXPECT_EQ(unregistered->GetClassID(), 114);
+  FreeObject(unregistered);
+
+  auto* info = const_cast<Object::ClassInfo*>(Object::GetClassInfo(108));
+  Object::FactoryFunction* lightFactory = info->factory;
+  info->factory = &ProduceDyingLight;
+  Object* light = Object::CreateObjectOfClass(108, 0, kMemBaseObject, kCreateObjectLocked);
+  info->factory = lightFactory;
+  ASSERT_NE(light, nullptr);
+  EXPECT_EQ(light->GetClassID(), 108);
+  DestroyObjectNow(light);
+  EXPECT_EQ(g_DyingAnswers, std::make_pair(8, 8));
+}
+
 TEST(ObjectCreation, ModesDecideHowAGivenIdIsRegistered) {
   struct Case {
     ObjectCreationMode mode;

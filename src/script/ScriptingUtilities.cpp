@@ -31,15 +31,18 @@
 #include "script/MonoManager.h"
 #include "script/NativeObjectBridge.h"
 
-namespace {
-
-const char* const kUtilitiesFile = "Runtime/Scripting/ScriptingUtility";
-const int kUtilitiesMonoBehaviourClassID = 114;
-
+namespace scripting_utilities_detail {
 // Behind the 16-byte object header: the int32 instance id, then the pointer-aligned native
 // pointer. Re-read from the assembly whenever the engine classes are mapped.
 ManagedObjectLayout g_Layout = {static_cast<int>(2 * sizeof(void*)),
                                 static_cast<int>(2 * sizeof(void*) + sizeof(void*))};
+}  // namespace scripting_utilities_detail
+using scripting_utilities_detail::g_Layout;
+
+namespace {
+
+const char* const kUtilitiesFile = "Runtime/Scripting/ScriptingUtility";
+const int kUtilitiesMonoBehaviourClassID = 114;
 
 char* FieldAddress(MonoObject* object, int offset) {
   return reinterpret_cast<char*>(object) + offset;
@@ -226,12 +229,9 @@ MonoObject* NewManagedObjectForClassID(int classID) {
   return vtable != nullptr ? mono_object_new_specific(vtable) : nullptr;
 }
 
-Object* ScriptingWrapperToObject(MonoObject* wrapper, int classID) {
+// The rest of ScriptingWrapperToObject: another bridge, a null wrapper, or a cleared pointer.
+Object* scripting_utilities_detail::WrapperToObjectThroughBridge(MonoObject* wrapper, int classID) {
   if (wrapper == nullptr) return nullptr;
-  if (IsEngineObjectBridgeInUse()) {
-    if (Object* native = GetWrapperNativeObject(wrapper))
-      return Object::IsDerivedFromClassID(*native, classID) ? native : nullptr;
-  }
   NativeObjectBridge& bridge = GetNativeObjectBridge();
   // The cached pointer is checked like a looked-up object: a wrapper stored into a field of
   // another class must never reach a callback as that class.

@@ -7,12 +7,13 @@
 // native memory that must keep one holds a GC handle instead.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "baseclasses/Object.h"
 #include "script/MonoTypes.h"
-
-class Object;
+#include "script/NativeObjectBridge.h"
 
 // --- Wrappers ---------------------------------------------------------------------------------
 
@@ -47,9 +48,25 @@ MonoObject* InstanceIDToMonoWrapper(int instanceID, bool threadSafe = false);
 // A new object of the managed class mapped to the class id, without running a constructor.
 MonoObject* NewManagedObjectForClassID(int classID);
 
+namespace scripting_utilities_detail {
+extern ManagedObjectLayout g_Layout;
+Object* WrapperToObjectThroughBridge(MonoObject* wrapper, int classID);
+}  // namespace scripting_utilities_detail
+
 // The native object of a wrapper: the cached pointer, else the object of its instance id; null
-// unless that object's class is classID or derives from it.
-Object* ScriptingWrapperToObject(MonoObject* wrapper, int classID);
+// unless that object's class is classID or derives from it. Every internal call resolves its
+// arguments here, so a live engine object's wrapper is answered inline.
+inline Object* ScriptingWrapperToObject(MonoObject* wrapper, int classID) {
+  if (wrapper != nullptr && IsEngineObjectBridgeInUse()) {
+    Object* native = nullptr;
+    std::memcpy(
+        &native,
+        reinterpret_cast<char*>(wrapper) + scripting_utilities_detail::g_Layout.nativeObjectOffset,
+        sizeof native);
+    if (native != nullptr) return Object::IsDerivedFromClassID(*native, classID) ? native : nullptr;
+  }
+  return scripting_utilities_detail::WrapperToObjectThroughBridge(wrapper, classID);
+}
 // Equality of engine objects: a side is dead when null or resolving to no native object; dead
 // sides are equal only to dead sides, live ones by instance id.
 bool CompareBaseObjects(MonoObject* lhs, MonoObject* rhs);

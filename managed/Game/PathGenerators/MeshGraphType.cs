@@ -101,6 +101,13 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
         return kept;
     }
 
+    // Doubles the gathered triangles' list and the list of their shared-corner counts beside it.
+    static void DoubleBoth(ref int[] others, ref int[] runs)
+    {
+        System.Array.Resize(ref others, 2 * others.Length);
+        System.Array.Resize(ref runs, 2 * runs.Length);
+    }
+
     // Places the mesh vertices, merges those that land on one integer position, makes one
     // walkable node per triangle (corners clockwise) and links triangles that share an edge.
     public static void GenerateNodes(NavGraph graph, Vector3[] meshVertices, int[] tris, out Vector3[] positions,
@@ -341,10 +348,7 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
                     if (run < 2 || m == n)
                         continue;
                     if (found == others.Length)
-                    {
-                        System.Array.Resize(ref others, 2 * found);
-                        System.Array.Resize(ref runs, 2 * found);
-                    }
+                        DoubleBoth(ref others, ref runs);
                     others[found] = m;
                     runs[found] = run;
                     found++;
@@ -357,10 +361,7 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
                     if (u0 == t0 || u1 == t0 || u2 == t0 || (u0 != t2 && u1 != t2 && u2 != t2))
                         continue;
                     if (found == others.Length)
-                    {
-                        System.Array.Resize(ref others, 2 * found);
-                        System.Array.Resize(ref runs, 2 * found);
-                    }
+                        DoubleBoth(ref others, ref runs);
                     // Inserted among the first corner's: there are a handful.
                     int at = found++;
                     for (; at > 0 && others[at - 1] > m; at--)
@@ -404,10 +405,7 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
                     if (m == n)
                         continue;
                     if (found == others.Length)
-                    {
-                        System.Array.Resize(ref others, 2 * found);
-                        System.Array.Resize(ref runs, 2 * found);
-                    }
+                        DoubleBoth(ref others, ref runs);
                     others[found] = m;
                     runs[found] = run;
                     found++;
@@ -425,10 +423,7 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
                         if (m == n)
                             continue;
                         if (gathered == others.Length)
-                        {
-                            System.Array.Resize(ref others, 2 * gathered);
-                            System.Array.Resize(ref runs, 2 * gathered);
-                        }
+                            DoubleBoth(ref others, ref runs);
                         int at = gathered++;
                         for (; at > 0 && others[at - 1] > m; at--)
                             others[at] = others[at - 1];

@@ -197,10 +197,7 @@ public class EnemyUnit : UnitBase
         double limit = SquaredDistanceLimit(alertRadius);
         foreach (GameObject o in all)
         {
-            Vector3 at = o.transform.position;
-            float dx = at.x - own.x, dy = at.y - own.y, dz = at.z - own.z;
-            float squared = dx * dx + dy * dy + dz * dz;
-            if (!(squared < limit)) continue;
+            if (!WithinLimit(o.transform.position, own, limit)) continue;
             EnemyUnit other = o.GetComponent<EnemyUnit>();
             if (other == null) continue;  // an exploder is an enemy unit: none here either
             if (!other.engaged && other.usesBaseFiring && !other.alerted)

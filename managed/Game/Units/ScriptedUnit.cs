@@ -151,10 +151,7 @@ public class ScriptedUnit : UnitBase
         foreach (GameObject o in FindAllTagged(tag))
         {
             if (o == null) continue;
-            Vector3 at = o.transform.position;
-            float dx = at.x - own.x, dy = at.y - own.y, dz = at.z - own.z;
-            float squared = dx * dx + dy * dy + dz * dz;
-            if (!(squared < limit)) continue;
+            if (!WithinLimit(o.transform.position, own, limit)) continue;
             ScriptedUnit ally = o.GetComponent<ScriptedUnit>();
             if (ally != null) ally.MoveToCurrentWaypoint();
         }

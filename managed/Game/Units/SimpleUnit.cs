@@ -108,10 +108,7 @@ public class SimpleUnit : UnitBase
             foreach (GameObject o in FindAllTagged(enemyTag))
             {
                 if (o == null) continue;
-                Vector3 at = o.transform.position;
-                float dx = at.x - own.x, dy = at.y - own.y, dz = at.z - own.z;
-                float squared = dx * dx + dy * dy + dz * dz;
-                if (!(squared < limit)) continue;
+                if (!WithinLimit(o.transform.position, own, limit)) continue;
                 EnemyUnit other = o.GetComponent<EnemyUnit>();
                 if (other == null) continue;  // an exploder is an enemy unit: none here either
                 if (!other.engaged && other.usesBaseFiring)

@@ -5,6 +5,7 @@
 // and the ground effects are in UnitBase.Movement.cs, firing and damage in UnitBase.Combat.cs;
 // every death is finished by DeathHandler.OnDeath.
 using System.Collections;
+using System.Runtime.CompilerServices;
 using KorvaEngine;
 using Pathfinding;
 
@@ -203,7 +204,9 @@ public partial class UnitBase : HitFlashBehaviour
         return midpoint * midpoint;
     }
 
-    // Whether Vector3.Distance(a, b) < radius, for the limit of that radius.
+    // Whether Vector3.Distance(a, b) < radius, for the limit of that radius. The alarms ask it for
+    // every tagged object: this runtime inlines it only when asked to.
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
     public static bool WithinLimit(Vector3 a, Vector3 b, double limit)
     {
         float dx = a.x - b.x;

@@ -171,12 +171,6 @@ int GetWrapperInstanceID(MonoObject* wrapper) {
   return id;
 }
 
-Object* GetWrapperNativeObject(MonoObject* wrapper) {
-  Object* native = nullptr;
-  std::memcpy(&native, FieldAddress(wrapper, g_Layout.nativeObjectOffset), sizeof native);
-  return native;
-}
-
 void SetWrapperNativeObject(MonoObject* wrapper, Object* object) {
   std::memcpy(FieldAddress(wrapper, g_Layout.nativeObjectOffset), &object, sizeof object);
 }

@@ -27,8 +27,21 @@ const ManagedObjectLayout& GetManagedObjectLayout();
 // Reads the layout from KorvaEngine.Object; false when the class is missing.
 bool UpdateManagedObjectLayout(MonoClass* objectClass);
 
+namespace scripting_utilities_detail {
+extern ManagedObjectLayout g_Layout;
+Object* WrapperToObjectThroughBridge(MonoObject* wrapper, int classID);
+}  // namespace scripting_utilities_detail
+
 int GetWrapperInstanceID(MonoObject* wrapper);
-Object* GetWrapperNativeObject(MonoObject* wrapper);
+// Inline: every internal call reads it through ScriptingWrapperToObject.
+inline Object* GetWrapperNativeObject(MonoObject* wrapper) {
+  Object* native = nullptr;
+  std::memcpy(
+      &native,
+      reinterpret_cast<char*>(wrapper) + scripting_utilities_detail::g_Layout.nativeObjectOffset,
+      sizeof native);
+  return native;
+}
 void SetWrapperNativeObject(MonoObject* wrapper, Object* object);
 
 // The managed wrapper of a native object: null for null; the attached one; otherwise a new
@@ -48,22 +61,13 @@ MonoObject* InstanceIDToMonoWrapper(int instanceID, bool threadSafe = false);
 // A new object of the managed class mapped to the class id, without running a constructor.
 MonoObject* NewManagedObjectForClassID(int classID);
 
-namespace scripting_utilities_detail {
-extern ManagedObjectLayout g_Layout;
-Object* WrapperToObjectThroughBridge(MonoObject* wrapper, int classID);
-}  // namespace scripting_utilities_detail
-
 // The native object of a wrapper: the cached pointer, else the object of its instance id; null
 // unless that object's class is classID or derives from it. Every internal call resolves its
 // arguments here, so a live engine object's wrapper is answered inline.
 inline Object* ScriptingWrapperToObject(MonoObject* wrapper, int classID) {
   if (wrapper != nullptr && IsEngineObjectBridgeInUse()) {
-    Object* native = nullptr;
-    std::memcpy(
-        &native,
-        reinterpret_cast<char*>(wrapper) + scripting_utilities_detail::g_Layout.nativeObjectOffset,
-        sizeof native);
-    if (native != nullptr) return Object::IsDerivedFromClassID(*native, classID) ? native : nullptr;
+    if (Object* native = GetWrapperNativeObject(wrapper))
+      return Object::IsDerivedFromClassID(*native, classID) ? native : nullptr;
   }
   return scripting_utilities_detail::WrapperToObjectThroughBridge(wrapper, classID);
 }

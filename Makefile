@@ -36,7 +36,7 @@ test: build
 RUN_FRAMES = 5200
 RUN_CAPTURED = $(shell seq -s, 30 30 $(RUN_FRAMES))
 RUN_PLAY = $(BUILD_DIR)/bin/korva-player --headless --bundle $(BUILD_DIR)/levels/survival --frames $(RUN_FRAMES) \
-	--virtual-time --seed 7 --touch-script tools/mkdata/survival/battle.touch --profile tools/mkdata/survival/battle.profile
+	--virtual-time --seed 7 --touch-script content/survival/battle.touch --profile content/survival/battle.profile
 run: build
 ifeq ($(CAPTURE),)
 	$(RUN_PLAY)

@@ -206,7 +206,7 @@ function(korva_level_benchmark name)
   # Made again only when the tool, an assembly or a file beside the level (or the sample's
   # shaders and textures it reads) changed.
   get_filename_component(level_folder ${A_LEVEL} DIRECTORY)
-  file(GLOB level_files CONFIGURE_DEPENDS ${level_folder}/*.txt ${CMAKE_SOURCE_DIR}/tools/mkdata/sample/*)
+  file(GLOB level_files CONFIGURE_DEPENDS ${level_folder}/*.txt ${CMAKE_SOURCE_DIR}/content/sample/*)
   add_custom_command(
     OUTPUT ${bundle}/Data/mainData
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${bundle}
@@ -226,7 +226,8 @@ function(korva_game_benchmark name)
   cmake_parse_arguments(A "" "ASSEMBLY;DEFINE;COMMENT" "SOURCES;APPEND" ${ARGN})
   korva_managed_benchmark(${name} SOURCES ${A_SOURCES} ASSEMBLIES ${A_ASSEMBLY} Assembly-CSharp)
   find_program(KORVA_DEBIAN_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
-  set(content ${CMAKE_SOURCE_DIR}/tools/mkdata/game)
+  set(content ${CMAKE_SOURCE_DIR}/content/game)
+  set(literals ${CMAKE_SOURCE_DIR}/tools/contentgen/literals.py)
   set(bundle ${CMAKE_CURRENT_BINARY_DIR}/game-bundle)
   file(GLOB content_files CONFIGURE_DEPENDS ${content}/*)
   set(append)
@@ -236,14 +237,14 @@ function(korva_game_benchmark name)
   add_custom_command(
     OUTPUT ${bundle}/Data/mainData
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${bundle} ${bundle}-src
-    COMMAND ${KORVA_DEBIAN_PYTHON} ${content}/literals.py describe ${content}/literals.txt
+    COMMAND ${KORVA_DEBIAN_PYTHON} ${literals} describe ${content}/literals.txt
             ${content}/buildlist.txt ${bundle}-src --assembly ${A_ASSEMBLY}.dll ${append}
             --atlasgen $<TARGET_FILE:korva-atlasgen>
     COMMAND korva-mkdata --managed ${KORVA_MANAGED_DIR} ${bundle}-src/game.txt ${bundle}/Data
             > ${bundle}-mkdata.log
     DEPENDS korva-mkdata korva-atlasgen managed_${A_ASSEMBLY} managed_Assembly-CSharp
             ${KORVA_MANAGED_DIR}/${A_ASSEMBLY}.dll ${KORVA_MANAGED_DIR}/Assembly-CSharp.dll
-            ${content_files} ${A_APPEND}
+            ${content_files} ${literals} ${A_APPEND}
     COMMENT "${A_COMMENT}"
     VERBATIM)
   add_custom_target(${name}_bundle DEPENDS ${bundle}/Data/mainData)

@@ -288,9 +288,9 @@ bool WriteBundle(const char* program) {
   fs::remove_all(root);
   fs::create_directories(root / "source");
   for (const char* file : {KORVA_FRAME_BENCH_DIR "/pixel-lit.shader",
-                           KORVA_SOURCE_DIR "/tools/mkdata/sample/particle-add.shader",
-                           KORVA_SOURCE_DIR "/tools/mkdata/sample/checker.png",
-                           KORVA_SOURCE_DIR "/tools/mkdata/sample/glow.png"})
+                           KORVA_SOURCE_DIR "/content/sample/particle-add.shader",
+                           KORVA_SOURCE_DIR "/content/sample/checker.png",
+                           KORVA_SOURCE_DIR "/content/sample/glow.png"})
     fs::copy_file(file, root / "source" / fs::path(file).filename());
   const fs::path description = root / "source" / "frame.txt";
   {

@@ -80,7 +80,7 @@ def lzma_alone(data):
 def main(argv):
     reader, out, root, folders = argv[1], argv[2], argv[3], argv[4:]
     os.makedirs(out, exist_ok=True)
-    sample = os.path.join(root, "tools", "mkdata", "sample")
+    sample = os.path.join(root, "content", "sample")
     if reader in CLASS_IDS:
         object_seeds(CLASS_IDS[reader], folders, out)
         return 0

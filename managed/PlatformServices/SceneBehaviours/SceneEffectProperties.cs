@@ -1,5 +1,5 @@
-// The material property names the camera effects set and their shaders (Shaders/
-// scene-effects.shaders and the cone blur's own text) read: one name per role.
+// The material property names the camera effects set and their shaders (content/
+// shaders/scene-effects.shaders and the cone blur's own text) read: one name per role.
 public static class SceneEffectProperties
 {
     public const string MainTex = "_MainTex";

@@ -14,7 +14,8 @@
 set -e
 mode=$1 work=$2 player=$3 testhost=$4 mkdata=$5 managed=$6 python=$7 source=$8
 here=$source/managed/tests/GameTests/WholeGame
-content=$source/tools/mkdata/game
+content=$source/content/game
+contentgen=$source/tools/contentgen
 # The art's atlas packer is built beside korva-mkdata.
 atlasgen=$(dirname "$mkdata")/korva-atlasgen
 script=$here/whole-game.touch
@@ -36,8 +37,8 @@ seed_home() {
 # The game bundle with its missions' grid (extra arguments go to the build list's description:
 # the recording driver).
 make_bundle() {
-  [ -f "$work/mission-grid.settings" ] || sh "$content/bake-grid.sh" "$mkdata" "$managed" "$testhost" "$work/mission-grid.settings"
-  "$python" "$content/literals.py" describe "$content/literals.txt" "$content/buildlist.txt" \
+  [ -f "$work/mission-grid.settings" ] || sh "$contentgen/bake-grid.sh" "$mkdata" "$managed" "$testhost" "$work/mission-grid.settings"
+  "$python" "$contentgen/literals.py" describe "$content/literals.txt" "$content/buildlist.txt" \
       "$work/src" --grid "$work/mission-grid.settings" --atlasgen "$atlasgen" "$@" > "$work/describe.log" 2>&1 || { cat "$work/describe.log"; exit 1; }
   "$mkdata" --managed "$managed" "$work/src/game.txt" "$work/Game.app/Data" > "$work/mkdata.log" 2>&1 ||
     { cat "$work/mkdata.log"; exit 1; }

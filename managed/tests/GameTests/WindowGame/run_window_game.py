@@ -38,7 +38,8 @@ work, player, testhost, mkdata, managed, source = sys.argv[1:7]
 sys.path.insert(0, os.path.join(source, "tests", "support"))
 import window_display  # noqa: E402
 here = os.path.dirname(os.path.abspath(__file__))
-content = os.path.join(source, "tools", "mkdata", "game")
+content = os.path.join(source, "content", "game")
+contentgen = os.path.join(source, "tools", "contentgen")
 home = os.path.join(work, "home")
 log_path = os.path.join(work, "player.log")
 TIMEOUT = 240  # seconds for the whole play
@@ -111,8 +112,8 @@ os.makedirs(work)
 
 # The bundle with the guide, the missions' grid baked in.
 grid = os.path.join(work, "mission-grid.settings")
-run(["sh", os.path.join(content, "bake-grid.sh"), mkdata, managed, testhost, grid], "bake.log")
-run(["/usr/bin/python3", os.path.join(content, "literals.py"), "describe",
+run(["sh", os.path.join(contentgen, "bake-grid.sh"), mkdata, managed, testhost, grid], "bake.log")
+run(["/usr/bin/python3", os.path.join(contentgen, "literals.py"), "describe",
      os.path.join(content, "literals.txt"), os.path.join(content, "buildlist.txt"),
      os.path.join(work, "src"), "--grid", grid, "--assembly", "WindowGameGuide.dll",
      "--atlasgen", os.path.join(os.path.dirname(mkdata), "korva-atlasgen"),  # built beside korva-mkdata

@@ -17,11 +17,16 @@ namespace SpriteToolkitTests
         [Test]
         public void EveryColourPropertyNameIsOneTheShadersDeclare()
         {
-            string folder = Environment.GetEnvironmentVariable("KORVA_SHADER_SOURCES");
-            Assert.IsNotNull(folder, "KORVA_SHADER_SOURCES names the shader sources");
+            string folders = Environment.GetEnvironmentVariable("KORVA_SHADER_SOURCES");
+            Assert.IsNotNull(folders, "KORVA_SHADER_SOURCES names the shader sources");
             var declared = new HashSet<string>();
-            var files = new List<string>(Directory.GetFiles(folder, "*.shader", SearchOption.AllDirectories));
-            files.AddRange(Directory.GetFiles(folder, "*.cpp"));
+            var files = new List<string>();
+            // The shader texts and the authoring tool's built-in shaders lie in folders of their own.
+            foreach (string folder in folders.Split(Path.PathSeparator))
+            {
+                files.AddRange(Directory.GetFiles(folder, "*.shader", SearchOption.AllDirectories));
+                files.AddRange(Directory.GetFiles(folder, "*.cpp"));
+            }
             foreach (string file in files)
                 foreach (Match match in kColorProperty.Matches(File.ReadAllText(file)))
                     declared.Add(match.Groups[1].Value);

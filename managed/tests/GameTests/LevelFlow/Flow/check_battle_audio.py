@@ -19,7 +19,7 @@ import wave
 
 import numpy as np
 
-MIN_DISTANCE = 20.0  # the battle's sources' minimum distance (tools/mkdata/survival/survival.txt)
+MIN_DISTANCE = 20.0  # the battle's sources' minimum distance (content/survival/survival.txt)
 EARSHOT = 80.0       # the roll-off keeps at least a quarter of a source's level up to here
 HEADROOM = 10 ** (-1 / 20.0)
 

@@ -1,4 +1,4 @@
-"""Records the battle's touch script (tools/mkdata/survival/battle.touch) on the copy of the
+"""Records the battle's touch script (content/survival/battle.touch) on the copy of the
 survival level that battle-record.txt makes (play-with-grid.sh with it and 1 frame writes the
 bundle to OUT/grid): plays from the start with the taps so far, reads the tap advisor's and the
 probes' lines, appends the next tap and plays again. Taps go on the nearest living enemy or

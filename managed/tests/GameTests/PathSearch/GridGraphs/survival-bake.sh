@@ -3,10 +3,10 @@
 # settings only, so that it scans when it starts, and once with the start-up cache that
 # korva-testhost --bake wrote from the scanned grid, so that it loads the nodes without a scan.
 # check_survival_grid.py then compares the two runs' logs.
-# usage: survival-bake.sh KORVA_MKDATA MANAGED_DIR TOOLS_MKDATA_DIR FLOW_DIR HERE TESTHOST PLAYER PYTHON OUT
+# usage: survival-bake.sh KORVA_MKDATA MANAGED_DIR CONTENT_DIR FLOW_DIR HERE TESTHOST PLAYER PYTHON OUT
 set -e
-mkdata=$1 managed=$2 tools=$3 flow=$4 here=$5 testhost=$6 player=$7 python=$8 out=$9
-sh "$flow/make-test-copy.sh" "$mkdata" "$managed" "$tools" "$here/survival-grid.txt" "$out"
+mkdata=$1 managed=$2 content=$3 flow=$4 here=$5 testhost=$6 player=$7 python=$8 out=$9
+sh "$flow/make-test-copy.sh" "$mkdata" "$managed" "$content" "$here/survival-grid.txt" "$out"
 src="$out/src/survival"
 "$testhost" --bundle "$out/bundle" --bake GridGraphTests.GridBake.SurvivalSettings "$src/survival.settings"
 "$testhost" --bundle "$out/bundle" --bake GridGraphTests.GridBake.SurvivalCache "$src/survival.cache"

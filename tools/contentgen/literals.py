@@ -16,9 +16,9 @@
       a range "a-b:k" holds the mission levels from k on; the text tables of texts.tsv as
       OUT_DIR/lang_<code>.txt; the solid-colour textures of icons.txt as OUT_DIR/icons/<name>.png;
       a body "name:n" is the template name with @NUMBER@ = n; the game's sounds, synthesised
-      by tools/soundgen from its description, as OUT_DIR/clips/<name>.wav (or .ogg); the title
+      by tools/contentgen/soundgen.py from its description, as OUT_DIR/clips/<name>.wav (or .ogg); the title
       cards of pictures.txt (ImageMagick) as OUT_DIR/pictures/<name>.png; the art of art.txt
-      in the look of style.txt (tools/artgen) as OUT_DIR/art/<name>.png, with @BUTTON_STATES@ the
+      in the look of style.txt (artgen.py) as OUT_DIR/art/<name>.png, with @BUTTON_STATES@ the
       push-button states of a stacked button picture of its own; the control states of the
       stacked pictures the filled files name as @STATES:<name>@ packed by korva-atlasgen (the
       --atlasgen tool) into OUT_DIR/art/atlas.png, @ART_ATLAS@ that file and each @STATES:<name>@
@@ -41,7 +41,7 @@ import subprocess
 import sys
 import zlib
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "artgen"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import artgen  # noqa: E402  (the art tool beside this one)
 
 KINDS = ("scene", "tag", "layer", "resource", "text")
@@ -204,7 +204,7 @@ def write_pictures(table, out_dir, folder="pictures", size="256x128", pointsize=
 
 
 def write_art(source, out_dir):
-    """The art of art.txt in the look of style.txt (tools/artgen) as OUT_DIR/art/<name>.png."""
+    """The art of art.txt in the look of style.txt (artgen.py) as OUT_DIR/art/<name>.png."""
     try:
         artgen.draw_all(os.path.join(source, "style.txt"), os.path.join(source, "art.txt"),
                         os.path.join(out_dir, "art"))
@@ -276,15 +276,16 @@ def write_maps(table, out_dir, size=128, cell=16):
 
 
 PYTHON = "/usr/bin/python3"  # the Debian one, with numpy
-SOUNDGEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "soundgen")
+SOUNDGEN = os.path.dirname(os.path.abspath(__file__))
+CONTENT_ROOT = os.path.join(SOUNDGEN, "..", "..", "content")
 
 
 def write_clips(out_dir):
     """Every sound of the sound generator's description as OUT_DIR/clips/<name>.wav or .ogg."""
     status = subprocess.call([PYTHON, os.path.join(SOUNDGEN, "soundgen.py"),
-                              os.path.join(SOUNDGEN, "sounds.txt"), os.path.join(out_dir, "clips")])
+                              os.path.join(CONTENT_ROOT, "sounds", "sounds.txt"), os.path.join(out_dir, "clips")])
     if status != 0:
-        fail(os.path.join(SOUNDGEN, "sounds.txt"), "the sounds could not be made")
+        fail(os.path.join(CONTENT_ROOT, "sounds", "sounds.txt"), "the sounds could not be made")
 
 
 OBJECTIVES = ("KillAllEnemies", "DestroyAllTargets", "ClearBothGroups", "KillAllSecondEnemies",
@@ -292,7 +293,7 @@ OBJECTIVES = ("KillAllEnemies", "DestroyAllTargets", "ClearBothGroups", "KillAll
               "ReachExtraction", "DestroyMarkedTargets")
 
 
-UNIT_CLIPS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "survival", "survival.txt")
+UNIT_CLIPS = os.path.join(CONTENT_ROOT, "survival", "survival.txt")
 
 
 def unit_clips(path=UNIT_CLIPS):

@@ -19,6 +19,8 @@ import zipfile
 from PIL import Image, ImageDraw, ImageFont
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The theme's texts: the skins and the pictures' list.
+THEME = os.path.join(HERE, "..", "..", "content", "theme")
 BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 # Shapes are drawn this many times larger and scaled down, which smooths their edges.
 OVERSAMPLE = 4
@@ -335,9 +337,9 @@ def main():
         raise SystemExit(__doc__)
     out = sys.argv[1]
     root = sys.argv[2] if len(sys.argv) == 3 else "korva"
-    with open(os.path.join(HERE, "images.txt")) as f:
+    with open(os.path.join(THEME, "images.txt")) as f:
         entries = dict(pictures(f.read()))
-    entries.update(skins(os.path.join(HERE, "skins")))
+    entries.update(skins(os.path.join(THEME, "skins")))
     os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
     temporary = out + ".part"
     with zipfile.ZipFile(temporary, "w", zipfile.ZIP_DEFLATED) as archive:

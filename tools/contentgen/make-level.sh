@@ -3,15 +3,15 @@
 # assembly), from which korva-testhost bakes the grid's settings, then the level again with the
 # settings on its path finder, which scans the grid when the level starts. The description and
 # the baked settings stay beside each other in OUT/survival-src.
-# usage: make-level.sh KORVA_MKDATA MANAGED_DIR TOOLS_MKDATA_DIR KORVA_TESTHOST OUT
+# usage: make-level.sh KORVA_MKDATA MANAGED_DIR CONTENT_DIR KORVA_TESTHOST OUT
 set -e
-mkdata=$1 managed=$2 tools=$3 testhost=$4 out=$5
+mkdata=$1 managed=$2 content=$3 testhost=$4 out=$5
 src="$out/survival-src"
 rm -rf "$src" "$out/survival" "$out/survival-bake"
 mkdir -p "$src"
-cp -R "$tools/survival" "$tools/sample" "$src/"
+cp -R "$content/survival" "$content/sample" "$src/"
 # The level's sounds, synthesised from their description beside the level's folder.
-/usr/bin/python3 "$tools/../soundgen/soundgen.py" "$tools/../soundgen/sounds.txt" "$src/sounds"
+/usr/bin/python3 "$(dirname "$0")/soundgen.py" "$content/sounds/sounds.txt" "$src/sounds"
 level="$src/survival/survival.txt"
 awk '{ if (!done && seen && $0 !~ /^assembly /) { print "assembly LevelTools.dll"; done = 1 }
        if ($0 ~ /^assembly /) seen = 1; print }' "$level" > "$src/survival/bake.txt"

@@ -2,7 +2,7 @@
 """Fails when the managed tree leaves the two routes its layout promises.
 
 - Test folders mirror the script folders: each folder right below managed/tests/<Dir>Tests/ is a
-  folder of managed/<Dir>/ (a test of managed/Game/Units/X.cs lives under
+  folder of managed/<Dir>/ (a test of managed/Game/Units/Squad/X.cs lives under
   managed/tests/GameTests/Units/), save the few listed below that test a script directory as a
   whole. The folders deeper down are the mirrored folder's further assemblies and are free.
   The benchmark loops of a test assembly sit at its path under managed/bench/, which compiles

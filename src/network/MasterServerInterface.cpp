@@ -22,6 +22,10 @@ constexpr double kRegistrationGap = 2.0;  // seconds
 constexpr double kQueryPeerIdle = 20.0;   // seconds
 constexpr unsigned kMasterConnectAttempts = 12;
 constexpr unsigned kMasterConnectIntervalMs = 500;
+// A host-list reply raises one event a host up to this many; a longer reply raises the last
+// of them once its whole list is in. Every event goes to every active game object, so a reply
+// of thousands of rows must not become thousands of messages in one frame.
+constexpr size_t kHostListEventLimit = 64;
 
 TableCell NumberCell(const char* column, int32_t value) {
   TableCell cell;
@@ -240,6 +244,7 @@ void MasterServerInterface::StartQueryPeer() {
     }
   }
   m_QueryClient.Attach(m_QueryPeer.get());
+  m_QueryMasterConnected = false;
   if (!m_QueryPeer->Connect(m_MasterServerAddress.ToString(false).c_str(),
                             m_MasterServerAddress.port, nullptr, 0, 0, kMasterConnectAttempts,
                             kMasterConnectIntervalMs)) {
@@ -255,6 +260,7 @@ void MasterServerInterface::StartQueryPeer() {
 void MasterServerInterface::ShutdownQueryPeer() {
   m_QueryPeer->Shutdown(200, 0, NetKit::kLowPriority);
   m_QueryClient.Detach();
+  m_QueryMasterConnected = false;
 }
 
 void MasterServerInterface::NetworkUpdate() {
@@ -266,18 +272,64 @@ void MasterServerInterface::NetworkUpdate() {
   if (!m_QueryPeer->IsActive()) return;
   if (!m_Registered && !m_Connecting && now - m_LastQueryTime > kQueryPeerIdle) {
     m_QueryPeer->Shutdown(50, 0, NetKit::kLowPriority);
+    m_QueryMasterConnected = false;
     return;
   }
   while (m_QueryPeer->IsActive()) {
     NetKit::Packet* packet = m_QueryPeer->Receive();
     if (packet == nullptr) break;
-    ProcessMasterServerPacket(*packet);
+    if (AcceptQueryPacket(*packet)) ProcessMasterServerPacket(*packet);
     m_QueryPeer->DeallocatePacket(packet);
   }
 }
 
+bool MasterServerInterface::AcceptQueryPacket(const NetKit::Packet& packet) {
+  const int id = packet.length > 0 ? packet.data[0] : -1;
+  const bool fromMaster = packet.systemAddress == m_MasterServerAddress;
+  const bool overOwnLink = fromMaster && m_QueryMasterConnected && packet.guid == m_QueryMasterGuid;
+  bool accepted = false;
+  switch (id) {
+    case NetKit::kIdConnectionRequestAccepted:
+      accepted = fromMaster;
+      if (accepted) {
+        m_QueryMasterGuid = packet.guid;
+        m_QueryMasterConnected = true;
+      }
+      break;
+    // The outcomes of the query peer's own attempt to reach the master server.
+    case NetKit::kIdConnectionAttemptFailed:
+    case NetKit::kIdAlreadyConnected:
+    case NetKit::kIdNoFreeIncomingConnections:
+    case NetKit::kIdConnectionBanned:
+    case NetKit::kIdInvalidPassword:
+      accepted = fromMaster;
+      break;
+    case NetKit::kIdDisconnectionNotification:
+    case NetKit::kIdConnectionLost:
+      accepted = overOwnLink;
+      if (accepted) m_QueryMasterConnected = false;
+      break;
+    // The query peer only connects out: whoever connected to it is not the master server.
+    case NetKit::kIdNewIncomingConnection:
+      break;
+    default:
+      accepted = overOwnLink;
+      break;
+  }
+  if (accepted) return true;
+  ++m_ForeignQueryPackets;
+  if (id == NetKit::kIdNewIncomingConnection && !fromMaster)
+    m_QueryPeer->CloseConnection(packet.systemAddress, false);
+  Log(1, FormatString("Dropped a packet (%d) from %s at the host list query peer: it is not "
+                      "from the master server at %s",
+                      id, packet.systemAddress.ToString().c_str(),
+                      m_MasterServerAddress.ToString().c_str()));
+  return false;
+}
+
 void MasterServerInterface::NetworkOnApplicationQuit() {
   m_QueryPeer->Shutdown(100, 0, NetKit::kLowPriority);
+  m_QueryMasterConnected = false;
   m_HostList.clear();
   m_MasterServerAddress = {0, kDefaultPort};
   m_GameType.clear();
@@ -403,6 +455,7 @@ void MasterServerInterface::HostListReply(NetKit::Packet& packet) {
     return;
   }
   m_HostList.clear();
+  size_t appended = 0;
   for (const NetKit::TableRow& row : rows) {
     const bool valid = row.size() > 12 && HasText(row[5]) && !row[9].text.empty() &&
                        row[10].number != 0 && HasText(row[12]);
@@ -433,8 +486,9 @@ void MasterServerInterface::HostListReply(NetKit::Packet& packet) {
       }
     }
     m_HostList.push_back(std::move(host));
-    SendScriptMessage(kOnMasterServerEvent, 4);
+    if (++appended < kHostListEventLimit) SendScriptMessage(kOnMasterServerEvent, 4);
   }
+  if (appended >= kHostListEventLimit) SendScriptMessage(kOnMasterServerEvent, 4);
 }
 
 void MasterServerInterface::Redirect(NetKit::Packet& packet) {

@@ -65,6 +65,9 @@ class MasterServerInterface : public GlobalGameManager {
   bool IsConnecting() const { return m_Connecting; }
   bool IsQueryPending() const { return m_QueryPending; }
   NetKit::Peer& GetQueryPeer() { return *m_QueryPeer; }
+  // Packets the query peer dropped: from another address than the master server's, or over a
+  // connection it did not open to the master server.
+  uint64_t GetForeignQueryPacketCount() const { return m_ForeignQueryPackets; }
 
   template <class TransferFunction>
   void Transfer(TransferFunction& transfer) {
@@ -76,6 +79,9 @@ class MasterServerInterface : public GlobalGameManager {
   double Now() const;  // seconds
   void ResolveMasterServer();
   void SendScriptMessage(const class MessageIdentifier& message, int argument);
+  // Whether a packet of the query peer comes from the master server over the connection the
+  // query peer opened to it; anything else is dropped (and a connection to it closed).
+  bool AcceptQueryPacket(const NetKit::Packet& packet);
   void HostListReply(NetKit::Packet& packet);
   void Redirect(NetKit::Packet& packet);
   void Error(const std::string& message) const;
@@ -97,6 +103,10 @@ class MasterServerInterface : public GlobalGameManager {
   int m_HostUpdateInterval = 10;
   double m_LastQueryTime = 0;
   NetKit::TableRow m_HostRow;
+  // The GUID the master server gave when the query peer's connection was accepted.
+  NetKit::NetGuid m_QueryMasterGuid;
+  bool m_QueryMasterConnected = false;
+  uint64_t m_ForeignQueryPackets = 0;
 };
 
 MasterServerInterface* GetMasterServerInterfacePtr();

@@ -309,3 +309,103 @@ TEST_F(MasterServerTest, HostListsRowsRedirectsAndTexts) {
   master->NetworkUpdate();
   EXPECT_FALSE(master->GetQueryPeer().IsActive());
 }
+
+// A third party on the network connects to the query peer and speaks as the master server
+// (a forged host list, a redirect elsewhere): nothing of it is taken, every packet of it is
+// counted, and the master server's own answer still is taken.
+TEST_F(MasterServerTest, TheQueryPeerTakesNothingFromAThirdParty) {
+  network->SetDebugLevel(1);
+  LogCapture log;
+  const NetKit::SystemAddress facilitator = network->GetFacilitatorAddress();
+  master->QueryHostList("squad-game");
+  ASSERT_TRUE(master->GetQueryPeer().IsActive());
+  const NetKit::SystemAddress queryPeer = master->GetQueryPeer().GetOwnAddress();
+
+  NetKit::BitStream forgedList;
+  forgedList.Write(uint8_t(78));
+  NetKit::WriteTable(forgedList, {HostRow("forged", Slots({"10.6.6.6"}), 6666, "66")});
+  NetKit::BitStream forgedRedirect;
+  forgedRedirect.Write(uint8_t(201));
+  NetKit::WriteSystemAddress(forgedRedirect,
+                             NetKit::SystemAddress::FromOctets(127, 0, 0, 1, 31337));
+  NetKit::WriteSystemAddress(forgedRedirect,
+                             NetKit::SystemAddress::FromOctets(203, 0, 113, 9, 31338));
+  // The same packets as they would come out of the query peer: from another address, and
+  // from the master server's address over a connection other than the one it opened.
+  auto pushForged = [&] {
+    for (const NetKit::BitStream* forged : {&forgedList, &forgedRedirect}) {
+      for (const NetKit::SystemAddress& from :
+           {NetKit::SystemAddress::FromOctets(127, 0, 0, 1, 31337), fake.Address()}) {
+        auto packet = std::make_unique<NetKit::Packet>(MakePacket(StreamBytes(*forged), from));
+        packet->data = packet->bytes.data();
+        master->GetQueryPeer().PushPacket(std::move(packet));
+      }
+    }
+  };
+
+  // The third party connects before the master server has answered (its socket is not read
+  // yet) and sends its list and redirect at once.
+  FakeMasterServer intruder;
+  ASSERT_TRUE(intruder.peer.Connect("127.0.0.1", queryPeer.port, nullptr, 0));
+  auto withoutMaster = [&] {
+    network->NetworkUpdate();
+    master->NetworkUpdate();
+    intruder.Drain();
+  };
+  ASSERT_TRUE(RunFramesUntil(
+      withoutMaster, [&] { return intruder.Count(NetKit::kIdConnectionRequestAccepted) == 1; }));
+  intruder.Send(forgedList, queryPeer);
+  intruder.Send(forgedRedirect, queryPeer);
+  pushForged();
+  RunFramesUntil(
+      withoutMaster, [] { return false; }, 200);
+  EXPECT_TRUE(master->GetHostList().empty());
+  EXPECT_EQ(master->GetMasterServerAddress(), fake.Address());
+  EXPECT_EQ(network->GetFacilitatorAddress(), facilitator);
+  EXPECT_GE(master->GetForeignQueryPacketCount(), 5u);  // the connection and the four pushed
+  EXPECT_TRUE(log.Contains("at the host list query peer: it is not from the master server", true));
+
+  // The master server answers the query; the third party's packets that follow change nothing.
+  ASSERT_TRUE(RunUntil([&] { return fake.Count(NetKit::kIdTableQuery) == 1; }));
+  NetKit::BitStream reply;
+  reply.Write(uint8_t(78));
+  NetKit::WriteTable(reply, {HostRow("one", Slots({"10.0.0.1"}), 5000, "11"),
+                             HostRow("two", Slots({"10.0.0.2"}), 5001, "12")});
+  fake.Send(reply, fake.Last(NetKit::kIdTableQuery)->second);
+  ASSERT_TRUE(RunUntil([&] { return master->GetHostList().size() == 2; }));
+  const uint64_t dropped = master->GetForeignQueryPacketCount();
+  pushForged();
+  RunUntil([] { return false; }, 200);
+  ASSERT_EQ(master->GetHostList().size(), 2u);
+  EXPECT_EQ(master->GetHostList()[0].gameName, "one");
+  EXPECT_EQ(master->GetHostList()[1].gameName, "two");
+  EXPECT_EQ(master->GetMasterServerAddress(), fake.Address());
+  EXPECT_EQ(network->GetFacilitatorAddress(), facilitator);
+  EXPECT_EQ(master->GetForeignQueryPacketCount(), dropped + 4);
+  EXPECT_FALSE(log.Contains("Unknown message from master server", true));
+}
+
+// A reply of many hosts lists them all but raises a bounded number of events, the last once
+// the whole list is in.
+TEST_F(MasterServerTest, AHostListOfManyRowsRaisesABoundedNumberOfEvents) {
+  master->QueryHostList("squad-game");
+  ASSERT_TRUE(RunUntil([&] { return fake.Count(NetKit::kIdTableQuery) == 1; }));
+  std::vector<TableRow> rows;
+  for (int i = 0; i < 500; ++i)
+    rows.push_back(HostRow("host " + std::to_string(i), Slots({"10.0.0.1"}), 5000 + i,
+                           std::to_string(100 + i)));
+  NetKit::BitStream reply;
+  reply.Write(uint8_t(78));
+  NetKit::WriteTable(reply, rows);
+  size_t listedAtLastEvent = 0;
+  network.manager->SetScriptMessageSink([&](const MessageIdentifier& message, MessageData& data) {
+    network.messages.push_back({message.messageName, data.type, data.GetInt()});
+    if (data.GetInt() == 4) listedAtLastEvent = master->GetHostList().size();
+  });
+  fake.Send(reply, fake.Last(NetKit::kIdTableQuery)->second);
+  ASSERT_TRUE(RunUntil([&] { return master->GetHostList().size() == 500; }));
+  RunUntil([] { return false; }, 100);
+  EXPECT_EQ(Events(4), 64);
+  EXPECT_EQ(listedAtLastEvent, 500u);
+  EXPECT_EQ(master->GetHostList()[499].gameName, "host 499");
+}

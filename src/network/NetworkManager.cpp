@@ -1,5 +1,6 @@
 #include "network/NetworkManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -1118,6 +1119,25 @@ bool NetworkManager::MayKeepCall(const std::string& name, const SystemAddress& s
         FormatString("Buffered call '%s' of player %d refused: %zu bytes would exceed "
                      "the kept calls' limit (%zu kept by the player, %zu in all)",
                      name.c_str(), player, bytes, keptBytes, totalBytes));
+    return false;
+  }
+  // One host (an address, whatever its connections) holds at most its share of the budget:
+  // the budget divided among the hosts connected now. So a host with many connections cannot
+  // take every other player's kept calls.
+  std::vector<uint32_t> hosts{sender.ip};
+  for (const PlayerEntry& entry : m_Players)
+    if (!entry.disconnected &&
+        std::find(hosts.begin(), hosts.end(), entry.address.ip) == hosts.end())
+      hosts.push_back(entry.address.ip);
+  const size_t hostShare = m_MaximumKeptBytes / hosts.size();
+  size_t hostBytes = 0;
+  for (const BufferedRPC& call : m_BufferedRPCs)
+    if (call.playerID > 0 && call.address.ip == sender.ip) hostBytes += call.Bytes();
+  if (hostBytes + bytes > hostShare) {
+    NetworkError(FormatString(
+        "Buffered call '%s' of player %d refused: %zu bytes would exceed "
+        "the share of its host %s (%zu kept by the host, %zu at most)",
+        name.c_str(), player, bytes, sender.ToString(false).c_str(), hostBytes, hostShare));
     return false;
   }
   return true;

@@ -107,7 +107,8 @@ class NetworkManager : public GlobalGameManager {
   static constexpr int kDefaultMaximumKeptCallsPerPlayer = 1000;
   // The same in bytes (names and parameters), per player and for all kept calls together: each
   // is sent to every player who joins later. A player's share counts the calls of players who
-  // left from its host, so leaving and joining again does not start a fresh share.
+  // left from its host, so leaving and joining again does not start a fresh share. One host
+  // (an address) holds at most the total divided by the connected hosts.
   static constexpr size_t kDefaultMaximumKeptBytesPerPlayer = size_t(1) << 20;
   static constexpr size_t kDefaultMaximumKeptBytes = size_t(16) << 20;
 

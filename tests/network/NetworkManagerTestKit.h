@@ -83,9 +83,9 @@ struct SessionSide {
 template <class Side>
 class SessionTest : public testing::Test {
  protected:
-  void StartServer() {
+  void StartServer(int connections = 8) {
     server = std::make_unique<Side>();
-    ASSERT_TRUE(server->manager->InitializeServer(8, 0));
+    ASSERT_TRUE(server->manager->InitializeServer(connections, 0));
     server->manager->GetPeer().SetTimeoutTime(2000);
     server->manager->SetSendRate(0.0001f);
   }

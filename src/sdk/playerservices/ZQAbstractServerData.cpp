@@ -223,9 +223,23 @@ void ZQAbstractServerData::initiateGetWithDelegate(ZQServerDataHTTPDelegate* del
   StartRequest("GET", delegate);
 }
 
+std::string ZQAbstractServerData::requestDescription() const {
+  const std::string method = _requestMethod.empty() ? std::string("request") : _requestMethod;
+  if (!_url) return method + " without a URL";
+  return method + " " + _url->scheme() + "://" + _url->hostAndPort() + _url->path();
+}
+
+void ZQAbstractServerData::logGaveUp() const {
+  ZQLog(std::string(kLantrelErrorPrefix) + "Gave up on " + requestDescription() + ": " +
+        (_lastFailureReason.empty() ? std::string("it failed") : _lastFailureReason));
+}
+
 void ZQAbstractServerData::StartRequest(const std::string& method,
                                         ZQServerDataHTTPDelegate* delegate) {
   ++_networkOpAttemptCount;
+  _requestMethod = method;
+  _lastFailureReason.clear();
+  _acceptedBeforeFailure = false;
   std::shared_ptr<URLConnection> connection;
   if (_url) {
     URLRequest request;
@@ -254,6 +268,7 @@ void ZQAbstractServerData::StartRequest(const std::string& method,
     _receivedData.emplace();
     return;
   }
+  _lastFailureReason = _url ? "no connection could be started" : "it has no URL";
   if (delegate != nullptr)
     delegate->serverDataFinishedNetworkOpWithStatus(*this, ZQNetworkOpFailed);
 }
@@ -300,7 +315,35 @@ void ZQAbstractServerData::connectionDidFailWithError(URLConnection&, const URLE
                          ? ZQNetworkOpNotFound
                          : ZQNetworkOpFailed;
   ZQDebugLog(ZQFormat("[ZQAbstractServerData] request for %s failed: %s",
-                      _url ? _url->absoluteString().c_str() : "(null)", error.description.c_str()));
+                      requestDescription().c_str(), error.description.c_str()));
+  const bool answered = _urlResponse && _urlResponse->isHttp;
+  const int answer = answered ? _urlResponse->statusCode : 0;
+  const char* kind;
+  switch (error.code) {
+    case URLError::kTimedOut:
+      kind = "timed out";
+      break;
+    case URLError::kTooLarge:
+      kind = "oversized body";
+      break;
+    case URLError::kNetworkLost:
+      kind = answered ? "body cut short" : "connection lost";
+      break;
+    case URLError::kCannotConnect:
+      kind = "no connection";
+      break;
+    case URLError::kSecureConnectionFailed:
+      kind = "secure connection failed";
+      break;
+    default:
+      kind = "failed";
+  }
+  _lastFailureReason =
+      answered ? ZQFormat("%s after HTTP status %d (%s)", kind, answer, error.description.c_str())
+               : ZQFormat("%s (%s)", kind, error.description.c_str());
+  // A redirected null post is not the post that was sent, whatever answered it.
+  _acceptedBeforeFailure = (answer == 200 || answer == 201 || answer == 202) &&
+                           !(_dataType == kNullPostType && _url && _urlResponse->url != *_url);
   std::shared_ptr<URLConnection> ending = std::move(_urlConnection);  // alive to the end
   _urlResponse.reset();
   _networkOpInProgress = false;
@@ -336,8 +379,14 @@ void ZQAbstractServerData::connectionDidFinishLoading(URLConnection&) {
       ZQFetchManager::sharedInstance().clearUrlFromCache(_urlResponse->url.absoluteString());
       _url = _urlResponse->url;
     }
-  } else if (_httpDelegate != nullptr) {
-    _httpDelegate->serverDataFinishedNetworkOpWithStatus(*this, status);
+  } else {
+    _lastFailureReason =
+        status == ZQNetworkOpRedirected
+            ? ZQFormat("redirected to %s://%s%s", _urlResponse->url.scheme().c_str(),
+                       _urlResponse->url.hostAndPort().c_str(), _urlResponse->url.path().c_str())
+            : ZQFormat("HTTP status %d", httpStatus);
+    if (_httpDelegate != nullptr)
+      _httpDelegate->serverDataFinishedNetworkOpWithStatus(*this, status);
   }
   _urlResponse.reset();
 }

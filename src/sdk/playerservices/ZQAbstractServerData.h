@@ -84,6 +84,11 @@ class ZQAbstractServerData : public URLConnectionDelegate,
   void addUserAgentToHeaders(URLRequest& request) const;
   void addContentTypeToHeaders(URLRequest& request) const;
   void clearDelegate();
+  // The last request for the log: its method and URL without query or fragment (which can
+  // carry signatures and the player's identity), e.g. "POST https://host:443/analytics/x".
+  std::string requestDescription() const;
+  // Logs, always, that the queue gave up on the last request, and why.
+  void logGaveUp() const;
 
   // The connection's events (on the thread that started the request).
   std::optional<URLRequest> connectionWillSendRequest(URLConnection& connection, URLRequest request,
@@ -117,6 +122,11 @@ class ZQAbstractServerData : public URLConnectionDelegate,
   std::shared_ptr<Image> _image;
   std::optional<std::vector<uint8_t>> _postData;
   int _uiViewType = 0;
+  // Why the last request failed ("" after a success); not archived.
+  std::string _lastFailureReason;
+  // The last request failed after the service had answered it with 200, 201 or 202: the
+  // service took what was sent, only the rest of its answer was lost. Not archived.
+  bool _acceptedBeforeFailure = false;
 
  protected:
   // For the classes whose initialisers skip the base init (no time stamp).
@@ -127,6 +137,7 @@ class ZQAbstractServerData : public URLConnectionDelegate,
   void StartRequest(const std::string& method, ZQServerDataHTTPDelegate* delegate);
   void AddRequestHeaders(URLRequest& request) const;
   void EndWith(int status);
+  std::string _requestMethod;  // of the last request
 };
 
 // The class of a type number, made as the envelope reader makes it; nothing for other numbers.

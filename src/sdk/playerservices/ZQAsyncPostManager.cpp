@@ -156,6 +156,13 @@ void ZQAsyncPostManager::serverDataFinishedNetworkOpWithStatus(ZQAbstractServerD
                                                                int status) {
   // Held: removing it from the queue must not end it inside its own completion.
   std::shared_ptr<ZQAbstractServerData> keep = data.weak_from_this().lock();
+  if (status == ZQNetworkOpFailed && data._acceptedBeforeFailure) {
+    // The service answered 200, 201 or 202, so it has the post; only the rest of its answer
+    // was lost. Sending it again would deliver it twice (and once more every run after).
+    ZQDebugLog(ZQFormat("[ZQAsyncPostManager] %s was accepted before it failed: %s",
+                        data.requestDescription().c_str(), data._lastFailureReason.c_str()));
+    status = ZQNetworkOpSuccess;
+  }
   if (status == ZQNetworkOpSuccess) {
     // The completed object itself, and the objects equal to it with the same URL: an object
     // without data equals nothing, and equal data sent to another URL is another post.
@@ -174,7 +181,10 @@ void ZQAsyncPostManager::serverDataFinishedNetworkOpWithStatus(ZQAbstractServerD
   } else if (status == ZQNetworkOpGone) {
     if (data._url) removeServerDataFromManagerWithUrl(*data._url);
   }
-  if (data._networkOpAttemptCount >= kMaxAttempts) Announce(data, 0);
+  if (data._networkOpAttemptCount >= kMaxAttempts) {
+    data.logGaveUp();
+    Announce(data, 0);
+  }
   processOutstandingData();
 }
 

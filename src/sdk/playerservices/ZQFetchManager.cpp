@@ -307,6 +307,7 @@ void ZQFetchManager::Announce(const std::string& name, PlatformValue info) {
 }
 
 void ZQFetchManager::Failed(ZQAbstractServerData& data) {
+  if (data._networkOpAttemptCount >= kMaxFetchAttempts) data.logGaveUp();
   if (data._networkOpAttemptCount >= kMaxFetchAttempts && data._url) {
     PlatformValue info = PlatformValue::Dictionary();
     info.Set("url", PlatformValue::String(data._url->absoluteString()));
@@ -324,6 +325,7 @@ void ZQFetchManager::serverDataFinishedNetworkOpWithStatus(ZQAbstractServerData&
   auto stillShared = [this] { return !m_Released; };
 
   if (status == ZQNetworkOpBadRequest) {
+    data.logGaveUp();
     PlatformValue info = PlatformValue::Dictionary();
     info.Set("url", PlatformValue::String(url));
     info.Set("status", PlatformValue::Integer(3));
@@ -364,6 +366,7 @@ void ZQFetchManager::serverDataFinishedNetworkOpWithStatus(ZQAbstractServerData&
     // A body that is not an envelope (a captive portal's page, a cut answer) is a failed
     // attempt, not a page: the copy cached before it stays.
     if (!result || (result.get() == &data && data._dataType != ZQImageData::kDataType)) {
+      data._lastFailureReason = "bad JSON (the body is not an envelope)";
       if (stillShared()) Failed(data);
       return;
     }

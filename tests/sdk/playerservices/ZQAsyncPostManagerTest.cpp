@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
+#include "LogCapture.h"
 #include "ServicesServerTest.h"
 #include "platform/linux/KeyedArchive.h"
 #include "platform/linux/NotificationHub.h"
@@ -207,7 +209,77 @@ TEST_F(PostQueueTest, ChangesShareOneSaveAndAReloadDropsWhatIsNotKept) {
   EXPECT_TRUE(ZQAsyncPostManager().serverDataArray().empty());
 }
 
+// A post that times out twice is given up on with one line naming it (without its query) and
+// the time-out.
+TEST_F(PostQueueTest, APostGivenUpOnLogsOneLineWithTheRequestAndTheReason) {
+  LogCapture log;
+  auto post = Post("timing-out?sig=0123abcd");
+  manager->scheduleDataForPost(post);
+  ASSERT_TRUE(post->_networkOpInProgress);
+  static URLConnectionDelegate idle;
+  URLRequest request;
+  request.url = *URL::Parse("https://localhost:1/");
+  std::shared_ptr<URLConnection> connection = URLConnection::Start(request, &idle, &loop);
+  connection->Cancel();
+  const URLError timedOut{URLError::kTimedOut, "Operation timed out after 60000 milliseconds"};
+  post->connectionDidFailWithError(*connection, timedOut);
+  ASSERT_TRUE(post->_networkOpInProgress);  // started again at once
+  EXPECT_FALSE(log.Contains("Gave up on", true));
+  post->connectionDidFailWithError(*connection, timedOut);
+  EXPECT_EQ(announced, std::vector<std::string>{post->_url->absoluteString() + " 0"});
+  std::vector<std::string> lines;
+  for (const LogRecord& record : log.Records())
+    if (record.message.find("Gave up on") != std::string::npos) lines.push_back(record.message);
+  EXPECT_EQ(lines, std::vector<std::string>{
+                       "Lantrel Error: Gave up on POST https://localhost:1/lite/timing-out: timed "
+                       "out (Operation timed out after 60000 milliseconds)"});
+}
+
 class PostQueueServerTest : public ServicesServerTest {};
+
+// The service stores a post and its answer is cut short after the status 200 (the body ends
+// before its length): the post counts as delivered, and neither this run nor the next sends it
+// again. (A reset would not do: the client's system may drop the status line it has not read.)
+TEST_F(PostQueueServerTest, APostStoredByTheServiceIsDeliveredOnceThoughItsAnswerIsCut) {
+  s_Server->SetScenarios(R"({
+    "/analytics/short.php": {"status": 200, "body": "ok", "content_length": 50, "unsigned": true},
+    "/analytics/cut.php": {"status": 202, "body_size": 10, "content_length": 4000, "unsigned": true}})");
+  const std::vector<std::string> paths = {"/analytics/short.php", "/analytics/cut.php"};
+  ZQAsyncPostManager* manager = ZQPrivateSession::sharedInstance()->postManager();
+  std::vector<std::string> announced;
+  GetNotificationHub().AddObserver(this, "", manager, [&](const Notification& notice) {
+    if (notice.name.find("/analytics/") != std::string::npos &&
+        notice.name.find("index.php") == std::string::npos)
+      announced.push_back(notice.name + " " +
+                          std::to_string(notice.userInfo.Find("status")->IntegerValue()));
+  });
+  for (const std::string& path : paths) {
+    auto record = std::make_shared<ZQAnalyticData>();
+    record->_url = At(path);
+    record->_mainDataDictionary->Set("event", PlatformValue::String(path));
+    manager->scheduleDataForPost(record);
+  }
+  RunUntil([&] { return announced.size() == 2; });
+  GetNotificationHub().RemoveObserver(this);
+  std::sort(announced.begin(), announced.end());
+  EXPECT_EQ(announced, (std::vector<std::string>{s_Server->Url(paths[1]) + " 1",
+                                                 s_Server->Url(paths[0]) + " 1"}));
+  // The next run starts from the queue as this one saved it.
+  manager->stopPosting();
+  manager->doWriteToFileFromTimer();
+  manager->waitForSave();
+  manager->clearData();
+  {
+    ZQAsyncPostManager next;
+    next.startPosting();
+    RunUntil([&] { return !next.isWaitingForResponsesFromServer(); });
+    for (int i = 0; i < 20; ++i) loop.RunOnce(0.01);
+  }
+  std::map<std::string, int> stored;
+  for (const ServicesServer::Request& request : Received())
+    if (request.method == "POST") ++stored[request.path];
+  EXPECT_EQ(stored, (std::map<std::string, int>{{paths[0], 1}, {paths[1], 1}}));
+}
 
 TEST_F(PostQueueServerTest, TwentyPostsDrainWithOneRetryEach) {
   std::string scenarios = "{";

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 
+#include "LogCapture.h"
 #include "ServicesServerTest.h"
 #include "platform/linux/KeyedArchive.h"
 #include "platform/linux/NotificationHub.h"
@@ -520,6 +521,45 @@ TEST_F(FetchQueueServerTest, APageIsFetchedAnnouncedSavedAndServedAfterARestart)
   EXPECT_EQ(dynamic_cast<ZQUIDescription&>(*cached).viewTitle(), "Home");
   EXPECT_EQ(ZQFetchManager::sharedInstance().serverDataForURL(s_Server->Url("/lite/old.cuid")),
             nullptr);  // a page of the run
+}
+
+// Each fetch the queue gives up on (after its two attempts) logs one line: the request, without
+// its query (which carries the signature and the player), and why.
+TEST_F(FetchQueueServerTest, AFetchGivenUpOnLogsOneLineWithTheRequestAndTheReason) {
+  s_Server->SetScenarios(
+      R"({"/lite/huge.cuid": {"status": 200, "body_size": 300000, "unsigned": true},
+    "/lite/short.cuid": {"status": 200, "body": "abc", "content_length": 50, "unsigned": true},
+    "/lite/portal.cuid": {"status": 200, "body": "<html>sign in</html>", "unsigned": true}})");
+  GetIntegrationSettings().maxResponseBytes = 100000;
+  ZQFetchManager& manager = Manager();
+  LogCapture log;
+  const std::pair<const char*, const char*> cases[] = {
+      {"/lite/huge.cuid", "oversized body after HTTP status 200"},
+      {"/lite/short.cuid", "body cut short after HTTP status 200"},
+      {"/lite/portal.cuid", "bad JSON"}};
+  for (const auto& [path, reason] : cases)
+    manager.queueServerDataForFetchWithPriority(
+        std::make_shared<ZQUIDescription>(
+            URL::Parse(s_Server->Url(std::string(path) + "?uid=player-7&sig=0123abcd")), 10, 0),
+        10, 0);
+  auto linesWith = [&](const std::string& text) {
+    int n = 0;
+    for (const LogRecord& record : log.Records())
+      n += record.message.find(text) != std::string::npos ? 1 : 0;
+    return n;
+  };
+  RunUntil([&] { return linesWith("Gave up on ") == 3; });
+  for (int i = 0; i < 3; ++i) loop.RunOnce(0.05);  // a second line would show
+  EXPECT_EQ(linesWith("Gave up on "), 3) << log.Console();
+  for (const auto& [path, reason] : cases)
+    EXPECT_EQ(linesWith(std::string("Lantrel Error: Gave up on GET ") + s_Server->Url(path) + ": " +
+                        reason),
+              1)
+        << path << "\n"
+        << log.Console();
+  EXPECT_EQ(linesWith("0123abcd"), 0);
+  EXPECT_EQ(linesWith("player-7"), 0);
+  EXPECT_EQ(Received().size(), 6u);  // two attempts each
 }
 
 TEST_F(FetchQueueServerTest, FiftyFetchesNeverRunMoreThanSixBesideTheUrgentOnes) {

@@ -339,7 +339,9 @@ TEST_F(SessionTest, PushTokenPosts) {
   ZQSetDebugLog(false);
   log.Clear();
   session->postDeviceToken(token, true);
-  EXPECT_TRUE(log.Records().empty());
+  // Only the post queue's line for the post it gave up on (this host is not reachable).
+  for (const LogRecord& record : log.Records())
+    EXPECT_EQ(record.message.find("[ZQ"), std::string::npos) << record.message;
 }
 
 TEST_F(SessionTest, SigningInToTheGameServiceWhileSupportIsOffAnswersAtOnce) {

@@ -1122,9 +1122,11 @@ bool NetworkManager::MayKeepCall(const std::string& name, const SystemAddress& s
     return false;
   }
   // One host (an address, whatever its connections) holds at most its share of the budget:
-  // the budget divided among the hosts connected now. So a host with many connections cannot
-  // take every other player's kept calls.
+  // the budget divided among the session's hosts now, the server's own among them. So a host
+  // with many connections cannot take every other player's kept calls, nor a lone client the
+  // room of those who join later.
   std::vector<uint32_t> hosts{sender.ip};
+  if (m_Peer->GetOwnAddress().ip != sender.ip) hosts.push_back(m_Peer->GetOwnAddress().ip);
   for (const PlayerEntry& entry : m_Players)
     if (!entry.disconnected &&
         std::find(hosts.begin(), hosts.end(), entry.address.ip) == hosts.end())

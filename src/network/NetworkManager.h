@@ -108,7 +108,8 @@ class NetworkManager : public GlobalGameManager {
   // The same in bytes (names and parameters), per player and for all kept calls together: each
   // is sent to every player who joins later. A player's share counts the calls of players who
   // left from its host, so leaving and joining again does not start a fresh share. One host
-  // (an address) holds at most the total divided by the connected hosts.
+  // (an address) holds at most the total divided by the session's hosts, the server's own
+  // among them.
   static constexpr size_t kDefaultMaximumKeptBytesPerPlayer = size_t(1) << 20;
   static constexpr size_t kDefaultMaximumKeptBytes = size_t(16) << 20;
 

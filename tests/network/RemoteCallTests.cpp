@@ -277,11 +277,11 @@ TEST_F(RemoteCalls, KeptCallsAreCappedInBytesPerPlayerAndInAll) {
   for (int32_t argument : {3, 5}) EXPECT_EQ(InvocationsAt(three, argument), 0) << argument;
 }
 
-// One host with seventeen connections floods kept calls, each of them within its own share:
-// the host holds at most its share of the budget, and a player on another host (127.0.0.2)
-// still has its kept call kept, run and replayed.
+// One host (127.0.0.3) with seventeen connections floods kept calls, each of them within its
+// own share, while the server is on 127.0.0.1: the host holds at most its share of the budget,
+// and a player on another host (127.0.0.2), there already or joining after the flood, still has
+// its kept call kept, run and replayed.
 TEST_F(RemoteCalls, OneHostWithManyConnectionsHoldsOnlyItsShareOfKeptCalls) {
-  StartServer(20);
   const uint8_t kept = NetworkMessage::kAll | NetworkMessage::kBuffered;
   auto callWith = [&](CallSide& from, int32_t argument) {
     NetKit::BitStream parameters;
@@ -294,41 +294,49 @@ TEST_F(RemoteCalls, OneHostWithManyConnectionsHoldsOnlyItsShareOfKeptCalls) {
                                        NetKit::kReliableOrdered, 0,
                                        from.manager->GetServerAddress(), false, &timestamp);
   };
-  auto withView = [](CallSide& side) {
-    side.AddView(side.MakeObject("Target"), NetworkViewID::Scene(2, 0));
+  auto on = [](const char* address) {
+    return [address](CallSide& side) {
+      side.manager->SetBindAddress(address);
+      side.AddView(side.MakeObject("Target"), NetworkViewID::Scene(2, 0));
+    };
   };
   // Scaled down: four calls a player, sixteen players' worth in all.
   constexpr size_t kPerPlayer = 4096, kTotal = 16 * kPerPlayer;
-  server->manager->SetMaximumKeptBytes(kPerPlayer, kTotal);
-  withView(*server);
-  std::vector<CallSide*> flood;
-  for (int i = 0; i < 17; ++i) flood.push_back(&Join(withView));
-  CallSide& other = Join([&](CallSide& side) {
-    side.manager->SetBindAddress("127.0.0.2");
-    withView(side);
-  });
-  ASSERT_EQ(server->manager->GetConnectionCount(), 18);
-  LogCapture log;
-  int32_t argument = 0;
-  for (CallSide* side : flood)
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(callWith(*side, ++argument));
-  ASSERT_TRUE(RunUntil([&] { return log.Contains("share of its host 127.0.0.1 (", true); }));
-  Settle();
-  ASSERT_TRUE(callWith(other, 999));
-  ASSERT_TRUE(RunUntil([&] { return InvocationsAt(*server, 999) == 1; })) << log.Console();
-  size_t floodBytes = 0;
-  bool otherKept = false;
-  for (const BufferedRPC& call : server->manager->GetBufferedRPCs()) {
-    if (call.address.ip == flood[0]->manager->GetPeer().GetOwnAddress().ip)
-      floodBytes += call.Bytes();
-    otherKept = otherKept || call.address.ip == other.manager->GetPeer().GetOwnAddress().ip;
+  for (const bool otherFirst : {true, false}) {
+    SCOPED_TRACE(otherFirst ? "the other player there first" : "the other player joins later");
+    clients.clear();
+    StartServer(20);
+    server->manager->SetMaximumKeptBytes(kPerPlayer, kTotal);
+    server->AddView(server->MakeObject("Target"), NetworkViewID::Scene(2, 0));
+    CallSide* other = otherFirst ? &Join(on("127.0.0.2")) : nullptr;
+    std::vector<CallSide*> flood;
+    for (int i = 0; i < 17; ++i) flood.push_back(&Join(on("127.0.0.3")));
+    LogCapture log;
+    int32_t argument = 0;
+    for (CallSide* side : flood)
+      for (int i = 0; i < 5; ++i) ASSERT_TRUE(callWith(*side, ++argument));
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("share of its host 127.0.0.3 (", true); }));
+    Settle();
+    if (other == nullptr) other = &Join(on("127.0.0.2"));
+    const int32_t mine = otherFirst ? 998 : 999;
+    ASSERT_TRUE(callWith(*other, mine));
+    ASSERT_TRUE(RunUntil([&] { return InvocationsAt(*server, mine) == 1; })) << log.Console();
+    size_t floodBytes = 0;
+    bool otherKept = false;
+    for (const BufferedRPC& call : server->manager->GetBufferedRPCs()) {
+      if (call.address.ip == flood[0]->manager->GetPeer().GetOwnAddress().ip)
+        floodBytes += call.Bytes();
+      otherKept = otherKept || call.address.ip == other->manager->GetPeer().GetOwnAddress().ip;
+    }
+    EXPECT_TRUE(otherKept);
+    // The hosts during the flood: the server's, the flood's and, when there, the other's.
+    const size_t share = kTotal / (otherFirst ? 3 : 2);
+    EXPECT_LE(floodBytes, share);
+    EXPECT_GT(floodBytes, share - 2 * 1100);
+    // A late joiner gets the other host's call.
+    CallSide& late = Join(on("127.0.0.4"));
+    ASSERT_TRUE(RunUntil([&] { return InvocationsAt(late, mine) == 1; }));
   }
-  EXPECT_TRUE(otherKept);
-  EXPECT_LE(floodBytes, kTotal / 2);  // two hosts connected
-  EXPECT_GT(floodBytes, kTotal / 2 - 2 * 1100);
-  // A late joiner gets the other host's call.
-  CallSide& late = Join(withView);
-  ASSERT_TRUE(RunUntil([&] { return InvocationsAt(late, 999) == 1; }));
 }
 
 // A player that leaves and joins again (a new id, the same host) does not get a new share:

@@ -1,6 +1,6 @@
 // The master server interface against a fake master server (a kit peer on 127.0.0.1): host
 // registration and refreshes, host-list queries and their replies, row ids, redirects and
-// texts, on the manual clock.
+// texts, and a third party speaking as the master server, on the manual clock.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -85,7 +85,7 @@ class ZQAbstractServerData : public URLConnectionDelegate,
   void addContentTypeToHeaders(URLRequest& request) const;
   void clearDelegate();
   // The last request for the log: its method and URL without query or fragment (which can
-  // carry signatures and the player's identity), e.g. "POST https://host:443/analytics/x".
+  // carry signatures and the player's identity), e.g. "POST https://host/analytics/x".
   std::string requestDescription() const;
   // Logs, always, that the queue gave up on the last request, and why.
   void logGaveUp() const;

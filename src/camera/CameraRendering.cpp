@@ -10,6 +10,7 @@
 #include "camera/RenderLoop.h"
 #include "camera/RenderManager.h"
 #include "camera/Skybox.h"
+#include "core/FrameProfile.h"
 #include "core/Logging.h"
 #include "gfx/GfxDevice.h"
 #include "gfx/GraphicsCaps.h"
@@ -104,6 +105,8 @@ void Camera::Cull(bool forced) {
     lod.SetLODBias(quality->GetCurrent().lodBias);
     lod.SetMaximumLODLevel(quality->GetCurrent().maximumLODLevel);
   }
+  // The frame profile's culling stage: the terrains' and the renderers' culls.
+  FrameStageScope culling(kFrameStageCulling);
   CullingParameters parameters;
   FillCullingParameters(parameters, m_UseOcclusion);
   if (parameters.cullingMask != 0 && gCullAllTerrains != nullptr)

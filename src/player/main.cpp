@@ -18,6 +18,7 @@
 
 #include "audio/AudioManager.h"
 #include "audiokit/System.h"
+#include "core/FrameProfile.h"
 #include "core/Log.h"
 #include "core/MemoryManager.h"
 #include "core/Ticks.h"
@@ -52,7 +53,7 @@ const char kUsage[] =
     "usage: korva-player [--bundle] DIR [--frames N] [--capture DIR] [--capture-frames LIST]\n"
     "                    [--virtual-time] [--seed N] [--audio-wav FILE] [--profile FILE]\n"
     "                    [--api 1|2] [--emulate-msaa] [--no-display-link] [--touch-script FILE]\n"
-    "                    [--journal FILE] [--log-file FILE] [--window]\n"
+    "                    [--journal FILE] [--log-file FILE] [--window] [--frame-stats]\n"
     "  --window          play in a desktop window: the left mouse button is a finger, the right\n"
     "                    one (or Ctrl with the left) a second finger mirrored about the centre\n"
     "                    for pinching, keys type into an open text field, Escape is back;\n"
@@ -79,7 +80,9 @@ const char kUsage[] =
     "                    FRAME FINGER began|moved|stationary|ended|canceled X Y [TAPS]\n"
     "  --log-file FILE   also write every logged message to FILE as it comes, one a line:\n"
     "                    error|assert|warning|log|exception, a tab, the message (its line\n"
-    "                    breaks written as \\n)\n";
+    "                    breaks written as \\n)\n"
+    "  --frame-stats     also print the frame profile (frame rate, frame-time percentiles, where\n"
+    "                    the frames' time went) once a second, as it is printed at the end\n";
 
 int Usage(int status) {
   std::fputs(kUsage, status == 0 ? stdout : stderr);
@@ -235,13 +238,35 @@ void ConnectDesktopWindow(DesktopWindow& window, DesktopInput& input, AppHost& h
   struct Pump {
     static void Schedule(DesktopWindow& window, DesktopInput& input, RunLoop& loop) {
       loop.PerformAfter(1.0 / 120.0, [&window, &input, &loop] {
-        for (const DesktopEvent& event : window.PollEvents())
-          input.Handle(event, TimeSource::GetTimeSinceStartup());
+        {
+          FrameStageScope stage(kFrameStageInput);
+          for (const DesktopEvent& event : window.PollEvents())
+            input.Handle(event, TimeSource::GetTimeSinceStartup());
+        }
         Schedule(window, input, loop);
       });
     }
   };
   Pump::Schedule(window, input, host.GetRunLoop());
+}
+
+// The frame profile's three lines (core/FrameProfile.h), each after the prefix.
+void PrintFrameProfile(const FrameProfile::Figures& figures, const char* prefix) {
+  char lines[1024];
+  FrameProfile::Format(figures, prefix, lines, sizeof lines);
+  std::fputs(lines, stdout);
+  std::fflush(stdout);
+}
+
+// --frame-stats: the last second's profile, at the first frame start after the second is over.
+void PrintFrameStatsEachSecond() {
+  constexpr uint64_t kSecond = 1000000000;
+  FrameProfile& profile = GetFrameProfile();
+  if (TicksToNanoseconds(profile.GetIntervalAge()) < kSecond) return;
+  const FrameStage stage = profile.Switch(kFrameStageOther);
+  PrintFrameProfile(profile.GetInterval(), "Frame stats: ");
+  profile.StartInterval();
+  profile.Switch(stage);
 }
 
 struct FrameSummary {
@@ -264,7 +289,7 @@ void PrintSummary(const FrameSummary& summary) {
       time->GetCurTime(), wall, GetFrameRateLimit(),
       TicksToNanoseconds(summary.behaviourTicks) * 1e-6,
       TicksToNanoseconds(summary.renderTicks) * 1e-6);
-  std::fflush(stdout);
+  PrintFrameProfile(GetFrameProfile().GetTotal(), "PlayerLoop: ");
 }
 
 }  // namespace
@@ -290,6 +315,7 @@ int main(int argc, char** argv) {
   bool windowed = false;
   bool framesGiven = false;
   bool profileGiven = false;
+  bool frameStats = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -306,6 +332,8 @@ int main(int argc, char** argv) {
       virtualTime = true;
     } else if (arg == "--window") {
       windowed = true;
+    } else if (arg == "--frame-stats") {
+      frameStats = true;
     } else if (arg == "--emulate-msaa") {
       options.emulateMultisample = true;
     } else if (arg == "--no-display-link") {
@@ -473,7 +501,8 @@ int main(int argc, char** argv) {
   };
   uint64_t mixedAudioFrames = 0;
   const bool pumpAudio = !audioWav.empty() || virtualTime;
-  controller.beforePlayerFrame = [&summary, frames, pumpAudio, &mixedAudioFrames](int frame) {
+  controller.beforePlayerFrame = [&summary, frames, pumpAudio, &mixedAudioFrames,
+                                  frameStats](int frame) {
     if (frame == 0) summary.start = GetTicks();
     if (frame > 0) {
       const PlayerFrameTimings& timings = *GetPlayerFrameTimings();
@@ -481,7 +510,11 @@ int main(int argc, char** argv) {
       summary.behaviourTicks += timings.behaviourTime;
       summary.renderTicks += timings.renderTime;
     }
-    if (pumpAudio) PumpAudio(&mixedAudioFrames);
+    if (pumpAudio) {
+      FrameStageScope stage(kFrameStageAudio);
+      PumpAudio(&mixedAudioFrames);
+    }
+    if (frameStats) PrintFrameStatsEachSecond();
     PauseOnLastFrame(frame, frames);
   };
   int touchesBegan = 0, touchesEnded = 0;  // as scripts saw them

@@ -1,5 +1,6 @@
 #include <mono/metadata/loader.h>
 
+#include "core/FrameProfile.h"
 #include "script/InternalCalls.h"
 
 namespace {
@@ -10,6 +11,14 @@ const InternalCallEntry kInternalCalls[] = {
 #include "script/InternalCallTable.h"
 };
 #undef INTERNAL_CALL
+
+// The game's path searcher marks its main-thread slices in the frame profile (PathSearchStage):
+// no class of the managed API, so outside the table.
+int PathSearchStage_Enter() { return GetFrameProfile().Switch(kFrameStagePathSearch); }
+void PathSearchStage_Leave(int stage) {
+  if (stage >= 0 && stage < kFrameStageCount)
+    GetFrameProfile().Switch(static_cast<FrameStage>(stage));
+}
 
 }  // namespace
 
@@ -25,4 +34,8 @@ void RegisterAllInternalCalls() {
   for (const InternalCallEntry& entry : kInternalCalls) {
     mono_dangerous_add_raw_internal_call(entry.name, entry.callback);
   }
+  mono_dangerous_add_raw_internal_call("PathSearchStage::Enter",
+                                       reinterpret_cast<const void*>(&PathSearchStage_Enter));
+  mono_dangerous_add_raw_internal_call("PathSearchStage::Leave",
+                                       reinterpret_cast<const void*>(&PathSearchStage_Leave));
 }

@@ -806,6 +806,9 @@ public partial class PathFinder : MonoBehaviour
                 if (SearchHook != null)
                     SearchHook(p);
                 RunIdleWork();
+                // The search's work counts to the frame profile's path search, not to the
+                // scripts; the stage is left before each yield.
+                int stage = PathSearchStage.Enter();
                 p.PrepareSearch();
                 if (!p.failed)
                 {
@@ -818,7 +821,9 @@ public partial class PathFinder : MonoBehaviour
                         p.stepCount++;
                         while (!p.reachedEnd && !p.failed)
                         {
+                            PathSearchStage.Leave(stage);
                             yield return null;
+                            stage = PathSearchStage.Enter();
                             t = p.SearchStep(frameBudgetMs);
                             p.stepCount++;
                         }
@@ -828,6 +833,7 @@ public partial class PathFinder : MonoBehaviour
                 {
                     t += p.searchMilliseconds + 0.05f;
                 }
+                PathSearchStage.Leave(stage);
                 if (SearchFinished != null)
                     SearchFinished(p);
                 p.delivered = true;

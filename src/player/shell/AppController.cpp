@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "camera/RenderManager.h"
+#include "core/FrameProfile.h"
 #include "core/Log.h"
 #include "core/Logging.h"
 #include "gfx/GLFunctions.h"
@@ -540,7 +541,10 @@ void AppController::Repaint() {
     m_SurfaceRebuilding = false;
     if (m_Exiting) return;
   }
-  if (GetPlayerPause() == kPlayerRunning && advanceTouches && !m_QuitRequested) advanceTouches();
+  if (GetPlayerPause() == kPlayerRunning && advanceTouches && !m_QuitRequested) {
+    FrameStageScope stage(kFrameStageInput);
+    advanceTouches();
+  }
   RunPlayerFrame();
   if (m_Exiting || m_QuitRequested) return;
   ApplyRequestedOrientation();

@@ -27,8 +27,10 @@
 #include "audio/AudioSource.h"
 #include "audiokit/System.h"
 #include "camera/Camera.h"
+#include "core/FrameProfile.h"
 #include "core/Log.h"
 #include "core/MemoryManager.h"
+#include "core/Ticks.h"
 #include "dynamics/Collider.h"
 #include "dynamics/Rigidbody.h"
 #include "gfx/GraphicsCaps.h"
@@ -49,6 +51,7 @@
 #include "platform/LinuxPlatform.h"
 #include "platform/UrlOpening.h"
 #include "platform/linux/AppHost.h"
+#include "platform/linux/DesktopWindow.h"
 #include "platform/linux/DeviceModel.h"
 #include "platform/linux/TimeSource.h"
 #include "player/AudioPump.h"
@@ -162,6 +165,11 @@ struct HostState {
   std::string log;
   // Output frames the pumped audio kit has mixed, following the virtual clock.
   uint64_t mixedAudioFrames = 0;
+  // KORVA_TESTHOST_WINDOW=1: the frames are shown in a desktop window and paced to its display's
+  // 60 a second on the real clock (the game's clock still moves by the virtual frame), and the
+  // frame profile is printed at the end. The next frame's slot, in ticks of the real clock.
+  DesktopWindow* window = nullptr;
+  uint64_t nextSlot = 0;
   // The gizmo lines scripts drew since the start or the last ClearGizmoLines.
   struct GizmoLine {
     Vector3f from, to;
@@ -241,6 +249,8 @@ uint64_t FrameTicks() {
 
 bool WaitForLevel(PreloadLevelOperation* operation) {
   if (operation == nullptr) return false;
+  // A load the test waits for between two frames is the frame profile's other work (loading).
+  FrameStageScope loading(kFrameStageOther);
   while (!operation->IsDone()) GetPreloadManager().Update();
   operation->Release();
   return true;
@@ -263,12 +273,39 @@ bool Host_GetHasBundle() { return g_Host.hasBundle; }
 
 int Host_GetFrameCount() { return g_Host.controller->GetRepaintCount(); }
 
+// In a window a frame starts at its display slot: the frame before, and the test's own code
+// between the two, had until then. A frame that ran past its slot starts at once, and the slots
+// go on from it, as a display link skips the ticks a late frame missed.
+void WaitForDisplaySlot() {
+  constexpr uint64_t kSlotTicks = 1000000000ull / 60;
+  FrameProfile& profile = GetFrameProfile();
+  profile.Switch(kFrameStageInput);
+  for (const DesktopEvent& event : g_Host.window->PollEvents()) (void)event;
+  profile.Switch(kFrameStageIdle);
+  uint64_t now = GetTicks();
+  // The profile covers the frames the test steps, not the host's start-up before them.
+  if (g_Host.nextSlot == 0) profile.Reset();
+  if (g_Host.nextSlot == 0 || now >= g_Host.nextSlot + kSlotTicks) g_Host.nextSlot = now;
+  while (now < g_Host.nextSlot) {
+    const uint64_t left = g_Host.nextSlot - now;
+    if (left > 200000) usleep(static_cast<useconds_t>((left - 100000) / 1000));
+    now = GetTicks();
+  }
+  g_Host.nextSlot += kSlotTicks;
+}
+
 void Host_StepFrames(int count) {
   for (int i = 0; i < count; ++i) {
+    if (g_Host.window != nullptr) WaitForDisplaySlot();
     TimeSource::Advance(FrameTicks());
-    PumpAudio(&g_Host.mixedAudioFrames);
+    {
+      FrameStageScope audio(kFrameStageAudio);
+      PumpAudio(&g_Host.mixedAudioFrames);
+    }
     g_Host.controller->Repaint();
   }
+  // What runs until the next step is the test's script.
+  GetFrameProfile().Switch(kFrameStageScripts);
 }
 
 bool Host_LoadLevel(MonoString* name) {
@@ -1217,6 +1254,12 @@ int RunEngineTestHost(int argc, char** argv) {
   }
   ShellOptions shell;
   shell.bundlePath = bundle;
+  DesktopWindow window;
+  const char* windowed = std::getenv("KORVA_TESTHOST_WINDOW");
+  if (windowed != nullptr && std::strcmp(windowed, "1") == 0) {
+    shell.window = &window;
+    g_Host.window = &window;
+  }
   shell.displayLinkAvailable = false;  // the tests step the frames
   // KORVA_FORCE_API=1 (or 2) runs the tests on that OpenGL ES device only, as korva-player --api.
   if (const char* api = std::getenv("KORVA_FORCE_API")) {
@@ -1249,16 +1292,25 @@ int RunEngineTestHost(int argc, char** argv) {
       LoadEmptyBundleAssemblies(testAssembly);
       AddGeneratedResources();
     }
-    controller.GetContext()->SetFrameSink([](int width, int height, const uint8_t* rgba, uint64_t) {
-      g_Host.frame.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
-      g_Host.frameWidth = width;
-      g_Host.frameHeight = height;
-    });
+    // A window shows its frames as the player's does: no copy of each read back.
+    if (g_Host.window == nullptr)
+      controller.GetContext()->SetFrameSink(
+          [](int width, int height, const uint8_t* rgba, uint64_t) {
+            g_Host.frame.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
+            g_Host.frameWidth = width;
+            g_Host.frameHeight = height;
+          });
     controller.PrepareRunLoop();  // the first level and the player's first two frames
     if (bake) {
       status = RunBake(bakeTarget, bakeOutput);
     } else {
       const int failures = RunNUnitConsole(testAssembly, options);
+      if (g_Host.window != nullptr) {
+        char lines[1024];
+        FrameProfile::Format(GetFrameProfile().GetTotal(), "korva-testhost: ", lines, sizeof lines);
+        std::fputs(lines, stdout);
+        std::fflush(stdout);
+      }
       if (failures != 0) std::fprintf(stderr, "korva-testhost: NUnit reported %d\n", failures);
       status = failures == 0 ? 0 : 1;
     }

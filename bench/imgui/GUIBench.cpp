@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <tuple>
+
 #include "ManagedBenchHost.h"
 #include "gfx/BuiltinShaderParams.h"
 #include "gfx/GfxDevice.h"
@@ -130,7 +132,24 @@ void BM_ScrollViewsLayout(benchmark::State& s) { RunNested(s, "ScrollViewsLayout
 void BM_ScrollViewsRepaint(benchmark::State& s) { RunNested(s, "ScrollViewsRepaint"); }
 void BM_GroupsLayout(benchmark::State& s) { RunNested(s, "GroupsLayout"); }
 void BM_GroupsRepaint(benchmark::State& s) { RunNested(s, "GroupsRepaint"); }
-void BM_GroupsAndBarDraws(benchmark::State& s) { RunNested(s, "GroupsAndBarDraws"); }
+// The groups with the bars' draws do the scroll views' drawing and no more: one pass of each
+// must issue the same draws (their count, vertices and triangles) before anything is timed.
+void BM_GroupsAndBarDraws(benchmark::State& s) {
+  const int depth = static_cast<int>(s.range(0));
+  DeviceFrameStats& stats = GetGfxDevice().GetFrameStats();
+  const auto draws = [&](const char* loop) {
+    MonoException* exception = nullptr;
+    stats.ClearPerFrame();
+    Entry(loop, g_EditLoops)(depth, &exception);
+    return std::tuple(exception == nullptr, stats.drawCalls, stats.vertices, stats.triangles);
+  };
+  const auto ours = draws("ScrollViewsRepaint"), fair = draws("GroupsAndBarDraws");
+  if (ours != fair || std::get<1>(ours) == 0) {
+    s.SkipWithError("the groups and bar draws issue other draws than the scroll views");
+    return;
+  }
+  RunNested(s, "GroupsAndBarDraws");
+}
 
 void RegisterEditBenchmarks() {
   // Editing a 10,000-character text against the string operations alone.

@@ -392,6 +392,18 @@ void RunGridCacheLoop(benchmark::State& state, const char* name) {
 
 void BM_GridCacheLoadOurs(benchmark::State& state) { RunGridCacheLoop(state, "LoadGridCache"); }
 void BM_GridCacheLoadRaw(benchmark::State& state) { RunGridCacheLoop(state, "RawReadGridCache"); }
+// The plainest C# of the same load on the same runtime (GridCacheFloor.cs says what it does),
+// checked node by node against the graph's own load before it is timed.
+void BM_GridCacheLoadFloor(benchmark::State& state) {
+  Call("SetupGridCache", kUpdateSide);
+  if (const int64_t differs = Call("CheckGridCacheFloor", 0); differs != 0) {
+    state.SkipWithError(
+        ("the plain C# load differs from the graph's at node " + std::to_string(differs - 1))
+            .c_str());
+    return;
+  }
+  RunGridCacheLoop(state, "FloorLoadGridCache");
+}
 
 // The same load in C++: the anchor table read into a map of names, the graph's node section
 // found by its anchors, the nodes made (one array for all, the fields a grid node has) and filled
@@ -1438,6 +1450,8 @@ void RegisterBenchmarks() {
   benchmark::RegisterBenchmark("BM_GridCacheLoad1024/ours", &BM_GridCacheLoadOurs)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_GridCacheLoad1024/raw_reader", &BM_GridCacheLoadRaw)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_GridCacheLoad1024/csharp_floor", &BM_GridCacheLoadFloor)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_GridCacheLoad1024/cpp_read_and_nodes", &BM_GridCacheLoadCpp)
       ->Unit(benchmark::kMillisecond);

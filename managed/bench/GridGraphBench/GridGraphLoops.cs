@@ -364,6 +364,47 @@ namespace KorvaGridGraphBench
             return check;
         }
 
+        static GridCacheFloor s_Floor;
+
+        // The plain C# load of the same cache (GridCacheFloor), given the grid's shape, checked
+        // against the graph's own load node by node: 0 when every node's fields are the same,
+        // else 1 + the first node that differs (-1 when the floor could not read the cache).
+        public static long CheckGridCacheFloor(int unused)
+        {
+            GridGraphType grid = (GridGraphType)s_Finder.graphStore.graphs[0];
+            s_Floor = new GridCacheFloor();
+            Matrix4x4 m = grid.placementMatrix;
+            float[] row = { m.m00, m.m01, m.m02, m.m03, m.m10, m.m11, m.m12, m.m13,
+                            m.m20, m.m21, m.m22, m.m23, m.m30, m.m31, m.m32, m.m33 };
+            Array.Copy(row, s_Floor.matrix, 16);
+            s_Floor.cellsX = grid.cellsX;
+            s_Floor.cellsZ = grid.cellsZ;
+            s_Floor.registry = GridGraphNode.RegisterGraph(grid);
+            LoadGridCache(0);
+            if (!s_Floor.Load(s_Cache))
+                return -1;
+            PathNode[] loaded = s_Finder.graphStore.graphs[0].nodeArray;
+            if (loaded.Length != s_Floor.nodes.Length)
+                return -1;
+            for (int i = 0; i < loaded.Length; i++)
+            {
+                GridGraphNode node = (GridGraphNode)loaded[i];
+                FloorGridNode f = s_Floor.nodes[i];
+                if (node.position.x != f.x || node.position.y != f.y || node.position.z != f.z ||
+                    node.penalty != f.penalty || node.flags != f.flags || node.indexAndGraph != f.indexAndGraph ||
+                    (node.links == null ? 0 : node.links.Length) != f.linkCount ||
+                    node.graphIndex != (f.flags >> 18 & 0x1F))
+                    return 1 + i;
+            }
+            return 0;
+        }
+
+        public static long FloorLoadGridCache(int unused)
+        {
+            s_Floor.Load(s_Cache);
+            return s_Floor.nodes.Length;
+        }
+
         // The start-up cache's bytes four at a time (little-endian, zeros past the end), for the
         // native reference.
         public static long GridCacheWord(int i)

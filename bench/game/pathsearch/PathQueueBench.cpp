@@ -159,6 +159,31 @@ void BM_QueuedCpp(benchmark::State& state) {
       static_cast<double>(expanded) / static_cast<double>(state.iterations() * paths);
 }
 
+// The plainest C# of the same search on the same runtime (QueuedPathsFloor.cs says what it
+// does), checked against the path finder's paths of the same pairs before it is timed.
+void BM_QueuedFloor(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0)), blocked = static_cast<int>(state.range(1));
+  Call("SetupGrid", side * 100 + blocked);
+  Call("StartFinder", 0);
+  Call("SetBudget", 1000000);
+  const int paths = PathsPerRound(side);
+  if (const int64_t differs = Call("CheckQueuedFloor", paths); differs != 0) {
+    Call("StopFinder", 0);
+    state.SkipWithError(("the plain C# search's path " + std::to_string(differs - 1) +
+                         " differs from the path finder's")
+                            .c_str());
+    return;
+  }
+  int64_t expanded = 0;
+  for (auto _ : state) expanded += Call("FloorPaths", paths);
+  Call("StopFinder", 0);
+  state.SetItemsProcessed(state.iterations() * paths);
+  state.counters["expansions_per_second"] =
+      benchmark::Counter(static_cast<double>(expanded), benchmark::Counter::kIsRate);
+  state.counters["expanded_per_path"] =
+      static_cast<double>(expanded) / static_cast<double>(state.iterations() * paths);
+}
+
 // Boost Graph's A* on the same graph: links into walkable cells with their costs, the same
 // estimate, ended when the target is examined.
 void BM_QueuedBoost(benchmark::State& state) {
@@ -254,6 +279,7 @@ void RegisterBenchmarks() {
   const std::pair<const char*, void (*)(benchmark::State&)> searches[] = {
       {"BM_QueuedPaths/ours", &BM_QueuedOurs},
       {"BM_QueuedPaths/cpp_astar", &BM_QueuedCpp},
+      {"BM_QueuedPaths/csharp_floor", &BM_QueuedFloor},
       {"BM_QueuedPaths/boost_astar", &BM_QueuedBoost},
   };
   for (const auto& search : searches)

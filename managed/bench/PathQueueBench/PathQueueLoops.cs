@@ -173,6 +173,64 @@ namespace KorvaPathQueueBench
             return s_Expanded;
         }
 
+        static QueuedPathsFloor s_Floor;
+
+        // The plain C# search of the same pairs (QueuedPathsFloor) checked against the path
+        // finder's: count pairs queued through the finder and searched by the floor must find a
+        // path each, of the same cost as its links sum it. 0 when they agree, else 1 + the first
+        // pair that differs.
+        public static long CheckQueuedFloor(int count)
+        {
+            bool[] walkable = new bool[s_Graph.nodeArray.Length];
+            for (int i = 0; i < walkable.Length; i++)
+                walkable[i] = s_Graph.nodeArray[i].walkable;
+            s_Floor = new QueuedPathsFloor(s_Graph.side, walkable);
+            int[] costs = new int[count];
+            int answered = 0;
+            PathFinder.current = s_Finder;
+            for (int i = 0; i < count; i++)
+            {
+                int k = i % kPairs, slot = i;
+                Path path = PathFinder.TakeRecycledPath();
+                path.Setup(PointOf(s_Starts[k]), PointOf(s_Ends[k]), p => {
+                    answered++;
+                    int cost = -1;
+                    if (!p.failed && p.nodes != null)
+                    {
+                        cost = 0;
+                        for (int n = 1; n < p.nodes.Length; n++)
+                        {
+                            Int3 a = p.nodes[n - 1].position, b = p.nodes[n].position;
+                            cost += a.x != b.x && a.z != b.z ? 141 : 100;
+                        }
+                    }
+                    costs[slot] = cost;
+                }, true);
+                PathFinder.QueuePath(path);
+            }
+            for (int frame = 0; answered < count && frame < 1000000; frame++)
+                EngineHost.StepFrames(1);
+            for (int i = 0; i < count; i++)
+            {
+                int k = i % kPairs;
+                if (s_Floor.Search(s_Starts[k], s_Ends[k]) < 0 || s_Floor.ResultCost() != costs[i])
+                    return 1 + i;
+            }
+            return 0;
+        }
+
+        // count paths (the pairs in turn) searched by the floor; the nodes it expanded.
+        public static long FloorPaths(int count)
+        {
+            long expanded = 0;
+            for (int i = 0; i < count; i++)
+            {
+                int k = i % kPairs;
+                expanded += s_Floor.Search(s_Starts[k], s_Ends[k]);
+            }
+            return expanded;
+        }
+
         public static long SetLogDetail(int detail)
         {
             s_Finder.logDetail = (PathLogDetail)detail;

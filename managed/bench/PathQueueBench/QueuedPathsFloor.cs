@@ -71,9 +71,10 @@ namespace KorvaPathQueueBench
                 int child = 2 * i + 1;
                 if (child >= heapCount)
                     break;
-                if (child + 1 < heapCount &&
-                    (heapF[child + 1] < heapF[child] || (heapF[child + 1] == heapF[child] && heapCell[child + 1] < heapCell[child])))
-                    child++;
+                int right = child + 1;
+                if (right < heapCount &&
+                    (heapF[right] < heapF[child] || heapF[right] == heapF[child] && heapCell[right] < heapCell[child]))
+                    child = right;
                 if (f < heapF[child] || (f == heapF[child] && cell <= heapCell[child]))
                     break;
                 heapF[i] = heapF[child];

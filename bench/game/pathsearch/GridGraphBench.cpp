@@ -892,6 +892,19 @@ void BM_MeshNodeBlockPlainRead(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * bytes);
 }
 
+// The plainest C# of the same load on the same runtime (MeshNodeBlockFloor.cs says what it does),
+// its box tree checked against the graph's before it is timed.
+void BM_MeshNodeBlockFloor(benchmark::State& state) {
+  Call("SetupMeshFloor", static_cast<int>(state.range(0)));
+  const int64_t bytes = Call("SetupMeshNodeBlock", 0);
+  if (Call("CheckMeshNodeBlockFloor", 0) != 0) {
+    state.SkipWithError("the plain C# load's box tree differs from the graph's");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(Call("MeshNodeBlockFloorLoad", 0));
+  state.SetBytesProcessed(state.iterations() * bytes);
+}
+
 // The same block read and the same box tree built in C++: the corner indices and the integer
 // vertices parsed and checked as the graph checks them, each triangle's ground rectangle in
 // world units, the root's rectangle merged in node order, and the median splits along the
@@ -1486,6 +1499,7 @@ void RegisterBenchmarks() {
   for (const auto& load :
        {std::make_pair("BM_MeshNodeBlockLoad/ours", &BM_MeshNodeBlockLoadOurs),
         std::make_pair("BM_MeshNodeBlockLoad/plain_read", &BM_MeshNodeBlockPlainRead),
+        std::make_pair("BM_MeshNodeBlockLoad/csharp_floor", &BM_MeshNodeBlockFloor),
         std::make_pair("BM_MeshNodeBlockLoad/cpp_read_and_box_tree", &BM_MeshNodeBlockCpp),
         std::make_pair("BM_MeshNodeBlockLoad/box_tree_only", &BM_MeshBoxTreeOurs)})
     benchmark::RegisterBenchmark(load.first, load.second)

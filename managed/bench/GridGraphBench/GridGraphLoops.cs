@@ -730,6 +730,27 @@ namespace KorvaGridGraphBench
             return s_PlainInts.Length;
         }
 
+        static MeshNodeBlockFloor s_BlockFloor;
+
+        // The plain C# load of the same block (MeshNodeBlockFloor) checked against the graph's own:
+        // 0 when its box tree is the graph's entry by entry, 1 when it differs, -1 when the floor
+        // could not read the block.
+        public static long CheckMeshNodeBlockFloor(int unused)
+        {
+            s_BlockFloor = new MeshNodeBlockFloor();
+            MeshNodeBlockLoad(0);
+            SetupMeshTreeDump(0);
+            if (!s_BlockFloor.Load(s_NodeBlock, s_Mesh.nodeArray.Length))
+                return -1;
+            return s_BlockFloor.SameAs(s_TreeDump) ? 0 : 1;
+        }
+
+        public static long MeshNodeBlockFloorLoad(int unused)
+        {
+            s_BlockFloor.Load(s_NodeBlock, s_Mesh.nodeArray.Length);
+            return s_BlockFloor.entryCount;
+        }
+
         // The block's bytes, for the native reference to read as the graph does.
         public static long MeshNodeBlockByte(int i) { return s_NodeBlock[i]; }
 

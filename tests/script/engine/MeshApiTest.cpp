@@ -1,4 +1,5 @@
 // KorvaEngine.Mesh as scripts reach it: channels, submeshes, skin and combining.
+#include "LogCapture.h"
 #include "ScriptEngineTestRuntime.h"
 #include "mesh/Mesh.h"
 #include "script/ScriptingUtilities.h"
@@ -14,6 +15,12 @@ class MeshApiTest : public ScriptEngineTest {
 
 TEST_F(MeshApiTest, ChannelsRoundTripAndRefuseWrongLengths) {
   EXPECT_EQ(Call("Channels"), "4|1|6|1|0.5|1|0|4|1|0");
+}
+
+TEST_F(MeshApiTest, VerticesBeyond16BitIndicesAreRefusedAndTheOldOnesKept) {
+  LogCapture log;
+  EXPECT_EQ(Call("VertexLimit"), "4|1|6|65535");
+  EXPECT_EQ(log.Count("Mesh.vertices is too large. A mesh may not have more than 65000 vertices."), 1);
 }
 
 TEST_F(MeshApiTest, SubmeshesAndRefusedTrianglesKeepWhatWasThere) {

@@ -688,6 +688,16 @@ namespace KorvaBehaviourFixtures
             return result;
         }
 
+        // The vertex counts after 65536 positions (refused: the quad stays) and after 65535.
+        public static string VertexLimit()
+        {
+            Mesh mesh = Quad();
+            mesh.vertices = new Vector3[65536];
+            string result = mesh.vertexCount + "|" + mesh.vertices[2].x + "|" + mesh.triangles.Length;
+            mesh.vertices = new Vector3[65535];
+            return result + "|" + mesh.vertexCount;
+        }
+
         public static string Submeshes()
         {
             Mesh mesh = Quad();

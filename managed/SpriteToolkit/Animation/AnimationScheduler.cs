@@ -73,10 +73,26 @@ public class AnimationScheduler : MonoBehaviour
             lastTime += Time.realtimeSinceStartup - pauseStart;
     }
 
+    // The twenty kinds a caller may ask for by number; the value-step kind the item lists use
+    // is theirs alone (ValueStepAnimation.Do) and not handed out here.
+    const int kNamedKindCount = 20;
+
     public EZAnimation GetAnimation(EZAnimation.ANIM_TYPE kind)
     {
         int index = (int)kind;
-        if (index < 0 || index >= kKindCount) return null;
+        if (index < 0 || index >= kNamedKindCount) return null;
+        return TakeIdle(kind);
+    }
+
+    internal ValueStepAnimation GetValueStepAnimation()
+    {
+        return (ValueStepAnimation)TakeIdle(EZAnimation.ANIM_TYPE.ValueStep);
+    }
+
+    // An idle object of the kind, from its pool or new.
+    static EZAnimation TakeIdle(EZAnimation.ANIM_TYPE kind)
+    {
+        int index = (int)kind;
         EZLinkedList<EZAnimation> pool = freePools[index];
         if (pool != null && pool.First != null)
         {

@@ -15,7 +15,7 @@ public class ValueStepAnimation : EZAnimation
                                         float duration, float delay, AnimationCallback startDelegate,
                                         AnimationCallback completionDelegate)
     {
-        ValueStepAnimation a = (ValueStepAnimation)AnimationScheduler.Instance.GetAnimation(ANIM_TYPE.ValueStep);
+        ValueStepAnimation a = AnimationScheduler.Instance.GetValueStepAnimation();
         a.Start(target, mode, value, step, duration, delay, startDelegate, completionDelegate);
         return a;
     }

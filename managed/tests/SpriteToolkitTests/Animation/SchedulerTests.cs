@@ -28,13 +28,14 @@ namespace SpriteAnimationTests
         public void PoolsHandOutEachKindAndTakeObjectsBackWithTheKindsDefaults()
         {
             Assert.IsNull(scheduler.GetAnimation((ANIM)(-1)));
+            Assert.IsNull(scheduler.GetAnimation((ANIM)20), "the item lists' value-step kind is not handed out");
             Assert.IsNull(scheduler.GetAnimation((ANIM)21));
-            for (int kind = 0; kind <= 20; ++kind)
+            for (int kind = 0; kind < 20; ++kind)
             {
                 EZAnimation a = scheduler.GetAnimation((ANIM)kind);
                 Assert.AreEqual((ANIM)kind, a.Type);
                 Assert.AreEqual(kind != 0 && kind != 6 && kind != 7 && kind != 8 && kind != 13 && kind != 14 &&
-                                    kind != 15 && kind != 16 && kind != 20,
+                                    kind != 15 && kind != 16,
                                 a.pingPong, "the default ping-pong of " + a.Type);
                 scheduler.ReturnToPool(a);
             }

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #include "platform/linux/AtomicFile.h"
 
@@ -83,9 +82,14 @@ void PreferenceStore::SetBool(const std::string& key, bool value) {
 
 void PreferenceStore::Load(const std::string& path) {
   m_Values.clear();
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) {
+  std::string bytes;
+  if (!ReadStoreFile(path, &bytes, kMaxFileBytes)) return;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    const std::string line = bytes.substr(start, end - start);
+    start = end + 1;
     const size_t a = line.find('\t');
     const size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
     if (b == std::string::npos || a != 1) continue;
@@ -104,6 +108,13 @@ bool PreferenceStore::Save(const std::string& path, std::string* errorText) cons
     bytes += '\t';
     bytes += Escape(value.text);
     bytes += '\n';
+  }
+  // What would not be read back is not written: the old file stays.
+  if (bytes.size() > kMaxFileBytes) {
+    if (errorText != nullptr)
+      *errorText = "the preferences take " + std::to_string(bytes.size()) + " bytes, more than the " +
+                   std::to_string(kMaxFileBytes) + " a preference file may hold";
+    return false;
   }
   return WriteFileAtomically(path, bytes, errorText);
 }

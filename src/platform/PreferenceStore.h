@@ -4,6 +4,7 @@
 // 'c' a boolean that platform code stored, read as the integer 0 or 1.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -22,11 +23,17 @@ class PreferenceStore {
   void Clear() { m_Values.clear(); }
   size_t GetCount() const { return m_Values.size(); }
 
+  // The largest preference file read or written: a game keeps a few kilobytes of settings, and
+  // a reader at start must end promptly whatever lies at the path.
+  static constexpr size_t kMaxFileBytes = size_t{4} << 20;
+
   // Replaces the values by the file's; a missing file gives none. Lines that do not parse are
-  // skipped.
+  // skipped. Anything but a regular file of at most kMaxFileBytes is set aside (one warning)
+  // and gives none.
   void Load(const std::string& path);
   // Writes every value to path, readable by the owner only: the old file stays whole until the
-  // new one is on disk. False, with errorText set, when any step fails.
+  // new one is on disk. False, with errorText set, when any step fails or the file would be
+  // larger than kMaxFileBytes.
   bool Save(const std::string& path, std::string* errorText) const;
 
  private:

@@ -47,7 +47,7 @@ std::string RemoteFolder() { return Home() + "/iCloud/Remote"; }
 json& Values(CloudState& state) {
   if (!state.loaded) {
     std::string bytes;
-    if (ReadWholeFile(ValuesPath(), &bytes)) {
+    if (ReadStoreFile(ValuesPath(), &bytes)) {
       json stored = json::parse(bytes, nullptr, false);
       if (stored.is_object()) state.values = stored;
     }

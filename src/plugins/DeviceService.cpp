@@ -71,7 +71,7 @@ std::string StatePath() { return GetUserLibraryFolder() + "/DeviceServiceState.j
 json& Kept(DeviceState& state) {
   if (!state.loaded) {
     std::string bytes;
-    state.kept = ReadWholeFile(StatePath(), &bytes) ? json::parse(bytes, nullptr, false) : json();
+    state.kept = ReadStoreFile(StatePath(), &bytes) ? json::parse(bytes, nullptr, false) : json();
     if (!state.kept.is_object()) state.kept = json::object();
     state.kept["launches"] = state.kept.value("launches", 0) + 1;
     state.loaded = true;

@@ -355,7 +355,7 @@ std::string PendingScoresPath() { return GetUserLibraryFolder() + kPendingScores
 std::vector<PendingScore> ReadPendingScores() {
   std::vector<PendingScore> scores;
   std::string bytes;
-  if (!ReadWholeFile(PendingScoresPath(), &bytes)) return scores;
+  if (!ReadStoreFile(PendingScoresPath(), &bytes)) return scores;
   json list = json::parse(bytes, nullptr, false);
   if (!list.is_array()) {
     LogError("The stored Game Center scores in " + PendingScoresPath() + " cannot be read");

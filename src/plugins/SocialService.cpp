@@ -141,7 +141,7 @@ std::string Withheld(const char* text) {
 
 json ReadJsonFile(const std::string& path) {
   std::string bytes;
-  if (!ReadWholeFile(path, &bytes)) return nullptr;
+  if (!ReadStoreFile(path, &bytes)) return nullptr;
   json value = json::parse(bytes, nullptr, false);
   return value.is_object() ? value : json(nullptr);
 }

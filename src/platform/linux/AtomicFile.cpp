@@ -6,8 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+
+#include "core/Logging.h"
 
 namespace {
 
@@ -76,21 +80,114 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
   return failure.empty();
 }
 
-bool ReadWholeFile(const std::string& path, std::string* bytes) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+namespace {
+
+// What is at the path in a few words, for the line that says why it is not read.
+std::string KindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// Renames from to to unless something exists at to; false with errno EEXIST when it does.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the no-replace rename: the name is checked first.
+  struct stat existing;
+  if (lstat(to.c_str(), &existing) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return rename(from.c_str(), to.c_str()) == 0;
+}
+
+void SetAsideAndSay(const std::string& path, const std::string& why) {
+  const std::string kept = SetAsideFile(path);
+  if (kept.empty())
+    LogWarning(path + " is " + why + ": not read, and left in place (" + std::strerror(errno) +
+               ")");
+  else
+    LogWarning(path + " is " + why + ": not read, and set aside as " + kept);
+}
+
+enum class FileRead { Read, Unreadable, NotAFile, TooLarge };
+
+FileRead ReadRegularFile(const std::string& path, std::string* bytes, size_t maxBytes,
+                         mode_t* mode) {
   bytes->clear();
+  // Not blocking: a named pipe would otherwise hold the open until a writer comes.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return FileRead::Unreadable;
+  struct stat status;
+  if (fstat(fd, &status) != 0) {
+    close(fd);
+    return FileRead::Unreadable;
+  }
+  *mode = status.st_mode;
+  if (!S_ISREG(status.st_mode)) {
+    close(fd);
+    return FileRead::NotAFile;
+  }
+  if (static_cast<uint64_t>(status.st_size) > maxBytes) {
+    close(fd);
+    return FileRead::TooLarge;
+  }
+  // The size said is only a hint (a file may grow, and some report none): at most one byte more
+  // than the bound is read, which tells a file that is too large.
   char buffer[65536];
   for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
+    const size_t room = maxBytes - bytes->size() + 1;
+    const ssize_t n = read(fd, buffer, room < sizeof buffer ? room : sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       close(fd);
-      return false;
+      bytes->clear();
+      return FileRead::Unreadable;
     }
     if (n == 0) break;
     bytes->append(buffer, static_cast<size_t>(n));
+    if (bytes->size() > maxBytes) {
+      close(fd);
+      bytes->clear();
+      return FileRead::TooLarge;
+    }
   }
   close(fd);
-  return true;
+  return FileRead::Read;
+}
+
+}  // namespace
+
+std::string SetAsideFile(const std::string& path) {
+  const std::string base = path + ".unreadable";
+  // Bounded, so that a folder filled with the names cannot hold the caller for ever.
+  for (int n = 1; n <= 1000; ++n) {
+    const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+    if (RenameWithoutReplacing(path, name)) return name;
+    if (errno != EEXIST && errno != ENOTEMPTY) return "";
+  }
+  errno = EEXIST;
+  return "";
+}
+
+bool ReadWholeFile(const std::string& path, std::string* bytes) {
+  mode_t mode = 0;
+  return ReadRegularFile(path, bytes, std::string().max_size() - 1, &mode) == FileRead::Read;
+}
+
+bool ReadStoreFile(const std::string& path, std::string* bytes, size_t maxBytes) {
+  mode_t mode = 0;
+  switch (ReadRegularFile(path, bytes, maxBytes, &mode)) {
+    case FileRead::Read: return true;
+    case FileRead::Unreadable: return false;
+    case FileRead::NotAFile: SetAsideAndSay(path, KindOf(mode)); return false;
+    case FileRead::TooLarge:
+      SetAsideAndSay(path, "larger than " + std::to_string(maxBytes) + " bytes");
+      return false;
+  }
+  return false;
 }

@@ -295,6 +295,6 @@ bool WriteKeyedArchiveFile(const std::string& path, const PlatformValue& root, s
 
 std::optional<PlatformValue> ReadKeyedArchiveFile(const std::string& path) {
   std::string text;
-  if (!ReadWholeFile(path, &text)) return std::nullopt;
+  if (!ReadStoreFile(path, &text)) return std::nullopt;
   return DecodeKeyedArchive(text);
 }

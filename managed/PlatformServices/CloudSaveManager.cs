@@ -41,6 +41,10 @@ public static class CloudSaveManager
     // Counts beyond these are corrupt, whatever bytes follow.
     const int MaxListLength = 1 << 20;
 
+    // The largest save file read or written: a progress file holds a few kilobytes and a roster
+    // tens of them, so 8 MiB is a wide margin that a read at start still gets through at once.
+    public const int MaxSaveFileBytes = 8 << 20;
+
     // The documents folder beside the application: on the device the data path is
     // <home>/<name>.app/Data, so two steps up is the home, whose documents folder is the one the
     // engine's persistent data path names (the test host lays its bundles out the same way).
@@ -129,6 +133,14 @@ public static class CloudSaveManager
 
     static bool WriteLocal(string path, byte[] bytes)
     {
+        // What would not be read back is not written: the last save stays.
+        if (bytes.Length > MaxSaveFileBytes)
+        {
+            Debug.LogError(string.Format(GameLiterals.SaveWriteFailed, path,
+                                         bytes.Length + " bytes, more than the " + MaxSaveFileBytes +
+                                             " a save file may hold"));
+            return false;
+        }
         try
         {
             CloudFileStore.WriteReplacing(path, bytes);
@@ -277,7 +289,9 @@ public static class CloudSaveManager
     {
         bytes = null;
         unreadablePath = path;
-        bool local = File.Exists(path);
+        // Anything at the path counts (a folder or a pipe too): what is not a file is set aside
+        // below, so that the next save can be written.
+        bool local = OwnFile.AnythingAt(path);
         bool downloaded = cloud && iCloudBinding.IsFileDownloaded(cloudName);
         if (!local && !downloaded)
         {
@@ -311,8 +325,15 @@ public static class CloudSaveManager
             return false;
         }
         Debug.Log(string.Format(GameLiterals.SaveSourceLine, "local file"));
-        bytes = File.ReadAllBytes(path);
-        return true;
+        string problem;
+        OwnFile.Read read = OwnFile.ReadAll(path, MaxSaveFileBytes, out bytes, out problem);
+        if (read == OwnFile.Read.Done) return true;
+        if (read == OwnFile.Read.Missing)
+            Debug.Log(nothingSaved);
+        else
+            KeepUnreadable(path, null, problem);
+        bytes = null;
+        return false;
     }
 
     // The file begins with this build's format number (and so is damaged, not of another build).
@@ -321,21 +342,16 @@ public static class CloudSaveManager
         return bytes.Length >= 4 && BitConverter.ToInt32(bytes, 0) == SaveFormatVersion;
     }
 
-    // The unreadable bytes under a name no save writes and no later failure reuses.
+    // The unreadable file (or bytes) under a name at which nothing exists yet, so that neither a
+    // later failure nor a save can reach it: the file is moved there, or, when it cannot be moved,
+    // its bytes are written there.
     static void KeepUnreadable(string path, byte[] bytes, string problem)
     {
         string basePath = (path ?? ProgressPath()) + UnreadableSuffix;
-        string kept = basePath;
-        for (int n = 2; File.Exists(kept); n++) kept = basePath + "-" + n;
-        try
-        {
-            if (path != null && File.Exists(path)) File.Move(path, kept);
-            else File.WriteAllBytes(kept, bytes);
-        }
-        catch (Exception e)
-        {
-            kept = kept + " (" + e.Message + ")";
-        }
+        string kept = null, failure = null;
+        if (path != null && OwnFile.AnythingAt(path)) kept = OwnFile.SetAside(path, basePath, out failure);
+        if (kept == null && bytes != null) kept = OwnFile.WriteAside(basePath, bytes, out failure);
+        if (kept == null) kept = OwnFile.FreeName(basePath) + " (" + failure + ")";
         Debug.LogError(string.Format(GameLiterals.SaveUnreadable, problem, kept));
     }
 

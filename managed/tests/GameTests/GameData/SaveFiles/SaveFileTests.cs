@@ -299,6 +299,124 @@ namespace SaveFileTests
             Assert.AreEqual(cases[1].Value, File.ReadAllBytes(path + CloudSaveManager.UnreadableSuffix + "-2"));
         }
 
+        [DllImport("libc")] static extern int mkfifo(string path, uint mode);
+        [DllImport("libc")] static extern int symlink(string target, string path);
+        [DllImport("libc")] static extern int open(string path, int flags);
+        [DllImport("libc")] static extern int close(int fd);
+
+        // Everything at the path gone, whatever it is (a link is removed, never followed).
+        static void Remove(string path)
+        {
+            if (Directory.Exists(path) && (File.GetAttributes(path) & FileAttributes.ReparsePoint) == 0)
+                Directory.Delete(path, true);
+            else if (OwnFile.AnythingAt(path))
+                File.Delete(path);
+        }
+
+        // Runs the load; one still waiting after ten seconds (on a pipe no one writes) is let go by
+        // opening the pipe's other end, and fails the test.
+        static bool LoadPromptly(Func<bool> load, string path)
+        {
+            const int O_WRONLY = 1, O_NONBLOCK = 0x800;
+            bool loaded = false;
+            System.Threading.ManualResetEvent done = new System.Threading.ManualResetEvent(false);
+            System.Threading.Thread release = new System.Threading.Thread(() => {
+                if (done.WaitOne(10000)) return;
+                int fd = open(path, O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) close(fd);
+            });
+            release.Start();
+            DateTime start = DateTime.UtcNow;
+            try
+            {
+                loaded = load();
+            }
+            finally
+            {
+                done.Set();
+                release.Join();
+            }
+            Assert.Less((DateTime.UtcNow - start).TotalSeconds, 5, "the load waited on " + path);
+            return loaded;
+        }
+
+        // A pipe, a link to a device, a folder or a file beyond the bound at a save's path: the load
+        // ends at once with nothing taken and one line saying why, the thing is set aside, and the
+        // next save is written and read back.
+        [Test]
+        public void WhatIsNotASaveFileIsSetAsideAndNeverWaitedOn()
+        {
+            string[][] found = {
+                new[] { "pipe", "a named pipe" },
+                new[] { "zero", "a character device" },
+                new[] { "folder", "a folder" },
+                new[] { "large", "larger than " + CloudSaveManager.MaxSaveFileBytes + " bytes" },
+            };
+            foreach (bool roster in new[] { false, true })
+                foreach (string[] row in found)
+                {
+                    string path = roster ? CloudSaveManager.RosterPath() : CloudSaveManager.ProgressPath();
+                    string what = (roster ? "roster: " : "progress: ") + row[0];
+                    string kept = path + CloudSaveManager.UnreadableSuffix;
+                    if (row[0] == "pipe") Assert.AreEqual(0, mkfifo(path, 384), what);
+                    if (row[0] == "zero") Assert.AreEqual(0, symlink("/dev/zero", path), what);
+                    if (row[0] == "folder") Directory.CreateDirectory(path);
+                    if (row[0] == "large")
+                    {
+                        if (roster)
+                            CloudSaveManager.SaveRoster();
+                        else
+                            CloudSaveManager.Save();
+                        using (FileStream file = new FileStream(path, FileMode.Append))
+                            file.SetLength(CloudSaveManager.MaxSaveFileBytes + 1);
+                    }
+                    SaveState.SetAwayFromDefaults();
+                    string before = roster ? SaveState.RosterDescription() : SaveState.ProgressDescription();
+                    EngineHost.ClearLog();
+                    Assert.IsFalse(LoadPromptly(roster ? (Func<bool>)CloudSaveManager.LoadRoster : CloudSaveManager.Load,
+                                                path), what);
+                    string log = EngineHost.ReadLog();
+                    Assert.AreEqual(1, Count(log, "cannot be read ("), what + "\n" + log);
+                    StringAssert.Contains("The save file cannot be read (" + row[1] + "); it is kept as " + kept, log,
+                                          what);
+                    Assert.IsTrue(OwnFile.AnythingAt(kept), what);
+                    Assert.IsFalse(OwnFile.AnythingAt(path), what);
+                    SaveState.AssertSameState(before, roster ? SaveState.RosterDescription() : SaveState.ProgressDescription());
+                    if (roster)
+                        CloudSaveManager.SaveRoster();
+                    else
+                        CloudSaveManager.Save();
+                    Assert.IsTrue(roster ? CloudSaveManager.LoadRoster() : CloudSaveManager.Load(), what);
+                    Remove(kept);
+                    Remove(path);
+                }
+        }
+
+        // A damaged file is kept under the first name that nothing has, however the earlier names
+        // are taken (a folder, a file, a link to nowhere), and the saves that follow never reach it.
+        [Test]
+        public void ADamagedSaveIsKeptBesideWhatHasTheOldNames()
+        {
+            CloudSaveManager.Save();
+            string path = CloudSaveManager.ProgressPath();
+            byte[] damaged = File.ReadAllBytes(path).Take(40).ToArray();
+            string kept = path + CloudSaveManager.UnreadableSuffix;
+            Directory.CreateDirectory(kept);
+            File.WriteAllBytes(kept + "-2", new byte[] { 1, 2, 3 });
+            Assert.AreEqual(0, symlink("nowhere", kept + "-3"));
+            File.WriteAllBytes(path, damaged);
+            EngineHost.ClearLog();
+            Assert.IsFalse(CloudSaveManager.Load());
+            StringAssert.Contains("it is kept as " + kept + "-4", EngineHost.ReadLog());
+            CloudSaveManager.Save();
+            CloudSaveManager.Save();
+            Assert.AreEqual(damaged, File.ReadAllBytes(kept + "-4"));
+            Assert.AreEqual(new byte[] { 1, 2, 3 }, File.ReadAllBytes(kept + "-2"));
+            Assert.IsTrue(Directory.Exists(kept));
+            Assert.IsTrue(CloudSaveManager.Load(), "the save after it reads");
+            foreach (string name in new[] { kept, kept + "-2", kept + "-3", kept + "-4" }) Remove(name);
+        }
+
         [Test]
         public void DamagedRosterFilesAreKeptAndTheRosterStartsEmpty()
         {

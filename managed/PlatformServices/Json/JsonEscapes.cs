@@ -1,6 +1,7 @@
 // What the two JSON codecs share character for character: the string escapes both write, the
 // \u escape both read (surrogate pairs joined, a lone surrogate as U+FFFD), the run of number
-// characters and the 15-digit invariant number text.
+// characters, the exact reading of whole numbers and of a negative zero, and the 15-digit
+// invariant number text.
 using System;
 using System.Globalization;
 using System.Text;
@@ -73,6 +74,94 @@ namespace PlatformServices
             return end;
         }
 
+        // The number of a run of number characters as the invariant culture reads it with styles,
+        // except where that reading is not the nearest double: a whole number of more than fifteen
+        // digits (the runtime's parser may land one step off) is read exactly, and a negative
+        // number that reads as zero keeps its sign. False when the run is not a number.
+        public static bool ParseNumber(string text, int start, int end, NumberStyles styles, out double value)
+        {
+            if (end - start > 15 && TryReadWholeNumber(text, start, end, out value)) return true;
+            if (!double.TryParse(text.Substring(start, end - start), styles, CultureInfo.InvariantCulture, out value))
+                return false;
+            if (value == 0 && start < end && text[start] == '-') value = -0.0;
+            return true;
+        }
+
+        // An optional minus sign and digits only, read as the nearest double (ties to even); false
+        // for any other text and for a number beyond the largest double, which is no number.
+        public static bool TryReadWholeNumber(string text, int start, int end, out double value)
+        {
+            value = 0;
+            int i = start;
+            bool negative = i < end && text[i] == '-';
+            if (negative) ++i;
+            if (i >= end) return false;
+            for (int k = i; k < end; ++k)
+                if (text[k] < '0' || text[k] > '9') return false;
+            while (i < end - 1 && text[i] == '0') ++i;
+            // 310 digits and more lie beyond the largest double.
+            if (end - i > 309) return false;
+            // The digits as a number in 32-bit limbs, lowest first, nine digits at a time.
+            uint[] limbs = new uint[(end - i) / 9 + 2];
+            int used = 1;
+            while (i < end)
+            {
+                int take = Math.Min(9, end - i);
+                uint chunk = 0, scale = 1;
+                for (int k = 0; k < take; ++k)
+                {
+                    chunk = chunk * 10 + (uint)(text[i + k] - '0');
+                    scale *= 10;
+                }
+                i += take;
+                ulong carry = chunk;
+                for (int k = 0; k < used; ++k)
+                {
+                    ulong product = (ulong)limbs[k] * scale + carry;
+                    limbs[k] = (uint)product;
+                    carry = product >> 32;
+                }
+                if (carry != 0) limbs[used++] = (uint)carry;
+            }
+            while (used > 1 && limbs[used - 1] == 0) --used;
+            int top = 31;
+            while (top > 0 && (limbs[used - 1] >> top) == 0) --top;
+            int bits = (used - 1) * 32 + top + 1;
+            double magnitude;
+            if (bits <= 64)
+            {
+                ulong whole = used > 1 ? ((ulong)limbs[1] << 32) | limbs[0] : limbs[0];
+                magnitude = ToDouble(whole);
+            }
+            else
+            {
+                // The top 64 bits, with any bit below them kept as the lowest bit: enough for the
+                // rounding to 53 bits to come out as the whole number's would.
+                int shift = bits - 64;
+                ulong head = 0;
+                for (int b = 63; b >= 0; --b)
+                {
+                    int at = shift + b;
+                    if (((limbs[at >> 5] >> (at & 31)) & 1) != 0) head |= 1UL << b;
+                }
+                bool below = false;
+                for (int at = 0; at < shift && !below; ++at) below = ((limbs[at >> 5] >> (at & 31)) & 1) != 0;
+                if (below) head |= 1;
+                magnitude = ToDouble(head) * BitConverter.Int64BitsToDouble((long)(1023 + shift) << 52);
+                if (double.IsInfinity(magnitude)) return false;
+            }
+            value = negative ? -magnitude : magnitude;
+            return true;
+        }
+
+        // The nearest double (ties to even): the runtime's conversion of an unsigned number from
+        // 2^63 up rounds twice and may land one step off.
+        public static double ToDouble(ulong whole)
+        {
+            if (whole < 1UL << 63) return (long)whole;
+            return (double)(long)((whole >> 1) | (whole & 1)) * 2.0;
+        }
+
         // Whether WriteString writes anything but the text itself between its quotes.
         public static bool NeedsEscapes(string text)
         {
@@ -128,9 +217,10 @@ namespace PlatformServices
         public static string FormatNumber(double value)
         {
             // A whole number of up to fifteen digits is its own fifteen-digit text, and reads back
-            // exactly. Zero keeps the general path for its sign.
+            // exactly. A negative zero keeps its sign, which the general format drops.
             if (value != 0 && value > -1e15 && value < 1e15 && value == Math.Truncate(value))
                 return ((long)value).ToString(CultureInfo.InvariantCulture);
+            if (value == 0) return BitConverter.DoubleToInt64Bits(value) < 0 ? "-0" : "0";
             return FormatGeneral(value);
         }
 

@@ -347,8 +347,7 @@ namespace PlatformServices
                 if (i == end) return (double)(digits == start ? whole : -whole);
             }
             double value;
-            if (!double.TryParse(text.Substring(start, end - start), NumberStyles.Float, CultureInfo.InvariantCulture,
-                                 out value))
+            if (!JsonEscapes.ParseNumber(text, start, end, NumberStyles.Float, out value))
             {
                 reader.abandoned = true;
                 return null;

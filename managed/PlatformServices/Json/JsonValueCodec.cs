@@ -260,8 +260,7 @@ namespace PlatformServices
             SkipWhitespace(text, ref index);
             int end = JsonEscapes.FindNumberEnd(text, index);
             double value;
-            if (!double.TryParse(text.Substring(index, end - index), NumberStyles.Any, CultureInfo.InvariantCulture,
-                                 out value))
+            if (!JsonEscapes.ParseNumber(text, index, end, NumberStyles.Any, out value))
             {
                 success = false;
                 value = 0;

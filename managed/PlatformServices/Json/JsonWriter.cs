@@ -85,7 +85,9 @@ namespace PlatformServices
             if (!(value is sbyte || value is byte || value is short || value is ushort || value is int ||
                   value is uint || value is long || value is ulong || value is float || value is double))
                 return false;
-            number = Convert.ToDouble(value, CultureInfo.InvariantCulture);
+            // The nearest double: the runtime's conversion of the largest unsigned numbers may land
+            // one step off.
+            number = value is ulong ? JsonEscapes.ToDouble((ulong)value) : Convert.ToDouble(value, CultureInfo.InvariantCulture);
             return true;
         }
 
@@ -101,7 +103,13 @@ namespace PlatformServices
                 number = (double)value;
                 return true;
             }
-            return double.TryParse(value.ToString(), NumberStyles.Any, CultureInfo.CurrentCulture, out number);
+            string text = value.ToString();
+            if (!double.TryParse(text, NumberStyles.Any, CultureInfo.CurrentCulture, out number)) return false;
+            // A whole number's text (an integer type's, a decimal's) is read exactly: the parser
+            // may land one step off beyond fifteen digits, and drops the sign of a zero.
+            double exact;
+            if (JsonEscapes.TryReadWholeNumber(text, 0, text.Length, out exact)) number = exact;
+            return true;
         }
 
         static bool WriteObject(Hashtable table, StringBuilder builder, int depth, int maxDepth, Form form)

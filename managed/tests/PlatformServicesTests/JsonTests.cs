@@ -154,6 +154,97 @@ namespace PlatformServicesTests
             }
         }
 
+        static long Bits(object value)
+        {
+            return BitConverter.DoubleToInt64Bits((double)value);
+        }
+
+        // The only element of the list either reader reads from the text.
+        static object[] ReadBoth(string text)
+        {
+            ArrayList parsed = JsonTextParser.DecodeList(text);
+            bool success;
+            ArrayList decoded = (ArrayList)JsonValueCodec.Decode(text, out success);
+            Assert.IsNotNull(parsed, "text parser of " + text);
+            Assert.IsTrue(success, "value codec of " + text);
+            return new object[] { parsed[0], decoded[0] };
+        }
+
+        // A negative zero is written with its sign and read back with it, by both writers and both
+        // readers, and so is any negative number text that reads as zero.
+        [Test]
+        public void ANegativeZeroKeepsItsSign()
+        {
+            ArrayList zeros = new ArrayList { -0.0, 0.0, -0.0f };
+            Assert.AreEqual("[-0, 0, -0]", JsonTextParser.Encode(zeros));
+            Assert.AreEqual("[-0, 0]", JsonValueCodec.Encode(new ArrayList { -0.0, 0.0 }));
+            foreach (string text in new[] { "[-0]", "[-0.0]", "[-0e5]", "[-1e-400]", "[-00000000000000000000]" })
+                foreach (object value in ReadBoth(text))
+                    Assert.AreEqual(BitConverter.DoubleToInt64Bits(-0.0), Bits(value), text);
+            foreach (object value in ReadBoth("[0]")) Assert.AreEqual(0, Bits(value), "a zero stays positive");
+        }
+
+        // Whole numbers up to the largest double, as integers of every type and as texts, come back
+        // as the nearest double (python's), through both writers and both readers; one beyond the
+        // largest double is no number, and its document fails.
+        [Test]
+        public void WholeNumbersReadBackAsTheNearestDouble()
+        {
+            List<ulong> unsigned = new List<ulong> { ulong.MaxValue, ulong.MaxValue - 1, 1UL << 63, (1UL << 63) + 1,
+                                                     (1UL << 63) + 1024, (1UL << 63) + 1025, (1UL << 63) + 3072 };
+            Random random = new Random(5);
+            byte[] bits = new byte[8];
+            for (int i = 0; i < 200; ++i)
+            {
+                random.NextBytes(bits);
+                ulong u = BitConverter.ToUInt64(bits, 0) | (1UL << 63);
+                // Every other one just beside a halfway point between two doubles.
+                if (i % 2 == 0) u = (u & ~2047UL) | (ulong)(1024 + random.Next(-1, 2));
+                unsigned.Add(u);
+            }
+            List<string> texts = new List<string>();
+            foreach (ulong u in unsigned) texts.Add(u.ToString(CultureInfo.InvariantCulture));
+            texts.Add(long.MinValue.ToString(CultureInfo.InvariantCulture));
+            texts.Add(long.MaxValue.ToString(CultureInfo.InvariantCulture));
+            texts.Add(decimal.MaxValue.ToString(CultureInfo.InvariantCulture));
+            texts.Add("-" + decimal.MaxValue.ToString(CultureInfo.InvariantCulture));
+            texts.Add("9007199254740993");
+            texts.Add("1000000000000000000000001");
+            texts.Add("179769313486231570814527423731704356798070567525844996598917476803157260780028538760589558632766878171540458953514382464234321326889464182768467546703537516986049910576551282076245490090389328944075868508455133942304583236903222948165808559332123348274797826204144723168738177180919299881250404026184124858368");
+            string answers = string.Join("\n", texts.ToArray()) + "\n";
+            string[] nearest = Python(@"
+import struct, sys
+for line in sys.stdin:
+    print(struct.unpack('<q', struct.pack('<d', float(int(line))))[0])
+", answers);
+            Assert.AreEqual(texts.Count, nearest.Length);
+            for (int i = 0; i < texts.Count; ++i)
+            {
+                long expected = long.Parse(nearest[i], CultureInfo.InvariantCulture);
+                foreach (object value in ReadBoth("[" + texts[i] + "]")) Assert.AreEqual(expected, Bits(value), texts[i]);
+                List<object> written = new List<object>();
+                if (i < unsigned.Count) written.Add(unsigned[i]);
+                if (texts[i] == long.MinValue.ToString(CultureInfo.InvariantCulture)) written.Add(long.MinValue);
+                if (texts[i] == long.MaxValue.ToString(CultureInfo.InvariantCulture)) written.Add(long.MaxValue);
+                foreach (object integer in written)
+                {
+                    ArrayList list = new ArrayList { integer };
+                    foreach (object value in ReadBoth(JsonTextParser.Encode(list))) Assert.AreEqual(expected, Bits(value), "bindings' writer: " + texts[i]);
+                    foreach (object value in ReadBoth(JsonValueCodec.Encode(list))) Assert.AreEqual(expected, Bits(value), "facade's writer: " + texts[i]);
+                }
+                if (texts[i].Contains(decimal.MaxValue.ToString(CultureInfo.InvariantCulture)))
+                {
+                    ArrayList list = new ArrayList { decimal.Parse(texts[i], CultureInfo.InvariantCulture) };
+                    foreach (object value in ReadBoth(JsonValueCodec.Encode(list))) Assert.AreEqual(expected, Bits(value), "facade's writer: " + texts[i]);
+                }
+            }
+            string beyond = "[1" + new string('0', 309) + "]";
+            Assert.IsNull(JsonTextParser.Decode(beyond));
+            bool success;
+            JsonValueCodec.Decode(beyond, out success);
+            Assert.IsFalse(success);
+        }
+
         [Test]
         public void ValueCodecTables()
         {
@@ -377,6 +468,10 @@ def canon(v):
                     }
                 }
                 builder.Append('"');
+            }
+            else if (value is double && BitConverter.DoubleToInt64Bits((double)value) == long.MinValue)
+            {
+                builder.Append("-0");  // since changed on purpose: the sign was dropped
             }
             else if (value is double)
             {

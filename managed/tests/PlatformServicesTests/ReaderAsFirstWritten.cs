@@ -1,7 +1,9 @@
 // The bindings' reader as first written, kept to hold the reader to the same values, the same
 // failures and the same leniency on any text.
+using System;
 using System.Collections;
 using System.Globalization;
+using System.Numerics;
 using System.Text;
 
 namespace PlatformServicesTests
@@ -223,7 +225,42 @@ namespace PlatformServicesTests
                 reader.abandoned = true;
                 return null;
             }
+            // Since changed on purpose: a negative zero keeps its sign, and a whole number is the
+            // double nearest to it (the parser, left to itself, may land one step off).
+            if (value == 0 && text[start] == '-') return -0.0;
+            if (IsWholeNumber(text, start, end)) return Nearest(BigInteger.Parse(text.Substring(start, end - start), CultureInfo.InvariantCulture), value);
             return value;
+        }
+
+        static bool IsWholeNumber(string text, int start, int end)
+        {
+            if (start < end && text[start] == '-') ++start;
+            if (start >= end) return false;
+            for (int i = start; i < end; ++i)
+                if (text[i] < '0' || text[i] > '9') return false;
+            return true;
+        }
+
+        // Of the parser's double and its two neighbours, the one nearest to the whole number (on a
+        // tie, the one with an even last bit).
+        static double Nearest(BigInteger whole, double parsed)
+        {
+            long bits = BitConverter.DoubleToInt64Bits(parsed);
+            double best = parsed;
+            BigInteger bestDistance = BigInteger.Abs(new BigInteger(parsed) - whole);
+            foreach (long neighbour in new[] { bits - 1, bits + 1 })
+            {
+                double candidate = BitConverter.Int64BitsToDouble(neighbour);
+                if (double.IsInfinity(candidate) || double.IsNaN(candidate) || Math.Sign(candidate) != Math.Sign(parsed))
+                    continue;
+                BigInteger distance = BigInteger.Abs(new BigInteger(candidate) - whole);
+                if (distance < bestDistance || (distance == bestDistance && (neighbour & 1) == 0))
+                {
+                    best = candidate;
+                    bestDistance = distance;
+                }
+            }
+            return best;
         }
 
         public enum Escape { Decoded, TooShort, NotHex }

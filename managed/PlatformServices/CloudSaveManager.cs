@@ -328,7 +328,9 @@ public static class CloudSaveManager
         string problem;
         OwnFile.Read read = OwnFile.ReadAll(path, MaxSaveFileBytes, out bytes, out problem);
         if (read == OwnFile.Read.Done) return true;
-        if (read == OwnFile.Read.Missing)
+        // A link to nothing is set aside too: a save could not be written through it.
+        if (read == OwnFile.Read.Missing && OwnFile.AnythingAt(path)) problem = "a link to nothing";
+        if (problem == null)
             Debug.Log(nothingSaved);
         else
             KeepUnreadable(path, null, problem);

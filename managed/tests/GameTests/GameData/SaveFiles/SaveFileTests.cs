@@ -350,6 +350,7 @@ namespace SaveFileTests
                 new[] { "pipe", "a named pipe" },
                 new[] { "zero", "a character device" },
                 new[] { "folder", "a folder" },
+                new[] { "dangling", "a link to nothing" },
                 new[] { "large", "larger than " + CloudSaveManager.MaxSaveFileBytes + " bytes" },
             };
             foreach (bool roster in new[] { false, true })
@@ -361,6 +362,7 @@ namespace SaveFileTests
                     if (row[0] == "pipe") Assert.AreEqual(0, mkfifo(path, 384), what);
                     if (row[0] == "zero") Assert.AreEqual(0, symlink("/dev/zero", path), what);
                     if (row[0] == "folder") Directory.CreateDirectory(path);
+                    if (row[0] == "dangling") Assert.AreEqual(0, symlink("nowhere", path), what);
                     if (row[0] == "large")
                     {
                         if (roster)

@@ -23,16 +23,19 @@ public static class GameUtility
         return clips.Length == 1 ? clips[0] : clips[RandomIndex(clips.Length)];
     }
 
-    // Every character counts: "-123" becomes "-" separator "123".
+    // A separator between every three digits from the right; a leading minus sign is no digit and
+    // stays in front, so a negative amount reads as one ("-1,500", not "-,500").
     public static string GroupThousands(string text)
     {
         if (string.IsNullOrEmpty(text)) return "";
+        int first = text[0] == '-' ? 1 : 0;
         System.Text.StringBuilder result = new System.Text.StringBuilder(text.Length + text.Length / 3);
-        for (int k = 0, i = text.Length - 1; i >= 0; --i, ++k)
+        for (int k = 0, i = text.Length - 1; i >= first; --i, ++k)
         {
             if (k != 0 && k % 3 == 0) result.Insert(0, GameLiterals.ThousandsSeparator);
             result.Insert(0, text[i]);
         }
+        if (first == 1) result.Insert(0, '-');
         return result.ToString();
     }
 

@@ -17,7 +17,11 @@ namespace EntityTests
                 new[] { "1234567", "1" + s + "234" + s + "567" },
                 new[] { "123", "123" },
                 new[] { "1234", "1" + s + "234" },
-                new[] { "-123", "-" + s + "123" },
+                new[] { "-123", "-123" },
+                new[] { "-500", "-500" },
+                new[] { "-1500", "-1" + s + "500" },
+                new[] { "-123456", "-123" + s + "456" },
+                new[] { "-", "-" },
                 new[] { "", "" },
             };
             foreach (string[] row in groups) Assert.AreEqual(row[1], GameUtility.GroupThousands(row[0]), row[0]);

@@ -64,6 +64,7 @@ public static class TapRoute
     static bool ControlsTake(Touch touch)
     {
         UIManager controls = UIManager.Exists ? UIManager.Instance : null;
+        if (HudButtons.TakesTap(touch.position)) return true;
         return controls != null && controls.TouchHitControl(touch.fingerId);
     }
 

@@ -112,6 +112,7 @@ public class HudButtons : MonoBehaviour
 
     void Update()
     {
+        if (CloseOwnMap()) return;
         if (!buttonsShown || squad == null) return;
         UpdateCommandImage();
         if (eventRelay != null && eventRelay.IsOpen()) return;
@@ -137,6 +138,7 @@ public class HudButtons : MonoBehaviour
             int b = ButtonAt(at.x, at.y);
             SetButtonImage(b != None ? b : pressedButton, false);
             pressedButton = None;
+            if (b != None) tapTakenFrame = Time.frameCount;
             Release(b);
         }
     }
@@ -149,14 +151,83 @@ public class HudButtons : MonoBehaviour
         }
         else if (b == Map)
         {
-            if (tacticalMap != null) HideButtons();
+            if (tacticalMap == null) return;
+            HideButtons();
+            ShowMap();
         }
         else if (b == Pause)
         {
             HideButtons();
             PauseController.Pause();
-            if (eventRelay != null) eventRelay.Open();
+            OpenSupportMenu();
         }
+    }
+
+    // The map is drawn over the mission's map picture on the briefing panel, which the player
+    // closes with its own button; the buttons come back when it has slid away.
+    void ShowMap()
+    {
+        GameObject holder = GameObject.Find(GameLiterals.MenuControllerObjectName);
+        MenuController menu = holder != null ? holder.GetComponent<MenuController>() : null;
+        if (menu != null && menu.briefingOverlay != null)
+        {
+            menu.OpenBriefing();
+            return;
+        }
+        // Without the panel the map covers the middle of the screen until the next tap.
+        float w = Screen.width, h = Screen.height;
+        tacticalMap.Open(MapMargin * w, MapMargin * h, (1f - 2f * MapMargin) * w, (1f - 2f * MapMargin) * h);
+        mapOpenedHere = true;
+    }
+
+    const float MapMargin = 0.1f;
+    bool mapOpenedHere;
+
+    // The map opened here closes on the next finished tap, which orders nothing else.
+    bool CloseOwnMap()
+    {
+        if (!mapOpenedHere) return false;
+        if (tacticalMap == null || !tacticalMap.IsOpen)
+        {
+            mapOpenedHere = false;
+            return false;
+        }
+        if (Input.touchCount == 1 && Input.GetTouch(0).phase == TouchPhase.Ended)
+        {
+            tapTakenFrame = Time.frameCount;
+            mapOpenedHere = false;
+            tacticalMap.Close();
+        }
+        return true;
+    }
+
+    // The pause shows the support menu over the frozen mission: the menu asks the relay to open
+    // (which pauses and counts the opening) and slides in; without the menu the relay opens alone.
+    void OpenSupportMenu()
+    {
+        GameObject holder = GameObject.Find(GameLiterals.SupportMenuObjectName);
+        InGameMenu menu = holder != null ? holder.GetComponent<InGameMenu>() : null;
+        if (menu != null && menu.relay != null && !SceneNavigator.TutorialActive)
+            menu.Open();
+        else if (eventRelay != null)
+            eventRelay.Open();
+    }
+
+    // A tap that lifted on one of the buttons this frame, or lies on a shown one: it is the
+    // buttons' and orders nothing on the ground below them.
+    static int tapTakenFrame = -1;
+
+    public static bool TakesTap(Vector2 at)
+    {
+        if (tapTakenFrame == Time.frameCount) return true;
+        foreach (Object found in FindObjectsOfType(typeof(HudButtons)))
+        {
+            HudButtons buttons = found as HudButtons;
+            if (buttons == null) continue;
+            if (buttons.buttonsShown && buttons.ButtonAt(at.x, at.y) != None) return true;
+            if (buttons.mapOpenedHere && buttons.tacticalMap != null && buttons.tacticalMap.IsOpen) return true;
+        }
+        return false;
     }
 
     Texture CommandImage()
@@ -209,13 +280,24 @@ public class HudButtons : MonoBehaviour
             if (texture != null) texture.enabled = on;
     }
 
-    // The buttons come back when what hid them closes: the support menu or the tactical map.
+    // The buttons come back when what hid them closes (the support menu, the briefing with the
+    // tactical map, a pop-up), and go while one of those covers the mission.
     public static void ShowAll()
+    {
+        SetAll(true);
+    }
+
+    public static void HideAll()
+    {
+        SetAll(false);
+    }
+
+    static void SetAll(bool on)
     {
         foreach (Object found in FindObjectsOfType(typeof(HudButtons)))
         {
             HudButtons buttons = found as HudButtons;
-            if (buttons != null) buttons.ShowButtons();
+            if (buttons != null) buttons.SetShown(on);
         }
     }
 }

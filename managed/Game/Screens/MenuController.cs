@@ -108,6 +108,8 @@ public class MenuController : MonoBehaviour
         SetLabel(generalButton3, false);
         SetLabel(chargeButton0, false);
         if (progressDisplay != null) progressDisplay.OnMenuOpened();
+        // The corner buttons are no part of what covers the mission: they go with the rest.
+        HudButtons.HideAll();
     }
 
     public void ShowControls()
@@ -129,6 +131,7 @@ public class MenuController : MonoBehaviour
         UIPushButton third = Push(chargeButton2);
         if (third != null) third.SetHidden(false);
         if (progressDisplay != null) progressDisplay.OnMenuClosed();
+        HudButtons.ShowAll();
     }
 
     void ShowGeneral(GameObject button)

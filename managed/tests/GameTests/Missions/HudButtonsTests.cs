@@ -317,6 +317,48 @@ namespace GameTests.Missions
             Assert.IsFalse(PauseController.IsPaused());
         }
 
+        // On the mission, as a player sees it: the pause freezes the mission under the support
+        // menu, which slides onto the screen and gives the game back when it closes; the map button
+        // shows the briefing's panel with the tactical map drawn over the mission's map, without
+        // the tap walking the squad, and the panel's close gives the buttons back.
+        [Test]
+        public void ZLastThePauseShowsTheSupportMenuAndTheMapButtonTheTacticalMap()
+        {
+            MissionScenes.OpenRunningMission(3);
+            HudButtons hud = Object.FindObjectOfType(typeof(HudButtons)) as HudButtons;
+            InGameMenu menu = GameObject.Find(GameLiterals.SupportMenuObjectName).GetComponent<InGameMenu>();
+            GameObject buy = GameObject.Find("Support Buy Button");
+            Camera view = buy.GetComponent<UIPushButton>().viewCamera;
+            System.Func<bool> buyOnScreen = () => {
+                Vector3 at = view.WorldToScreenPoint(buy.transform.position);
+                return at.x > 0 && at.x < Screen.width && at.y > 0 && at.y < Screen.height;
+            };
+            Assert.IsFalse(buyOnScreen(), "the support menu waits off screen");
+            Tap(Centre(hud.pauseButton));
+            Assert.IsTrue(PauseController.IsPaused(), "paused");
+            Assert.IsTrue(menu.open, "the support menu opened");
+            Assert.That(MissionScenes.FramesUntil(buyOnScreen, 90), Is.LessThan(90), "the menu on screen");
+            Assert.IsFalse(hud.pauseTexture.enabled, "the corner buttons are not drawn over the menu");
+            menu.Close();
+            Assert.That(MissionScenes.FramesUntil(() => !PauseController.IsPaused(), 90), Is.LessThan(90),
+                        "the closed menu resumes the mission");
+            Assert.IsTrue(hud.buttonsShown && hud.mapTexture.enabled, "the corner buttons back");
+
+            TouchCommandInput moves = GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<TouchCommandInput>();
+            OverlayPanel briefing = Object.FindObjectOfType(typeof(OverlayPanel)) as OverlayPanel;
+            Vector3 target = moves.lastMoveTarget;
+            Tap(Centre(hud.mapButton));
+            Assert.AreEqual(target, moves.lastMoveTarget, "the map button's tap gave no move order");
+            Assert.That(MissionScenes.FramesUntil(() => briefing.IsShown, 90), Is.LessThan(90), "the map's panel up");
+            Assert.IsTrue(hud.tacticalMap.IsOpen, "the tactical map drawn over it");
+            Assert.IsFalse(hud.mapTexture.enabled, "the corner buttons are not drawn over the map");
+            MissionScenes.TapButton("Briefing Close Button");
+            Assert.That(MissionScenes.FramesUntil(() => !briefing.Closing, 90), Is.LessThan(90), "the panel away");
+            Assert.IsFalse(hud.tacticalMap.IsOpen, "the map closed");
+            Assert.IsTrue(hud.buttonsShown && hud.mapTexture.enabled, "the corner buttons back after the map");
+            Assert.AreEqual(target, moves.lastMoveTarget, "the close's tap gave no move order");
+        }
+
         [Test]
         public void ZLastTheMissionTemplateShowsItsMessagePanels()
         {

@@ -108,7 +108,9 @@ public class MenuController : MonoBehaviour
         SetLabel(generalButton3, false);
         SetLabel(chargeButton0, false);
         if (progressDisplay != null) progressDisplay.OnMenuOpened();
-        // The corner buttons are no part of what covers the mission: they go with the rest.
+        // The command-type buttons and the corner buttons are no part of what covers the mission:
+        // they go with the rest.
+        SetCommandTypeButtonsHidden(true);
         HudButtons.HideAll();
     }
 
@@ -131,7 +133,17 @@ public class MenuController : MonoBehaviour
         UIPushButton third = Push(chargeButton2);
         if (third != null) third.SetHidden(false);
         if (progressDisplay != null) progressDisplay.OnMenuClosed();
+        SetCommandTypeButtonsHidden(false);
         HudButtons.ShowAll();
+    }
+
+    void SetCommandTypeButtonsHidden(bool hidden)
+    {
+        foreach (Component found in GetComponentsInChildren(typeof(CommandTypeButton)))
+        {
+            UIPushButton push = found.GetComponent<UIPushButton>();
+            if (push != null) push.SetHidden(hidden);
+        }
     }
 
     void ShowGeneral(GameObject button)

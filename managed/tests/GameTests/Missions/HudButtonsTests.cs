@@ -339,10 +339,13 @@ namespace GameTests.Missions
             Assert.IsTrue(menu.open, "the support menu opened");
             Assert.That(MissionScenes.FramesUntil(buyOnScreen, 90), Is.LessThan(90), "the menu on screen");
             Assert.IsFalse(hud.pauseTexture.enabled, "the corner buttons are not drawn over the menu");
+            UIPushButton commandType = GameObject.Find("Command Type Button").GetComponent<UIPushButton>();
+            Assert.IsTrue(commandType.IsHidden(), "nor the command type's button");
             menu.Close();
             Assert.That(MissionScenes.FramesUntil(() => !PauseController.IsPaused(), 90), Is.LessThan(90),
                         "the closed menu resumes the mission");
             Assert.IsTrue(hud.buttonsShown && hud.mapTexture.enabled, "the corner buttons back");
+            Assert.IsFalse(commandType.IsHidden(), "the command type's button back");
 
             TouchCommandInput moves = GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<TouchCommandInput>();
             OverlayPanel briefing = Object.FindObjectOfType(typeof(OverlayPanel)) as OverlayPanel;

@@ -4,7 +4,8 @@
 // its waves released and killed, its zone reached), the mission won, and the results' rows must
 // show the mission's takings. KORVA_CAMPAIGN_LEVELS names the levels one host process plays
 // ("1,2,3"); KORVA_CAMPAIGN_DEFEAT names one it plays to a defeat instead: the squad walks into
-// the enemy's fire without shooting back.
+// the enemy's fire without shooting back. With KORVA_CAMPAIGN_LEAVE set the player then goes on
+// from the results to the barracks and leaves it, and must find the title again.
 using System;
 using System.Collections.Generic;
 using System.Linq;
@@ -164,6 +165,47 @@ namespace GameTests.Campaign
             return int.Parse(text.Text.Replace(",", ""));
         }
 
+        // A finger's tap on a toolkit button of the screen, at the centre of its collider as its
+        // camera shows it, and the frames that follow until the condition holds.
+        static void TapUntil(string button, Func<bool> done, string what)
+        {
+            GameObject target = GameObject.Find(button);
+            Assert.IsNotNull(target, button);
+            UIPushButton push = target.GetComponent<UIPushButton>();
+            Camera view = push != null && push.viewCamera != null ? push.viewCamera : Camera.main;
+            Vector3 at = view.WorldToScreenPoint(target.collider.bounds.center);
+            Assert.IsTrue(at.x > 0 && at.x < Screen.width && at.y > 0 && at.y < Screen.height, button + " on screen");
+            EngineHost.Touch(0, TouchPhase.Began, new Vector2(at.x, at.y));
+            EngineHost.StepFrames(1);
+            EngineHost.Touch(0, TouchPhase.Ended, new Vector2(at.x, at.y));
+            for (int frame = 0; frame < 30 * 10 && !done(); frame++) EngineHost.StepFrames(1);
+            Assert.IsTrue(done(), button + ": " + what + " (in " + Application.loadedLevelName + ")");
+        }
+
+        // KORVA_CAMPAIGN_LEAVE set: after each mission the player goes on from the results.
+        static bool Leaving()
+        {
+            return !string.IsNullOrEmpty(Environment.GetEnvironmentVariable("KORVA_CAMPAIGN_LEAVE"));
+        }
+
+        // From the results on as the player goes: Continue to the barracks, Leave there, and the
+        // title is back with its buttons (the way back the results leave in the history).
+        static void LeaveToTheTitle(int level)
+        {
+            string at = "level " + level + ": ";
+            TapUntil("Continue Button", () => Application.loadedLevelName == GameLiterals.BarracksSceneName,
+                     at + "the barracks after the results");
+            EngineHost.StepFrames(30 * 3);
+            TapUntil("Leave Button", () => Object.FindObjectOfType(typeof(StartupScreen)) != null,
+                     at + "the title after leaving the barracks");
+            EngineHost.StepFrames(30);
+            GameObject play = GameObject.Find("Play Button");
+            Assert.IsNotNull(play, at + "the title's play button");
+            Vector3 on = Camera.main.WorldToScreenPoint(play.transform.position);
+            Assert.IsTrue(on.x > 0 && on.x < Screen.width && on.y > 0 && on.y < Screen.height,
+                          at + "the play button on screen");
+        }
+
         static void CheckMet(int level, Tally tally, MissionTapAdvisor advisor)
         {
             string at = "level " + level + ": ";
@@ -237,6 +279,7 @@ namespace GameTests.Campaign
             Assert.That(earned, Is.GreaterThan(0), at + "the mission's takings");
             Assert.That(bonus, Is.GreaterThan(0), at + "win bonus");
             Assert.AreEqual(earned + bonus, total, at + "total row");
+            if (Leaving()) LeaveToTheTitle(level);
         }
 
         [Test, TestCaseSource("LostLevels")]
@@ -253,6 +296,7 @@ namespace GameTests.Campaign
                         at + "the squad never fired on order");
             Assert.IsTrue(tally.squadLost, at + "the squad lost");
             Assert.AreEqual(0, Row(1), at + "no win bonus");
+            if (Leaving()) LeaveToTheTitle(level);
         }
     }
 }

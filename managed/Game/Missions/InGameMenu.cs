@@ -339,16 +339,19 @@ public class InGameMenu : MonoBehaviour
         return at > 0 ? name.Substring(0, at - 1) : name;
     }
 
+    // A refusal is said where the player looks: in the menu's description, besides the message.
     public void ShowNotEnoughMoney()
     {
         MenuLabelFactory.MessageNumber = 1;
         MenuLabelFactory.ShowMessage();
+        SetText(descriptionText, LocalizedText.Get(GameLiterals.SupportNoMoneyKey));
     }
 
     public void ShowDropUnavailable()
     {
         MenuLabelFactory.MessageNumber = 5;
         MenuLabelFactory.ShowMessage();
+        SetText(descriptionText, LocalizedText.Get(GameLiterals.SupportStrikeUnavailableKey));
     }
 
     public static void ClearSquadMoveFlags()

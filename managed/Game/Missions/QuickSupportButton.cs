@@ -17,17 +17,45 @@ public class QuickSupportButton : MonoBehaviour
             Order(buttonIndex);
             return;
         }
-        Transform label = transform.Find(GameLiterals.SupportLabelChildName);
-        SpriteText text = label != null ? label.GetComponent<SpriteText>() : null;
-        if (text != null) text.SetText(LocalizedText.Get(GameLiterals.SupportConfirmKey));
+        SetLabel(LocalizedText.Get(GameLiterals.SupportConfirmKey));
         lastTappedIndex = buttonIndex;
     }
 
-    // The relay pays before anything is delivered and refuses what the money does not cover.
+    void SetLabel(string line)
+    {
+        Transform label = transform.Find(GameLiterals.SupportLabelChildName);
+        SpriteText text = label != null ? label.GetComponent<SpriteText>() : null;
+        if (text != null) text.SetText(line);
+    }
+
+    // The item each index's purchase pays for (none for 4 and the rest).
+    public static string ItemOf(int index)
+    {
+        switch (index)
+        {
+            case 0: return GameLiterals.Support0Item;
+            case 1: return GameLiterals.Support1Item;
+            case 2: return GameLiterals.Support2Item;
+            case 3: return GameLiterals.Support4Item;
+            case 5: return GameLiterals.Support3Item;
+            default: return null;
+        }
+    }
+
+    // The relay pays before anything is delivered and refuses what the money does not cover; an
+    // order the money does not cover says so in the button's label and leaves the menu open, so
+    // that the second tap is not taken for a purchase that silently did nothing.
     public void Order(int index)
     {
         GameObject controller = GameObject.FindWithTag(GameLiterals.ControllerTag);
         if (controller == null) return;
+        string item = ItemOf(index);
+        if (item != null && !ItemPriceList.CanAfford(item))
+        {
+            SetLabel(LocalizedText.Get(GameLiterals.SupportNoMoneyKey));
+            lastTappedIndex = -1;
+            return;
+        }
         MissionEventRelay relay = controller.GetComponent<MissionEventRelay>();
         if (relay != null)
         {

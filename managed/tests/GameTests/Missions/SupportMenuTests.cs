@@ -126,6 +126,8 @@ namespace GameTests.Missions
             menu.Select(1);
             menu.BuySelected();
             Assert.AreEqual(new[] { 1 }, MenuLabelFactory.Shown.ToArray(), "not enough money");
+            Assert.AreEqual(LocalizedText.Get(GameLiterals.SupportNoMoneyKey),
+                            menu.descriptionText.GetComponent<SpriteText>().Text, "said in the menu");
             Assert.IsTrue(menu.open, "the menu stays open");
             Assert.AreEqual(price - 1, PlayerMoney.Money);
 
@@ -138,6 +140,8 @@ namespace GameTests.Missions
             menu.Select(4);
             menu.BuySelected();
             Assert.AreEqual(new[] { 1, 5 }, MenuLabelFactory.Shown.ToArray(), "the strike cannot come");
+            Assert.AreEqual(LocalizedText.Get(GameLiterals.SupportStrikeUnavailableKey),
+                            menu.descriptionText.GetComponent<SpriteText>().Text, "said in the menu");
             Assert.IsTrue(menu.open);
         }
 
@@ -250,11 +254,17 @@ namespace GameTests.Missions
             Assert.AreEqual(-1, QuickSupportButton.lastTappedIndex);
             Assert.IsFalse(menu.open, "the order closes the menu");
 
-            // The quick buttons leave the price to the relay: too little money buys nothing.
+            // Too little money buys nothing, and the button says so instead of closing the menu as
+            // if it had ordered.
+            menu.Open();
             PlayerMoney.Money = 10;
             first.Tap();
             first.Tap();
             Assert.AreEqual(10, PlayerMoney.Money);
+            Assert.AreEqual(LocalizedText.Get(GameLiterals.SupportNoMoneyKey),
+                            first.transform.Find(GameLiterals.SupportLabelChildName).GetComponent<SpriteText>().Text);
+            Assert.IsTrue(menu.open, "the menu stays open");
+            Assert.AreEqual(-1, QuickSupportButton.lastTappedIndex);
         }
 
         // The scripted first level's hints, with a level script beside the mission: choosing

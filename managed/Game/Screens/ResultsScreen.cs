@@ -256,9 +256,11 @@ public class ResultsScreen : MonoBehaviour
 
     void ShowCompletedIcons()
     {
+        // Only the missions completed light up, as many as the level list shows for the level;
+        // the others stay dark whatever the scene's renderers started with.
         int shown = Math.Max(missionPlayed, previousBest);
-        for (int i = 0; i < shown && i < 3; i++)
-            if (icons[i] != null && icons[i].renderer != null) icons[i].renderer.enabled = true;
+        for (int i = 0; i < 3; i++)
+            if (icons[i] != null && icons[i].renderer != null) icons[i].renderer.enabled = i < shown;
     }
 
     void FillSummaryRows()

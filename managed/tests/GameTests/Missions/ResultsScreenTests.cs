@@ -217,6 +217,12 @@ namespace GameTests.Missions
                 Assert.AreEqual(LayerMask.NameToLayer(GameLiterals.FixedRowsLayer), rows.GetChild(i).gameObject.layer);
             EngineHost.StepFrames(90);
             Assert.IsTrue(screen.iconStartTimes.All(t => t == 0), "no icon pops in");
+            // As many lit as the level list shows for the level: the one mission completed before.
+            Transform icons = root.FindChildNamed(GameLiterals.MissionIconGroupName);
+            bool[] lit = Enumerable.Range(0, 3)
+                             .Select(i => icons.FindChildNamed(GameLiterals.MissionIconPrefix + i).renderer.enabled)
+                             .ToArray();
+            CollectionAssert.AreEqual(new[] { true, false, false }, lit, "the lit mission icons");
         }
 
         // Winning a mission not above the best pays no icon, yet the bonus row shows the win bonus.
@@ -269,8 +275,15 @@ namespace GameTests.Missions
             Transform icons =
                 GameObject.Find("Results Root").transform.FindChildNamed(GameLiterals.MissionIconGroupName);
             for (int i = 0; i < 3; i++)
-                Assert.AreEqual(new Vector3(7, 0.9375f * 7, 7),
-                                icons.FindChildNamed(GameLiterals.MissionIconPrefix + i).localScale);
+            {
+                Transform icon = icons.FindChildNamed(GameLiterals.MissionIconPrefix + i);
+                Assert.AreEqual(new Vector3(7, 0.9375f * 7, 7), icon.localScale);
+                // At the end of its bounce an icon is as large on the screen as the panel's rows
+                // are tall, not a speck.
+                Assert.IsTrue(icon.renderer.enabled, "icon " + i + " lit");
+                float width = icon.GetComponent<MeshFilter>().sharedMesh.bounds.size.x * icon.lossyScale.x;
+                Assert.That(width, Is.GreaterThan(30f), "icon " + i + " width");
+            }
             float d = 1.15f + 2.7f;
             Assert.AreEqual(d - 0.5f, fanfare, 2 * Frame);
             Assert.AreEqual(d + 0.5f, badge, 2 * Frame);

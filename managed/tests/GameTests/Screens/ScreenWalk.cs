@@ -234,6 +234,29 @@ namespace GameTests.Screens
                             s.y * h + inset.height);
         }
 
+        // A panel that may lie over the control's middle: drawn by another camera than the main one
+        // (the overlays' cameras draw after it), or by the same camera nearer to it; the control's
+        // own panel (an ancestor) does not count. The checker then forgives only a control that
+        // draws nothing: one that draws is seen whatever lies around it.
+        static bool Covered(Component control, Camera camera, Rect rect, List<Renderer> panels)
+        {
+            Vector2 middle = new Vector2(rect.xMin + rect.width / 2, rect.yMin + rect.height / 2);
+            float depth = camera.WorldToScreenPoint(control.collider.bounds.center).z;
+            foreach (Renderer panel in panels)
+            {
+                if (control.transform.IsChildOf(panel.transform) || panel.transform.IsChildOf(control.transform))
+                    continue;
+                Camera over = CameraOf(panel);
+                Rect box;
+                if (over == null || !ScreenRect(over, panel.bounds, out box) || !box.Contains(middle))
+                    continue;
+                if ((over != camera && over != Camera.main) ||
+                    (over == camera && over.WorldToScreenPoint(panel.bounds.center).z < depth - 0.01f))
+                    return true;
+            }
+            return false;
+        }
+
         void Walk(Stop stop)
         {
             if (stop.scene != null)
@@ -290,9 +313,19 @@ namespace GameTests.Screens
             foreach (GUITexture t in Object.FindObjectsOfType(typeof(GUITexture)))
                 if (t.enabled && t.gameObject.active && t.GetComponent<MonoBehaviour>() != null)
                     controls.Add(t);
+            // The opaque panels of the modal pop-ups (drawn with the panel art): a control under
+            // one is hidden by it, and the pop-up's way back is the one to take first.
+            var panels = new List<Renderer>();
+            foreach (Renderer r in Object.FindObjectsOfType(typeof(Renderer)))
+            {
+                Texture art = Shown(r) && r.sharedMaterial != null ? r.sharedMaterial.mainTexture : null;
+                if (art != null && art.name.Contains("Panel"))
+                    panels.Add(r);
+            }
             foreach (Component control in controls)
             {
                 Rect rect;
+                bool covered = false;
                 GUITexture picture = control as GUITexture;
                 if (picture != null)
                     rect = GuiRect(picture);
@@ -301,6 +334,7 @@ namespace GameTests.Screens
                     Camera camera = CameraOf(control);
                     if (camera == null || !ScreenRect(camera, control.collider.bounds, out rect))
                         continue;
+                    covered = Covered(control, camera, rect, panels);
                 }
                 if (!OnScreen(rect))
                     continue;
@@ -320,7 +354,7 @@ namespace GameTests.Screens
                 if (picture != null)
                     picture.enabled = true;
                 EngineHost.StepFrames(2);
-                manifest.AppendFormat("control {0} {1} {2} {3} {4}|{5}\n", F(rect.xMin), F(rect.yMin), F(rect.xMax),
+                manifest.AppendFormat("{0} {1} {2} {3} {4} {5}|{6}\n", covered ? "covered" : "control", F(rect.xMin), F(rect.yMin), F(rect.xMax),
                                       F(rect.yMax), without, control.name);
             }
         }

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Reads a screen walk (walk.txt and its frames, ScreenWalk.cs) and fails on what a player would
 see wrong: a control whose rectangle looks the same with it hidden (nothing of it is drawn) or
-that lies partly off the screen, a text less than 10 pixels high, a text running past the screen or
+that lies partly off the screen (a control under a modal pop-up's panel may be hidden by it), a text less than 10 pixels high, a text running past the screen or
 past the panel it sits on, an immediate-mode GUI text larger than the control it was drawn in (so
 cut off or spilling over it), a pixel of the missing-shader magenta, a material drawing the
 checker texture or none.
@@ -100,7 +100,7 @@ def check(walk):
                 if x < -SLACK or y < -SLACK or x + w > width + SLACK or y + h > height + SLACK:
                     faults.append("%s: the GUI text %r runs past the screen: %g %g %g %g"
                                   % (screen, text, x, y, x + w, y + h))
-            elif kind == "control":
+            elif kind in ("control", "covered"):
                 numbers, rest = rest.split(" ", 4)[:4], rest.split(" ", 4)[4]
                 x0, y0, x1, y1 = (float(v) for v in numbers)
                 path, name = rest.split("|", 1)
@@ -110,7 +110,8 @@ def check(walk):
                     faults.append("%s: the control %s lies partly off the screen: %g %g %g %g" % (screen, name, x0, y0, x1, y1))
                 shown, hidden = region(base, x0, y0, x1, y1), region(pixels(path), x0, y0, x1, y1)
                 changed = numpy.any(shown != hidden, axis=2)
-                if changed.size == 0 or changed.mean() < DRAWN_SHARE:
+                # A control under a modal pop-up's opaque panel is hidden by it.
+                if kind == "control" and (changed.size == 0 or changed.mean() < DRAWN_SHARE):
                     faults.append("%s: the control %s draws nothing in %g %g %g %g" % (screen, name, x0, y0, x1, y1))
     return faults
 

@@ -1,0 +1,361 @@
+// The walk over the game's controls as a player taps them: the mission's HUD with its support
+// menu, pause menu, map and briefing, then the way out of a finished mission (results, barracks,
+// title, level list and back). Each control is tapped once through the touch path the player's
+// window feeds; the step says what the control does, checks that it happened and that the frame
+// shows it (the pixels where the effect lies changed), and writes one row of the walk's table
+// (screen, control, expected, seen) into walk-table.txt. Every modal screen the walk opens is
+// left again by its own control.
+using System;
+using System.Collections.Generic;
+using System.IO;
+using System.Text;
+using KorvaEngine;
+using KorvaTestHost;
+using NUnit.Framework;
+using Object = KorvaEngine.Object;
+
+namespace GameTests.Screens
+{
+    [TestFixture]
+    public class ControlWalk
+    {
+        // A tap of the walk: on which screen, which control ("hud pause", "hud map": the corner
+        // buttons; else a scene object's name), what it does, when that has happened, and the
+        // object whose place on the screen shows it (looked at before and after the tap).
+        sealed class Step
+        {
+            public string screen, control, expected, shows;
+            public Func<bool> done;
+            public Action setUp;
+        }
+
+        static Step S(string screen, string control, string expected, Func<bool> done, string shows,
+                      Action setUp = null)
+        {
+            return new Step { screen = screen, control = control, expected = expected, done = done, shows = shows,
+                              setUp = setUp };
+        }
+
+        static InGameMenu Menu()
+        {
+            GameObject holder = GameObject.Find(GameLiterals.SupportMenuObjectName);
+            return holder != null ? holder.GetComponent<InGameMenu>() : null;
+        }
+
+        static OverlayPanel Briefing()
+        {
+            return Object.FindObjectOfType(typeof(OverlayPanel)) as OverlayPanel;
+        }
+
+        static HudButtons Hud()
+        {
+            return Object.FindObjectOfType(typeof(HudButtons)) as HudButtons;
+        }
+
+        static bool OnScreen(string name)
+        {
+            Rect r;
+            return RectOf(name, out r);
+        }
+
+        static bool MenuUp()
+        {
+            return Menu().open && PauseController.IsPaused() && OnScreen("Support Buy Button");
+        }
+
+        static bool MenuAway()
+        {
+            return !Menu().open && !PauseController.IsPaused() && !OnScreen("Support Buy Button") && Hud().buttonsShown;
+        }
+
+        static bool BriefingAway()
+        {
+            return !Briefing().IsShown && !Briefing().Closing && Hud().buttonsShown;
+        }
+
+        static string Description()
+        {
+            return GameObject.Find("Support Description").GetComponent<SpriteText>().Text;
+        }
+
+        // The support menu's own close control.
+        const string SupportClose = "Support Close Button";
+        static int shortNotices;
+        static string described;
+
+        static readonly Step[] MissionSteps = {
+            S("mission", "hud pause", "pauses; the support menu slides in over the frozen mission", MenuUp,
+              "Support Buy Button"),
+            S("support menu", "Pause Menu Button", "opens the pause menu over the support menu",
+              () => GameObject.Find("Pause Menu(Clone)") != null, "Pause Close Button"),
+            S("pause menu", "Pause Close Button", "closes the pause menu: back to the support menu",
+              () => GameObject.Find("Pause Menu(Clone)") == null && Menu().open, "Pause Close Button"),
+            S("support menu", EntryPrefix + InGameMenu.MapSupport, "selects the map's support: its title and price show",
+              () => Menu().selectedIndex >= 0 &&
+                    GameObject.Find("Support Title").GetComponent<SpriteText>().Text.Length > 0,
+              "Support Title"),
+            S("support menu", "Support Buy Button", "with too little money: says the money is short",
+              () => Menu().open && MenuLabelFactory.Shown.Count > shortNotices && Description() != described,
+              "Support Description", () => {
+                  PlayerMoney.Money = 0;
+                  shortNotices = MenuLabelFactory.Shown.Count;
+                  described = Description();
+              }),
+            S("support menu", SupportClose, "closes the menu; the mission runs again",
+              MenuAway, "Support Buy Button"),
+            S("mission", "hud map", "shows the briefing's panel with the tactical map",
+              () => Briefing().IsShown && Hud().tacticalMap.IsOpen, "Briefing Map"),
+            S("map", "Briefing Close Button", "closes the map; the corner buttons come back", BriefingAway,
+              "Briefing Map"),
+            S("mission", GameLiterals.GeneralButton2Name, "opens the briefing", () => Briefing().IsShown,
+              "Briefing Map"),
+            S("briefing", GameLiterals.BriefingScriptedButtonName, "closes the briefing and opens the support menu",
+              () => BriefingAway() == false && !Briefing().IsShown && MenuUp(), "Support Buy Button"),
+            S("support menu", SupportClose, "closes the menu", MenuAway,
+              "Support Buy Button"),
+            S("mission", GameLiterals.GeneralButton1Name, "opens the support menu", MenuUp, "Support Buy Button"),
+            S("support menu", SupportClose, "closes the menu", MenuAway,
+              "Support Buy Button"),
+        };
+
+        static bool Loaded(string scene)
+        {
+            return Application.loadedLevelName == scene && !Application.isLoadingLevel;
+        }
+
+        static readonly Step[] ExitSteps = {
+            S("results", "Continue Button", "goes on to the barracks", () => Loaded(GameLiterals.BarracksSceneName),
+              "Continue Button"),
+            S("barracks", "Leave Button", "leaves to the title (the results' way back)",
+              () => Object.FindObjectOfType(typeof(StartupScreen)) != null, "Leave Button"),
+            S("title", "Level List Button", "opens the level list", () => Loaded(GameLiterals.LevelListSceneName),
+              "Level List Button"),
+            S("level list", "Back Button", "back to the title",
+              () => Object.FindObjectOfType(typeof(StartupScreen)) != null, "Back Button"),
+        };
+
+        // The camera that draws an object: its control's or text's own camera, else the camera
+        // that draws its layer and sees it (the main one when it does).
+        static Camera CameraOf(GameObject o)
+        {
+            SpriteRoot sprite = o.GetComponent<SpriteRoot>();
+            if (sprite != null && sprite.ViewCamera != null) return sprite.ViewCamera;
+            UIPushButton push = o.GetComponent<UIPushButton>();
+            if (push != null && push.viewCamera != null) return push.viewCamera;
+            SpriteText text = o.GetComponent<SpriteText>();
+            if (text != null && text.viewCamera != null) return text.viewCamera;
+            Camera best = null;
+            foreach (Camera camera in Object.FindObjectsOfType(typeof(Camera)))
+            {
+                if (!camera.enabled || (EngineHost.CullingMaskOf(camera) & (1 << o.layer)) == 0) continue;
+                Vector3 v = camera.WorldToViewportPoint(o.transform.position);
+                if (v.z > 0f && v.x >= 0f && v.x <= 1f && v.y >= 0f && v.y <= 1f &&
+                    (best == null || camera == Camera.main))
+                    best = camera;
+            }
+            return best ?? Camera.main;
+        }
+
+        // The screen rectangle of a shown object's collider (or its middle), inside the screen.
+        static bool RectOf(string name, out Rect rect)
+        {
+            rect = new Rect();
+            bool entry = name.StartsWith(EntryPrefix);
+            GameObject o = entry ? Entry(int.Parse(name.Substring(EntryPrefix.Length))) : GameObject.Find(name);
+            if (o == null || !o.active) return false;
+            // A list's entries keep the camera they were made with, and the menu's texts name none:
+            // the menu's camera draws them.
+            GameObject menu = GameObject.Find(GameLiterals.SupportMenuObjectName);
+            bool inMenu = menu != null && o.GetComponent<UIPushButton>() == null && o.transform.IsChildOf(menu.transform);
+            Camera view = entry || inMenu ? CameraOf(GameObject.Find("Support Buy Button")) : CameraOf(o);
+            if (view == null) return false;
+            Bounds box = o.collider != null ? o.collider.bounds
+                       : o.renderer != null ? o.renderer.bounds : new Bounds(o.transform.position, Vector3.one);
+            Vector3 centre = box.center, half = box.extents;
+            Vector3 a = view.WorldToScreenPoint(centre - half), b = view.WorldToScreenPoint(centre + half);
+            rect = Rect.FromMinMax(Math.Min(a.x, b.x), Math.Min(a.y, b.y), Math.Max(a.x, b.x), Math.Max(a.y, b.y));
+            Vector3 mid = view.WorldToScreenPoint(centre);
+            return mid.z > 0 && mid.x > 0 && mid.x < Screen.width && mid.y > 0 && mid.y < Screen.height;
+        }
+
+        // "list entry N": the support list's entry of support N.
+        const string EntryPrefix = "list entry ";
+
+        static GameObject Entry(int index)
+        {
+            foreach (SupportListEntry entry in Object.FindObjectsOfType(typeof(SupportListEntry)))
+                if (entry.entryIndex == index) return entry.gameObject;
+            return null;
+        }
+
+        static Vector2 Corner(Transform clone)
+        {
+            return new Vector2(clone.position.x * Screen.width, clone.position.y * Screen.height);
+        }
+
+        // Where the finger goes: the corner button's middle or the control's on the screen.
+        static Vector2 TapPoint(string control)
+        {
+            if (control == "hud pause") return Corner(Hud().pauseButton);
+            if (control == "hud map") return Corner(Hud().mapButton);
+            Rect r;
+            Assert.IsTrue(RectOf(control, out r), control + " is on the screen");
+            return new Vector2(r.xMin + r.width / 2, r.yMin + r.height / 2);
+        }
+
+        readonly StringBuilder table = new StringBuilder();
+        string folder;
+        int frame;
+
+        string Capture(string what)
+        {
+            string path = Path.Combine(folder, string.Format("walk-{0:D3}-{1}.png", frame++, what.Replace(' ', '-')));
+            Assert.IsTrue(EngineHost.CaptureFrame(path), "no frame for " + what);
+            return path;
+        }
+
+        // How many of a grid of points in the rectangle differ between the two frames.
+        static int Changed(string before, string after, Rect r)
+        {
+            int changed = 0;
+            for (int i = 0; i < 5; i++)
+                for (int j = 0; j < 5; j++)
+                {
+                    int x = (int)Mathf.Clamp(r.xMin + (i + 0.5f) * r.width / 5, 0, Screen.width - 1);
+                    int y = (int)Mathf.Clamp(r.yMin + (j + 0.5f) * r.height / 5, 0, Screen.height - 1);
+                    Color32 a = EngineHost.PixelOfPng(before, x, y), b = EngineHost.PixelOfPng(after, x, y);
+                    if (Math.Abs(a.r - b.r) + Math.Abs(a.g - b.g) + Math.Abs(a.b - b.b) > 24) changed++;
+                }
+            return changed;
+        }
+
+        void Take(Step step)
+        {
+            if (step.setUp != null) step.setUp();
+            EngineHost.StepFrames(2);
+            Rect before, after;
+            bool shownBefore = RectOf(step.shows, out before);
+            string first = Capture(step.screen + " before " + step.control);
+            Vector2 at = TapPoint(step.control);
+            EngineHost.Touch(0, TouchPhase.Began, at);
+            EngineHost.StepFrames(1);
+            EngineHost.Touch(0, TouchPhase.Ended, at);
+            EngineHost.StepFrames(1);
+            int waited = 0;
+            for (; waited < 30 * 8 && !step.done(); waited++) EngineHost.StepFrames(1);
+            EngineHost.StepFrames(10);
+            bool happened = step.done();
+            string then = Capture(step.screen + " after " + step.control);
+            bool shownAfter = RectOf(step.shows, out after);
+            int changed = (shownBefore ? Changed(first, then, before) : 0) + (shownAfter ? Changed(first, then, after) : 0);
+            string seen = happened ? (changed > 0 ? "yes: " + changed + " points changed where it shows"
+                                                  : "happened, but the frame did not change there")
+                                   : "no";
+            table.AppendFormat("| {0} | {1} | {2} | {3} | {4} |\n", step.screen, step.control, step.expected, seen,
+                               Path.GetFileName(then));
+            Assert.IsTrue(happened, step.screen + ": " + step.control + " " + step.expected);
+            Assert.That(changed, Is.GreaterThan(0), step.screen + ": " + step.control + " changes the frame");
+        }
+
+        // A modal panel hides the mission where its art lies: the frame under the panel (away from
+        // its rim) is the same with the mission drawn behind it and without.
+        void CheckOpaque(string panel)
+        {
+            Rect r;
+            Assert.IsTrue(RectOf(panel, out r), panel + " on the screen");
+            Rect inner = Rect.FromMinMax(r.xMin + 0.1f * r.width, r.yMin + 0.1f * r.height, r.xMax - 0.1f * r.width,
+                                         r.yMax - 0.1f * r.height);
+            string with = Capture(panel + " over the mission");
+            Camera main = Camera.main;
+            int mask = EngineHost.CullingMaskOf(main);
+            main.cullingMask = 0;
+            EngineHost.StepFrames(2);
+            string without = Capture(panel + " without the mission");
+            main.cullingMask = mask;
+            EngineHost.StepFrames(2);
+            int differing = 0;
+            for (int i = 0; i < 12; i++)
+                for (int j = 0; j < 12; j++)
+                {
+                    int x = (int)(inner.xMin + (i + 0.5f) * inner.width / 12);
+                    int y = (int)(inner.yMin + (j + 0.5f) * inner.height / 12);
+                    Color32 a = EngineHost.PixelOfPng(with, x, y), b = EngineHost.PixelOfPng(without, x, y);
+                    if (a.r != b.r || a.g != b.g || a.b != b.b) differing++;
+                }
+            table.AppendFormat("| {0} | (the panel) | opaque: the mission does not show through | {1} of 144 points " +
+                                   "differ with the mission behind it | {2} |\n",
+                               panel, differing, Path.GetFileName(with));
+            Assert.AreEqual(0, differing, panel + ": points under it that change with the mission behind it");
+        }
+
+        static void OpenMission()
+        {
+            PauseController.Resume();
+            SceneNavigator.TutorialActive = false;
+            SceneNavigator.ReplayMode = false;
+            LevelStats.Reset();
+            LevelStats.DirectStart = 1;
+            SoldierStorage.Roster = null;
+            ItemPriceList.Build();
+            Assert.IsTrue(EngineHost.LoadLevel(GameLiterals.MissionScenePrefix + "01"));
+            LevelStats.MissionRunning = true;
+            EngineHost.StepFrames(90);
+            // The briefing the mission opens with is closed as the player closes it.
+            OverlayPanel briefing = Briefing();
+            for (int i = 0; i < 60 && briefing != null && briefing.Opening; i++) EngineHost.StepFrames(1);
+            if (briefing != null && briefing.IsShown)
+            {
+                Vector2 at = TapPoint("Briefing Close Button");
+                EngineHost.Touch(0, TouchPhase.Began, at);
+                EngineHost.StepFrames(1);
+                EngineHost.Touch(0, TouchPhase.Ended, at);
+                for (int i = 0; i < 90 && !BriefingAway(); i++) EngineHost.StepFrames(1);
+            }
+            // The squad deploys where the player first taps the open ground.
+            Vector2 ground = new Vector2(0.6f * Screen.width, 0.4f * Screen.height);
+            EngineHost.Touch(0, TouchPhase.Began, ground);
+            EngineHost.StepFrames(1);
+            EngineHost.Touch(0, TouchPhase.Ended, ground);
+            for (int i = 0; i < 150 && !LevelStats.SquadDeployed; i++) EngineHost.StepFrames(1);
+            EngineHost.StepFrames(10);
+        }
+
+        [Test]
+        public void EveryControlDoesWhatItSaysAndTheFrameShowsIt()
+        {
+            if (!EngineHost.hasBundle) Assert.Ignore("the screens are in the bundle run");
+            folder = Environment.GetEnvironmentVariable("KORVA_SCREEN_WALK_DIR");
+            Assert.IsNotNull(folder, "KORVA_SCREEN_WALK_DIR names no folder");
+            Directory.CreateDirectory(folder);
+            table.AppendFormat("walk on {0} x {1}\n| screen | control | expected | seen | frame |\n", Screen.width,
+                               Screen.height);
+            try
+            {
+                OpenMission();
+                foreach (Step step in MissionSteps)
+                {
+                    Take(step);
+                    if (step.control == "hud pause") CheckOpaque("Support Panel");
+                }
+                if (!string.IsNullOrEmpty(Environment.GetEnvironmentVariable("KORVA_CONTROL_WALK_MISSION_ONLY"))) return;
+                // A lost first mission, its results as the mission leaves them, on a save whose
+                // scripted first level is done (the title's level list is open).
+                PauseController.Resume();
+                SceneNavigator.TutorialCompleted = true;
+                LevelStats.Reset();
+                SceneNavigator.CurrentLevel = 1;
+                Assert.IsTrue(EngineHost.LoadLevel(GameLiterals.ResultsSceneName));
+                EngineHost.StepFrames(60);
+                foreach (Step step in ExitSteps)
+                {
+                    Take(step);
+                    EngineHost.StepFrames(30);
+                }
+            }
+            finally
+            {
+                File.WriteAllText(Path.Combine(folder, "walk-table.txt"), table.ToString());
+            }
+        }
+    }
+}

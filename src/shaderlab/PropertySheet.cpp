@@ -1,5 +1,6 @@
 #include "shaderlab/PropertySheet.h"
 
+#include <atomic>
 #include <string>
 
 #include "core/Logging.h"
@@ -21,8 +22,14 @@ void NotifySheetOwnerChanged(void* owner) {
   if (gOwnerChanged != nullptr && owner != nullptr) gOwnerChanged(owner);
 }
 
+uint64_t PropertySheet::NextLayoutStamp() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 PropertySheet::PropertySheet(const PropertySheet& other)
     : ThreadSharedObject(),
+      m_Layout(NextLayoutStamp()),
       m_Floats(other.m_Floats),
       m_Vectors(other.m_Vectors),
       m_Matrices(other.m_Matrices),
@@ -45,7 +52,9 @@ PropertySheet::~PropertySheet() {
 
 void PropertySheet::SetVectorComponent(PropertyName name, int component, float value) {
   if (component < 0 || component > 3) return;
-  m_Vectors[name][component] = value;
+  auto [it, inserted] = m_Vectors.try_emplace(name);
+  it->second[component] = value;
+  if (inserted) m_Layout = NextLayoutStamp();
 }
 
 const float* PropertySheet::FindFloat(PropertyName name) const {
@@ -88,6 +97,7 @@ void PropertySheet::CompleteCompanions(PropertyName name, TexEnvProperty& entry,
     }
     PropertyName companionName(text);
     auto inserted = m_Vectors.emplace(companionName, defaultValue);
+    Note(inserted);
     slot = &inserted.first->second;
   };
   companion(entry.scaleOffset, "_ST", Vector4f(1, 1, 0, 0));
@@ -99,13 +109,23 @@ void PropertySheet::CompleteCompanions(PropertyName name, TexEnvProperty& entry,
 }
 
 TexEnvProperty& PropertySheet::GetOrCreateTexEnvProperty(PropertyName name) {
+  // The lights set the global sheet's light texture before each of their passes: the entry found
+  // last is kept while the sheet gains none.
+  if (m_LastTexEnv != nullptr && m_LastTexEnvName == name && m_LastTexEnvLayout == m_Layout)
+    return *m_LastTexEnv;
   auto it = m_TexEnvs.find(name);
-  if (it != m_TexEnvs.end()) return it->second;
-  TexEnvProperty entry;
-  entry.texEnv = new TexEnv;
-  entry.texEnv->m_Sheet = this;
-  CompleteCompanions(name, entry, nullptr);
-  return m_TexEnvs.emplace(name, entry).first->second;
+  if (it == m_TexEnvs.end()) {
+    TexEnvProperty entry;
+    entry.texEnv = new TexEnv;
+    entry.texEnv->m_Sheet = this;
+    CompleteCompanions(name, entry, nullptr);
+    m_Layout = NextLayoutStamp();
+    it = m_TexEnvs.emplace(name, entry).first;
+  }
+  m_LastTexEnv = &it->second;
+  m_LastTexEnvName = name;
+  m_LastTexEnvLayout = m_Layout;
+  return it->second;
 }
 
 void PropertySheet::AddTexEnv(PropertyName name, TexEnv* texEnv) {
@@ -115,6 +135,7 @@ void PropertySheet::AddTexEnv(PropertyName name, TexEnv* texEnv) {
     delete it->second.texEnv;
     it->second.texEnv = texEnv;
     texEnv->m_Sheet = this;
+    m_Layout = NextLayoutStamp();
     return;
   }
   TexEnvProperty entry;
@@ -122,6 +143,7 @@ void PropertySheet::AddTexEnv(PropertyName name, TexEnv* texEnv) {
   texEnv->m_Sheet = this;
   CompleteCompanions(name, entry, nullptr);
   m_TexEnvs.emplace(name, entry);
+  m_Layout = NextLayoutStamp();
 }
 
 void PropertySheet::ClearTexture(TexEnvProperty& entry) {

@@ -4,6 +4,7 @@
 // supplies what no local sheet has.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <set>
 
@@ -32,17 +33,27 @@ class PropertySheet : public ThreadSharedObject {
   using TexEnvs = std::map<PropertyName, TexEnvProperty>;
   using ColorNames = std::set<PropertyName>;
 
-  PropertySheet() = default;
+  PropertySheet() : m_Layout(NextLayoutStamp()) {}
   // Deep copy with its own texture environments and companion vectors; count 1, no owner.
   explicit PropertySheet(const PropertySheet& other);
 
-  void SetFloat(PropertyName name, float value) { m_Floats[name] = value; }
+  void SetFloat(PropertyName name, float value) { Note(m_Floats.insert_or_assign(name, value)); }
   void SetVector(PropertyName name, float x, float y, float z, float w) {
-    m_Vectors[name] = Vector4f(x, y, z, w);
+    Note(m_Vectors.insert_or_assign(name, Vector4f(x, y, z, w)));
   }
-  void SetVector(PropertyName name, const Vector4f& v) { m_Vectors[name] = v; }
+  void SetVector(PropertyName name, const Vector4f& v) {
+    Note(m_Vectors.insert_or_assign(name, v));
+  }
   void SetVectorComponent(PropertyName name, int component, float value);
-  void SetMatrix(PropertyName name, const Matrix4x4f& m) { m_Matrices[name] = m; }
+  void SetMatrix(PropertyName name, const Matrix4x4f& m) {
+    Note(m_Matrices.insert_or_assign(name, m));
+  }
+
+  // Which entries the sheet holds, as a stamp no other sheet and no other moment of this one
+  // has had: it changes whenever an entry is added or a texture environment replaced, never for
+  // a new value. What was looked up in the sheet (where a value lives, which environment a name
+  // has) stays right while the stamp does.
+  uint64_t GetLayoutStamp() const { return m_Layout; }
 
   const float* FindFloat(PropertyName name) const;
   const Vector4f* FindVector(PropertyName name) const;
@@ -87,7 +98,17 @@ class PropertySheet : public ThreadSharedObject {
   void SetTextureCommon(PropertyName name, TexEnvProperty& entry, TexEnvTexture* texture);
   void FinishSetTexture(PropertyName name, TexEnvProperty& entry, TexEnvTexture* texture);
   void ClearTexture(TexEnvProperty& entry);
+  static uint64_t NextLayoutStamp();
+  template <class Result>
+  void Note(const Result& result) {
+    if (result.second) m_Layout = NextLayoutStamp();
+  }
 
+  uint64_t m_Layout;
+  // GetOrCreateTexEnvProperty's last entry, valid while the layout stamp is the one noted.
+  TexEnvProperty* m_LastTexEnv = nullptr;
+  PropertyName m_LastTexEnvName;
+  uint64_t m_LastTexEnvLayout = 0;
   Floats m_Floats;
   Vectors m_Vectors;
   Matrices m_Matrices;

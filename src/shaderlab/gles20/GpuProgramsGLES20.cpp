@@ -12,6 +12,7 @@
 #include "gfx/gles20/GfxDeviceGLES20.h"
 #include "gfx/gles20/GpuProgramsGLES20.h"
 #include "gfx/gles20/ShaderGeneratorGLES20.h"
+#include "shaderlab/BuiltinParams.h"
 #include "shaderlab/GpuProgramFactory.h"
 #include "shaderlab/PropertySheet.h"
 #include "shaderlab/ShaderErrors.h"
@@ -468,6 +469,106 @@ bool GlslGpuProgramGLES20::BuildFogVariant(int fogMode) {
   return true;
 }
 
+namespace {
+
+bool IsBuiltinTexEnvProperty(PropertyName name) {
+  return name.index != -1 && IsBuiltinTexEnvName(name.index) &&
+         GetBuiltinIndex(name.index) < kBuiltinTexEnvCount;
+}
+
+bool QualifiesForSampler(const TexEnv* env, int dimension) {
+  return env != nullptr && env->m_BoundTextureID != 0 &&
+         (env->m_TexDim == dimension || dimension == kTexDimAny);
+}
+
+// FindTexEnv over environments already looked up by name.
+TexEnv* FindResolvedTexEnv(TexEnv* builtin, TexEnv* own, TexEnv* global,
+                           const PropertySheet* sheet, PropertyName name, int dimension) {
+  if (QualifiesForSampler(builtin, dimension)) return builtin;
+  if (QualifiesForSampler(own, dimension)) return own;
+  // The sheet's environment falls back to its default texture's: found as any lookup finds it.
+  if (own != nullptr || global == nullptr) return FindTexEnv(sheet, name, dimension);
+  if (QualifiesForSampler(global, dimension)) return global;
+  return FindTexEnv(sheet, name, dimension);
+}
+
+}  // namespace
+
+const GlslGpuProgramGLES20::Resolved& GlslGpuProgramGLES20::Resolve(
+    int mode, GpuProgramParamTable& table, const PropertySheet* sheet) {
+  Resolved& r = m_Resolved[mode];
+  const PropertySheet* globals = g_GlobalProperties;
+  const auto& params = table.GetValueParams();
+  const auto& textures = table.GetTextureParams();
+  if (r.valid && r.sheet == sheet && r.globals == globals &&
+      r.sheetLayout == (sheet != nullptr ? sheet->GetLayoutStamp() : 0) &&
+      r.globalLayout == (globals != nullptr ? globals->GetLayoutStamp() : 0) &&
+      r.valueCount == params.size() && r.textureCount == textures.size())
+    return r;
+  // The lookups of GetFloatProperty, GetVectorProperty and GetMatrixProperty, kept as where
+  // they end.
+  static const Vector4f kNoVector = Vector4f();
+  static const Matrix4x4f kNoMatrix = Matrix4x4f();
+  r.values.clear();
+  for (const GpuProgramParamTable::ValueParameter& p : params) {
+    Resolved::Value value;
+    value.location = p.location;
+    const int name = p.name.index;
+    const bool builtin = name != -1 && IsBuiltinName(name);
+    if (p.rows == 1) {
+      value.kind = 0;
+      value.components = static_cast<uint8_t>(p.cols >= 1 && p.cols <= 3 ? p.cols : 4);
+      const float* floatSource = nullptr;
+      if (p.cols == 1 && !builtin && name != -1) {
+        if (sheet != nullptr) floatSource = sheet->FindFloat(p.name);
+        if (floatSource == nullptr && globals != nullptr) floatSource = globals->FindFloat(p.name);
+      }
+      if (floatSource != nullptr) {
+        value.source = floatSource;
+      } else if (name == -1) {
+        value.source = kNoVector.GetPtr();
+      } else if (builtin) {
+        value.source = BuiltinVectorValue(GetBuiltinIndex(name)).GetPtr();
+      } else {
+        const Vector4f* found = sheet != nullptr ? sheet->FindVector(p.name) : nullptr;
+        if (found == nullptr && globals != nullptr) found = globals->FindVector(p.name);
+        value.source = found != nullptr ? found->GetPtr() : kNoVector.GetPtr();
+      }
+    } else {
+      value.kind = p.rows == 3 && p.cols == 3 ? 2 : 1;
+      value.components = 0;
+      if (name == -1) {
+        value.source = kNoMatrix.GetPtr();
+      } else if (builtin) {
+        value.source = BuiltinMatrixValue(GetBuiltinIndex(name)).GetPtr();
+      } else {
+        const Matrix4x4f* found = sheet != nullptr ? sheet->FindMatrix(p.name) : nullptr;
+        if (found == nullptr && globals != nullptr) found = globals->FindMatrix(p.name);
+        value.source = found != nullptr ? found->GetPtr() : kNoMatrix.GetPtr();
+      }
+    }
+    r.values.push_back(value);
+  }
+  r.textures.clear();
+  for (const GpuProgramParamTable::TextureParameter& t : textures) {
+    Resolved::Texture texture;
+    texture.builtin = IsBuiltinTexEnvProperty(t.name)
+                          ? &BuiltinTexEnvValue(GetBuiltinIndex(t.name.index))
+                          : nullptr;
+    texture.own = sheet != nullptr ? sheet->GetTexEnv(t.name) : nullptr;
+    texture.global = globals != nullptr ? globals->GetTexEnv(t.name) : nullptr;
+    r.textures.push_back(texture);
+  }
+  r.sheet = sheet;
+  r.globals = globals;
+  r.sheetLayout = sheet != nullptr ? sheet->GetLayoutStamp() : 0;
+  r.globalLayout = globals != nullptr ? globals->GetLayoutStamp() : 0;
+  r.valueCount = params.size();
+  r.textureCount = textures.size();
+  r.valid = true;
+  return r;
+}
+
 GpuProgramParamTable* GlslGpuProgramGLES20::Apply(const PropertySheet* sheet, int fogMode) {
   if (m_Variants[0].program == 0 || m_Variants[0].failed) return nullptr;
   int mode = (fogMode > 0 && fogMode < 4) ? fogMode : 0;
@@ -478,11 +579,30 @@ GpuProgramParamTable* GlslGpuProgramGLES20::Apply(const PropertySheet* sheet, in
   Variant& v = m_Variants[mode];
   UseProgram(v.program);
   GpuProgramParamTable& table = m_SubProgram.GetParams(mode);
-  UploadValues(table, sheet);
+  const Resolved& resolved = Resolve(mode, table, sheet);
+  GfxDeviceGLES20* gles = DeviceGLES20();
+  for (const Resolved::Value& value : resolved.values) {
+    switch (value.kind) {
+      case 0:
+        SetVector(gles, value.location, value.components, value.source);
+        break;
+      case 1:
+        SetMatrix(gles, value.location, 4, value.source);
+        break;
+      default: {
+        const float* m = value.source;
+        const float m3[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
+        SetMatrix(gles, value.location, 3, m3);
+        break;
+      }
+    }
+  }
   GfxDevice* device = IsGfxDevice() ? &GetGfxDevice() : nullptr;
   const auto& textures = table.GetTextureParams();
   for (int i = 0; i < static_cast<int>(textures.size()); ++i) {
-    TexEnv* env = FindTexEnv(sheet, textures[i].name, textures[i].dimension);
+    const Resolved::Texture& found = resolved.textures[static_cast<size_t>(i)];
+    TexEnv* env = FindResolvedTexEnv(found.builtin, found.own, found.global, sheet,
+                                     textures[i].name, textures[i].dimension);
     TexEnvData data;
     env->PrepareTexEnvData(textures[i].name, sheet, data);
     if (device != nullptr) {
@@ -496,7 +616,6 @@ GpuProgramParamTable* GlslGpuProgramGLES20::Apply(const PropertySheet* sheet, in
   }
   if (mode > 0 && device != nullptr) {
     const FogParams& fog = device->GetFogParams();
-    GfxDeviceGLES20* gles = DeviceGLES20();
     if (v.fogColorLocation != -1) SetVector(gles, v.fogColorLocation, 4, fog.color);
     if (v.fogParamsLocation != -1) {
       float params[4] = {fog.density * 1.2011224f, fog.density * 1.442695f, 0.0f, 0.0f};

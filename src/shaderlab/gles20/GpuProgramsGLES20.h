@@ -4,7 +4,9 @@
 // hooks and the shader language its "!!GLES" program creator.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gfx/GpuProgram.h"
 #include "gfx/gles20/FixedFunctionStateGLES20.h"
@@ -39,9 +41,38 @@ class GlslGpuProgramGLES20 : public GpuProgram {
   };
   bool BuildFogVariant(int fogMode);
 
+  // Where each uniform of a variant's table reads its value and which texture environments its
+  // samplers may bind, looked up once for a sheet and the global sheet as their entries stood
+  // (their layout stamps): a draw reads the values through these, in the table's order, and
+  // judges the environments as a lookup by name would. The sheet's own entries are found again
+  // when either sheet gains an entry or the table another uniform.
+  struct Resolved {
+    struct Value {
+      const float* source;
+      int location;
+      uint8_t kind;  // 0 a vector of `components`, 1 a 4x4 matrix, 2 the 3x3 of a 4x4 matrix
+      uint8_t components;
+    };
+    struct Texture {
+      ShaderLab::TexEnv* builtin;  // the built-in environment of that name, if any
+      ShaderLab::TexEnv* own;      // the sheet's environment of that name
+      ShaderLab::TexEnv* global;   // the global sheet's
+    };
+    const ShaderLab::PropertySheet* sheet = nullptr;
+    const ShaderLab::PropertySheet* globals = nullptr;
+    uint64_t sheetLayout = 0, globalLayout = 0;
+    size_t valueCount = 0, textureCount = 0;
+    bool valid = false;
+    std::vector<Value> values;
+    std::vector<Texture> textures;
+  };
+  const Resolved& Resolve(int mode, ShaderLab::GpuProgramParamTable& table,
+                          const ShaderLab::PropertySheet* sheet);
+
   ShaderLab::SubProgram& m_SubProgram;
   std::string m_VertexSource, m_FragmentSource;
   Variant m_Variants[4];
+  Resolved m_Resolved[4];
 };
 
 class FixedFunctionProgramGLES20 {

@@ -247,6 +247,24 @@ void TexEnv::PrepareTexEnvData(PropertyName name, const PropertySheet* sheet, Te
   data.flags = identity ? 1 : 0;
 }
 
+const Matrix4x4f& TexEnv::PrepareForDraw(const PropertySheet* sheet, Matrix4x4f& scratch,
+                                         unsigned& textureID, uint8_t& dimAndTexGen,
+                                         float& mipBias, bool& identity) {
+  if (m_TextureID == 0) {
+    m_TextureID = GetDefaultTextureID(m_DeclaredDim);
+    if (m_TexDim == kTexDimNone || m_TexDim == kTexDimAny) m_TexDim = kTexDim2D;
+  }
+  textureID = m_TextureID;
+  dimAndTexGen = static_cast<uint8_t>((m_TexDim & 0xF) | ((m_TexGen & 0xF) << 4));
+  mipBias = m_MipBias;
+  if (m_MatrixName.index == -1 && m_UVScale[0] == 1.0f && m_UVScale[1] == 1.0f) {
+    identity = m_IsIdentity;
+    return m_Matrix;
+  }
+  GetMatrix(sheet, scratch, identity);
+  return scratch;
+}
+
 void CheckTextureDimension(int textureDimension, int declaredDimension) {
   if (declaredDimension == kTexDimAny || textureDimension == declaredDimension) return;
   LogError(FormatString("Error assigning %s texture to %s texture property: Dimensions must match",

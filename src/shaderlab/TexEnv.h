@@ -100,6 +100,11 @@ class TexEnv {
 
   void GetMatrix(const PropertySheet* sheet, Matrix4x4f& outMatrix, bool& outIdentity) const;
   void PrepareTexEnvData(PropertyName name, const PropertySheet* sheet, TexEnvData& data);
+  // PrepareTexEnvData's texture, dimension, texgen, bias and identity flag for a draw, the
+  // matrix where it already lies (else built in scratch): no record is filled.
+  const Matrix4x4f& PrepareForDraw(const PropertySheet* sheet, Matrix4x4f& scratch,
+                                   unsigned& textureID, uint8_t& dimAndTexGen, float& mipBias,
+                                   bool& identity);
   // Unlinks from the bound texture's list of users.
   void Unlink() { m_TextureListNode.RemoveFromList(); }
 

@@ -603,15 +603,20 @@ GpuProgramParamTable* GlslGpuProgramGLES20::Apply(const PropertySheet* sheet, in
     const Resolved::Texture& found = resolved.textures[static_cast<size_t>(i)];
     TexEnv* env = FindResolvedTexEnv(found.builtin, found.own, found.global, sheet,
                                      textures[i].name, textures[i].dimension);
-    TexEnvData data;
-    env->PrepareTexEnvData(textures[i].name, sheet, data);
+    Matrix4x4f scratch;
+    unsigned textureID;
+    uint8_t dimAndTexGen;
+    float mipBias;
+    bool identity;
+    const Matrix4x4f& matrix =
+        env->PrepareForDraw(sheet, scratch, textureID, dimAndTexGen, mipBias, identity);
     if (device != nullptr) {
-      const TextureDimension dimension = static_cast<TextureDimension>(data.dimAndTexGen & 0xF);
-      device->SetTexture(i, static_cast<int>(data.textureID), dimension);
+      const TextureDimension dimension = static_cast<TextureDimension>(dimAndTexGen & 0xF);
+      device->SetTexture(i, static_cast<int>(textureID), dimension);
       if (i <= 7)
-        device->SetTextureTransform(i, dimension, static_cast<TexGenMode>(data.dimAndTexGen >> 4),
-                                    (data.flags & 1) != 0, data.matrix.GetPtr());
-      device->SetTextureBias(i, data.mipBias);
+        device->SetTextureTransform(i, dimension, static_cast<TexGenMode>(dimAndTexGen >> 4),
+                                    identity, matrix.GetPtr());
+      device->SetTextureBias(i, mipBias);
     }
   }
   if (mode > 0 && device != nullptr) {

@@ -1,6 +1,7 @@
 #include "shaderlab/PropertySheet.h"
 
 #include <atomic>
+#include <cstring>
 #include <string>
 
 #include "core/Logging.h"
@@ -176,12 +177,47 @@ void PropertySheet::FinishSetTexture(PropertyName name, TexEnvProperty& entry,
                    name.GetName()));
 }
 
+namespace {
+
+bool SameBits(const void* a, const void* b, size_t size) { return std::memcmp(a, b, size) == 0; }
+
+}  // namespace
+
+bool PropertySheet::HoldsTextureAlready(const TexEnvProperty& entry,
+                                        TexEnvTexture& texture) const {
+  const TexEnv& env = *entry.texEnv;
+  // Last among the texture's users: linking it at their end again moves nothing.
+  if (entry.scaleOffset == nullptr || entry.texelSize == nullptr ||
+      env.m_TextureListNode.GetNext() != &*texture.GetTexEnvUsers().end())
+    return false;
+  const unsigned id = texture.GetTexEnvTextureID();
+  const int dimension = texture.GetTexEnvDimension();
+  if (id == 0 || env.m_BoundTextureID != id || env.m_TextureID != id ||
+      env.m_TexDim != dimension || env.m_ScaleOffsetTarget != entry.scaleOffset ||
+      (env.m_DeclaredDim != kTexDimAny && env.m_DeclaredDim != dimension))
+    return false;
+  const float uv[2] = {texture.GetTexEnvUVScaleX(), texture.GetTexEnvUVScaleY()};
+  const float bias = texture.GetTexEnvMipBias();
+  if (!SameBits(uv, env.m_UVScale, sizeof uv) || !SameBits(&bias, &env.m_MipBias, sizeof bias))
+    return false;
+  const Vector4f scaleOffset(uv[0] * env.m_Transform[0], uv[1] * env.m_Transform[1],
+                             env.m_Transform[2], env.m_Transform[3]);
+  const Vector4f texelSize(texture.GetTexEnvTexelSizeX(), texture.GetTexEnvTexelSizeY(),
+                           static_cast<float>(texture.GetTexEnvDeviceWidth()),
+                           static_cast<float>(texture.GetTexEnvDeviceHeight()));
+  return SameBits(&scaleOffset, entry.scaleOffset, sizeof scaleOffset) &&
+         SameBits(&texelSize, entry.texelSize, sizeof texelSize);
+}
+
 TexEnv* PropertySheet::SetTexture(PropertyName name, TexEnvTexture* texture) {
   TexEnvProperty& entry = GetOrCreateTexEnvProperty(name);
   if (texture == nullptr) {
     ClearTexture(entry);
     return entry.texEnv;
   }
+  // The lights set their texture again before each of their passes: an environment already
+  // bound to it, with every value setting it would write, is left as it is.
+  if (HoldsTextureAlready(entry, *texture)) return entry.texEnv;
   SetTextureCommon(name, entry, texture);
   FinishSetTexture(name, entry, texture);
   return entry.texEnv;

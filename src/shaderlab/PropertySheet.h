@@ -98,6 +98,8 @@ class PropertySheet : public ThreadSharedObject {
   void SetTextureCommon(PropertyName name, TexEnvProperty& entry, TexEnvTexture* texture);
   void FinishSetTexture(PropertyName name, TexEnvProperty& entry, TexEnvTexture* texture);
   void ClearTexture(TexEnvProperty& entry);
+  // Whether setting the texture would leave the entry and its environment as they are.
+  bool HoldsTextureAlready(const TexEnvProperty& entry, TexEnvTexture& texture) const;
   static uint64_t NextLayoutStamp();
   template <class Result>
   void Note(const Result& result) {

@@ -403,6 +403,47 @@ TEST_F(GLES20ProgramTest, UniformsAreSentWhenTheProgramDoesNotHoldTheirValue) {
   sheet->Release();
 }
 
+// A program looks up where its uniforms read their values once per sheet: what a draw sends must
+// still be what a lookup by name finds now, after either sheet gains the entry or another sheet
+// is applied.
+TEST_F(GLES20ProgramTest, UniformsReadWhatTheSheetsHoldAtEachApply) {
+  ShaderErrors errors;
+  std::unique_ptr<SubProgram> sub(new SubProgram(kGlslProgram, errors));
+  auto& glsl = static_cast<GlslGpuProgramGLES20&>(*sub->GetGpuProgram());
+  const GpuProgramParamTable::ValueParameter* color =
+      sub->GetParams(0).FindVectorParam(PropertyName("_Color"));
+  ASSERT_NE(nullptr, color);
+  ASSERT_NE(nullptr, g_GlobalProperties);
+  const auto held = [&] {
+    std::array<float, 4> v{};
+    gGL.GetUniformfv(glsl.GetProgramName(0), color->location, v.data());
+    return v;
+  };
+  using Color = std::array<float, 4>;
+  const PropertyName name("_Color");
+  PropertySheet* own = new PropertySheet;
+  PropertySheet* other = new PropertySheet;
+  other->SetVector(name, 0, 0, 1, 1);
+
+  g_GlobalProperties->SetVector(name, 0, 1, 0, 1);
+  glsl.Apply(own, 0);
+  EXPECT_EQ((Color{0, 1, 0, 1}), held()) << "the global value, the sheet having none";
+  g_GlobalProperties->SetVector(name, 0, 0.5f, 0, 1);
+  glsl.Apply(own, 0);
+  EXPECT_EQ((Color{0, 0.5f, 0, 1}), held()) << "the global value changed in place";
+  own->SetVector(name, 1, 0, 0, 1);
+  glsl.Apply(own, 0);
+  EXPECT_EQ((Color{1, 0, 0, 1}), held()) << "the sheet's own entry, once it has one";
+  glsl.Apply(other, 0);
+  EXPECT_EQ((Color{0, 0, 1, 1}), held()) << "another sheet";
+  glsl.Apply(own, 0);
+  EXPECT_EQ((Color{1, 0, 0, 1}), held()) << "the first sheet again";
+  glsl.Apply(nullptr, 0);
+  EXPECT_EQ((Color{0, 0.5f, 0, 1}), held()) << "no sheet: the global value";
+  own->Release();
+  other->Release();
+}
+
 TEST_F(GLES20ProgramTest, ProgramPrefixes) {
   ShaderErrors errors;
   LogCapture log;

@@ -176,6 +176,41 @@ TEST_F(PropertySheetTest, VectorsTexturesAndCompanions) {
   sheet->Release();
 }
 
+// Setting the texture a property already holds again leaves it only when the set would change
+// nothing: a texture whose values changed behind the sheet's back, another texture in between,
+// or another user linked after the environment each take the whole set.
+TEST_F(PropertySheetTest, SettingTheHeldTextureAgainWritesWhatAFirstSetWould) {
+  PropertySheet* sheet = new PropertySheet;
+  PropertySheet* other = new PropertySheet;
+  const PropertyName tex("_LightTexture9"), st("_LightTexture9_ST");
+  FakeTexture a(11, kTexDim2D, 64, 32), b(12, kTexDim2D, 16, 16);
+  sheet->SetTexture(tex, &a);
+  sheet->SetTexture(tex, &a);
+  TexEnv* env = sheet->GetTexEnv(tex);
+  EXPECT_EQ(env, &*a.GetTexEnvUsers().back());
+
+  a.m_UVScale[0] = 0.5f;  // not told to its users
+  a.m_MipBias = -1.0f;
+  sheet->SetTexture(tex, &a);
+  EXPECT_EQ(Vector4f(0.5f, 1, 0, 0), *sheet->FindVector(st));
+  EXPECT_EQ(-1.0f, env->m_MipBias);
+
+  sheet->SetTexture(tex, &b);
+  sheet->SetTexture(tex, &a);
+  EXPECT_EQ(11u, env->m_BoundTextureID);
+  EXPECT_EQ(Vector4f(1.0f / 64, 1.0f / 32, 64, 32),
+            *sheet->FindVector(PropertyName("_LightTexture9_TexelSize")));
+  EXPECT_TRUE(b.GetTexEnvUsers().empty());
+
+  // Another sheet's environment linked after this one: setting again makes this one the last.
+  other->SetTexture(tex, &a);
+  EXPECT_NE(env, &*a.GetTexEnvUsers().back());
+  sheet->SetTexture(tex, &a);
+  EXPECT_EQ(env, &*a.GetTexEnvUsers().back());
+  other->Release();
+  sheet->Release();
+}
+
 TEST_F(PropertySheetTest, DimensionMismatchReportsBothMessagesAndKeepsTheTexture) {
   PropertySheet* sheet = new PropertySheet;
   ParserTextureProperty cube;

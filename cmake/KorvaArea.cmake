@@ -227,7 +227,6 @@ function(korva_game_benchmark name)
   korva_managed_benchmark(${name} SOURCES ${A_SOURCES} ASSEMBLIES ${A_ASSEMBLY} Assembly-CSharp)
   find_program(KORVA_DEBIAN_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
   set(content ${CMAKE_SOURCE_DIR}/content/game)
-  set(literals ${CMAKE_SOURCE_DIR}/tools/contentgen/literals.py)
   set(bundle ${CMAKE_CURRENT_BINARY_DIR}/game-bundle)
   file(GLOB content_files CONFIGURE_DEPENDS ${content}/*)
   set(append)
@@ -237,14 +236,14 @@ function(korva_game_benchmark name)
   add_custom_command(
     OUTPUT ${bundle}/Data/mainData
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${bundle} ${bundle}-src
-    COMMAND ${KORVA_DEBIAN_PYTHON} ${literals} describe ${content}/literals.txt
+    COMMAND ${KORVA_CONTENTGEN} describe ${content}/literals.txt
             ${content}/buildlist.txt ${bundle}-src --assembly ${A_ASSEMBLY}.dll ${append}
             --atlasgen $<TARGET_FILE:korva-atlasgen>
     COMMAND korva-mkdata --managed ${KORVA_MANAGED_DIR} ${bundle}-src/game.txt ${bundle}/Data
             > ${bundle}-mkdata.log
     DEPENDS korva-mkdata korva-atlasgen managed_${A_ASSEMBLY} managed_Assembly-CSharp
             ${KORVA_MANAGED_DIR}/${A_ASSEMBLY}.dll ${KORVA_MANAGED_DIR}/Assembly-CSharp.dll
-            ${content_files} ${literals} ${A_APPEND}
+            ${content_files} ${KORVA_CONTENTGEN_FILES} ${A_APPEND}
     COMMENT "${A_COMMENT}"
     VERBATIM)
   add_custom_target(${name}_bundle DEPENDS ${bundle}/Data/mainData)

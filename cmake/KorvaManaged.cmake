@@ -219,9 +219,9 @@ function(korva_shader_bundle_tests name)
   set(folder ${CMAKE_CURRENT_BINARY_DIR}/test-shaders)
   add_custom_command(
     OUTPUT ${folder}/test.list
-    COMMAND ${KORVA_DEBIAN_PYTHON} ${CMAKE_SOURCE_DIR}/tools/contentgen/make_effect_shaders.py
+    COMMAND ${KORVA_CONTENTGEN} shaders
             ${CMAKE_CURRENT_SOURCE_DIR}/test.shaders ${folder} ${folder}/test.list
-    DEPENDS ${CMAKE_SOURCE_DIR}/tools/contentgen/make_effect_shaders.py
+    DEPENDS ${KORVA_CONTENTGEN_FILES}
             ${CMAKE_CURRENT_SOURCE_DIR}/test.shaders
     COMMENT "Writing the test shaders of ${name}"
     VERBATIM)

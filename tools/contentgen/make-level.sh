@@ -11,7 +11,7 @@ rm -rf "$src" "$out/survival" "$out/survival-bake"
 mkdir -p "$src"
 cp -R "$content/survival" "$content/sample" "$src/"
 # The level's sounds, synthesised from their description beside the level's folder.
-/usr/bin/python3 "$(dirname "$0")/soundgen.py" "$content/sounds/sounds.txt" "$src/sounds"
+/usr/bin/python3 "$(dirname "$0")" sounds "$content/sounds/sounds.txt" "$src/sounds"
 level="$src/survival/survival.txt"
 awk '{ if (!done && seen && $0 !~ /^assembly /) { print "assembly LevelTools.dll"; done = 1 }
        if ($0 ~ /^assembly /) seen = 1; print }' "$level" > "$src/survival/bake.txt"

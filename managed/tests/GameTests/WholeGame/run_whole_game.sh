@@ -38,7 +38,7 @@ seed_home() {
 # the recording driver).
 make_bundle() {
   [ -f "$work/mission-grid.settings" ] || sh "$contentgen/bake-grid.sh" "$mkdata" "$managed" "$testhost" "$work/mission-grid.settings"
-  "$python" "$contentgen/literals.py" describe "$content/literals.txt" "$content/buildlist.txt" \
+  "$python" "$contentgen" describe "$content/literals.txt" "$content/buildlist.txt" \
       "$work/src" --grid "$work/mission-grid.settings" --atlasgen "$atlasgen" "$@" > "$work/describe.log" 2>&1 || { cat "$work/describe.log"; exit 1; }
   "$mkdata" --managed "$managed" "$work/src/game.txt" "$work/Game.app/Data" > "$work/mkdata.log" 2>&1 ||
     { cat "$work/mkdata.log"; exit 1; }

@@ -113,7 +113,7 @@ os.makedirs(work)
 # The bundle with the guide, the missions' grid baked in.
 grid = os.path.join(work, "mission-grid.settings")
 run(["sh", os.path.join(contentgen, "bake-grid.sh"), mkdata, managed, testhost, grid], "bake.log")
-run(["/usr/bin/python3", os.path.join(contentgen, "literals.py"), "describe",
+run(["/usr/bin/python3", contentgen, "describe",
      os.path.join(content, "literals.txt"), os.path.join(content, "buildlist.txt"),
      os.path.join(work, "src"), "--grid", grid, "--assembly", "WindowGameGuide.dll",
      "--atlasgen", os.path.join(os.path.dirname(mkdata), "korva-atlasgen"),  # built beside korva-mkdata

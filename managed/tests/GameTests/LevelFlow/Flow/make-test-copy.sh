@@ -9,7 +9,7 @@ rm -rf "$out"
 mkdir -p "$out/src"
 cp -R "$content/survival" "$content/sample" "$out/src/"
 # The level's sounds, synthesised from their description beside the level's folder.
-/usr/bin/python3 "$content/../tools/contentgen/soundgen.py" "$content/sounds/sounds.txt" "$out/src/sounds"
+/usr/bin/python3 "$content/../tools/contentgen" sounds "$content/sounds/sounds.txt" "$out/src/sounds"
 awk -v lines="$lines" '
   FNR == 1 { while ((getline extra < lines) > 0) if (extra ~ /^assembly /) assemblies = assemblies extra "\n" }
   { if (done == 0 && $0 !~ /^assembly / && seen) { printf "%s", assemblies; done = 1 } if ($0 ~ /^assembly /) seen = 1; print }

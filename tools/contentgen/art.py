@@ -1,7 +1,6 @@
-#!/usr/bin/python3
 """The game's 2D art, drawn with Pillow and FreeType from a text list in the look of one style sheet.
 
-  artgen.py STYLE ART OUT_DIR
+  python3 tools/contentgen art STYLE ART OUT_DIR
 
 STYLE holds "name value" lines (colours #rrggbb[aa], sizes in pixels, the fonts' files); ART holds
 one picture a line, each written as OUT_DIR/<name>.png:
@@ -39,10 +38,14 @@ Text is drawn at the style's size and shrunk (to label-min-size at least) until 
 """
 import math
 import os
+import re
 import shlex
+import subprocess
 import sys
 
 from PIL import Image, ImageDraw, ImageFont
+
+from .common import fail
 
 # The frame rectangles (x, y, width, height in UV units, y up) of the four stacked states.
 STATE_NAMES = ("Normal", "Over", "Active", "Disabled")
@@ -566,9 +569,57 @@ def draw_all(style_path, art_path, out_dir):
         image.save(os.path.join(out_dir, words[1] + ".png"))
 
 
+def write_art(source, out_dir):
+    """The art of art.txt in the look of style.txt (draw_all) as OUT_DIR/art/<name>.png."""
+    try:
+        draw_all(os.path.join(source, "style.txt"), os.path.join(source, "art.txt"),
+                        os.path.join(out_dir, "art"))
+    except ArtError as e:
+        fail(os.path.join(source, "art.txt"), str(e))
+
+
+ATLAS_STATES = re.compile(r"@STATES:(\w+)@")
+
+
+def write_art_atlas(source, out_dir, texts, atlasgen):
+    """Packs the control states of the stacked art pictures the texts name (@STATES:<name>@)
+    into OUT_DIR/art/atlas.png with korva-atlasgen; the push-button states of each picture's
+    frames in the atlas, by "STATES:<name>"."""
+    names = sorted({name for text in texts for name in ATLAS_STATES.findall(text)})
+    if not names:
+        return {}
+    art = os.path.join(source, "art.txt")
+    if not atlasgen:
+        fail(art, "korva-atlasgen packs the art the scenes name: give it with --atlasgen PATH")
+    cells = state_cells(art)
+    folder = os.path.join(out_dir, "art")
+    lines = ["# The control states of the screens' buttons (literals.py from art.txt).", "padding 4",
+             "field stateAnimations"]
+    for name in names:
+        if name not in cells:
+            fail(art, "@STATES:%s@ names no button, glyph-button or tile" % name)
+        for state, x, y, w, h in cells[name]:
+            lines.append("image %s.%s %s.png %d,%d,%d,%d" % (name, state, name, x, y, w, h))
+    for name in names:
+        lines.append("sprite " + name)
+        lines += ["state %s frames=%s.%s" % (state, name, state) for state, *_ in cells[name]]
+    description = os.path.join(folder, "atlas.txt")
+    with open(description, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+    fields = os.path.join(folder, "atlas-fields.txt")
+    if subprocess.call([atlasgen, description, os.path.join(folder, "atlas.png"), fields]) != 0:
+        fail(description, "korva-atlasgen could not pack the art")
+    states = {}
+    with open(fields, encoding="utf-8") as f:
+        for line in f:
+            name, _, values = line.strip().partition(" ")
+            states["STATES:" + name] = values
+    return states
+
+
 def main(argv):
     if len(argv) != 4:
-        sys.stderr.write("usage: artgen.py STYLE ART OUT_DIR\n")
+        sys.stderr.write("usage: python3 tools/contentgen art STYLE ART OUT_DIR\n")
         return 2
     try:
         draw_all(argv[1], argv[2], argv[3])
@@ -576,7 +627,3 @@ def main(argv):
         sys.stderr.write("artgen: %s\n" % e)
         return 1
     return 0
-
-
-if __name__ == "__main__":
-    sys.exit(main(sys.argv))

@@ -1,7 +1,6 @@
-#!/usr/bin/python3
 """Synthesises the game's sounds from a text description.
 
-  soundgen.py DESCRIPTION OUT_DIR [NAME...]
+  python3 tools/contentgen sounds DESCRIPTION OUT_DIR [NAME...]
       writes OUT_DIR/<name>.wav (or .ogg) for every sound of DESCRIPTION, or only those named
 
 A description holds sounds ("#" starts a comment line), each a head line and its layers on the indented lines below it:
@@ -35,6 +34,8 @@ import wave
 import zlib
 
 import numpy as np
+
+from .common import CONTENT_ROOT, fail
 
 OGGENC = "/usr/bin/oggenc"
 NOTE_NAMES = {"C": -9, "D": -7, "E": -5, "F": -4, "G": -2, "A": 0, "B": 2}
@@ -354,7 +355,7 @@ def write(sound, out_dir):
 
 def main(argv):
     if len(argv) < 3:
-        sys.stderr.write("usage: soundgen.py DESCRIPTION OUT_DIR [NAME...]\n")
+        sys.stderr.write("usage: python3 tools/contentgen sounds DESCRIPTION OUT_DIR [NAME...]\n")
         return 2
     try:
         sounds = parse(argv[1])
@@ -372,5 +373,8 @@ def main(argv):
     return 0
 
 
-if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+def write_clips(out_dir):
+    """Every sound of the sound generator's description as OUT_DIR/clips/<name>.wav or .ogg."""
+    status = main(["sounds", os.path.join(CONTENT_ROOT, "sounds", "sounds.txt"), os.path.join(out_dir, "clips")])
+    if status != 0:
+        fail(os.path.join(CONTENT_ROOT, "sounds", "sounds.txt"), "the sounds could not be made")

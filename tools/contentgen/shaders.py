@@ -1,4 +1,3 @@
-#!/usr/bin/python3
 """Writes the image effects' shader files from one text of definitions, each pass's GLSL ES
 program checked by glslangValidator before any file is written.
 
@@ -26,7 +25,7 @@ reads shaders without a device, keeps it. Its texture stage multiplies and adds 
 which neither OpenGL ES device's fixed function can: on a device without programs the shader is
 unsupported, and the effect that uses it reports itself off.
 
-usage: make_effect_shaders.py DEFINITIONS OUTPUT_DIR [STAMP]
+usage: python3 tools/contentgen shaders DEFINITIONS OUTPUT_DIR [STAMP]
 """
 import os
 import subprocess
@@ -248,24 +247,20 @@ def write(shader):
     return "\n".join(lines) + "\n"
 
 
-def main():
-    if len(sys.argv) not in (3, 4):
+def main(argv):
+    if len(argv) not in (3, 4):
         sys.exit(__doc__)
-    shaders = parse(sys.argv[1])
+    shaders = parse(argv[1])
     for shader in shaders:
         for p in shader.passes:
             if any('"' in line for line in p["body"]):
                 sys.exit("%s: a program may not hold a double quote" % shader.name)
     with tempfile.TemporaryDirectory() as folder:
         check(shaders, folder)
-    os.makedirs(sys.argv[2], exist_ok=True)
+    os.makedirs(argv[2], exist_ok=True)
     for shader in shaders:
-        with open(os.path.join(sys.argv[2], shader.file), "w") as out:
+        with open(os.path.join(argv[2], shader.file), "w") as out:
             out.write(write(shader))
-    if len(sys.argv) == 4:
-        with open(sys.argv[3], "w") as out:
+    if len(argv) == 4:
+        with open(argv[3], "w") as out:
             out.write("\n".join(s.file for s in shaders) + "\n")
-
-
-if __name__ == "__main__":
-    main()

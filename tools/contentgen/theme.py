@@ -1,7 +1,6 @@
-#!/usr/bin/python3
 """Writes the player-services theme archive the game ships.
 
-usage: themegen.py OUT.lantreltheme [ROOT]
+usage: python3 tools/contentgen theme OUT.lantreltheme [ROOT]
 
 The archive holds, under one root folder (ROOT, "korva" by default, always the first entry), the
 skin descriptions of skins/ as they are (each checked to be a JSON object) and the pictures that
@@ -13,7 +12,6 @@ import json
 import math
 import os
 import shlex
-import sys
 import zipfile
 
 from PIL import Image, ImageDraw, ImageFont
@@ -332,11 +330,11 @@ def skins(folder):
             yield os.path.relpath(path, folder).replace(os.sep, "/"), data
 
 
-def main():
-    if len(sys.argv) not in (2, 3):
+def main(argv):
+    if len(argv) not in (2, 3):
         raise SystemExit(__doc__)
-    out = sys.argv[1]
-    root = sys.argv[2] if len(sys.argv) == 3 else "korva"
+    out = argv[1]
+    root = argv[2] if len(argv) == 3 else "korva"
     with open(os.path.join(THEME, "images.txt")) as f:
         entries = dict(pictures(f.read()))
     entries.update(skins(os.path.join(THEME, "skins")))
@@ -352,7 +350,3 @@ def main():
             info.external_attr = 0o100644 << 16
             archive.writestr(info, entries[name])
     os.replace(temporary, out)
-
-
-if __name__ == "__main__":
-    main()

@@ -1,15 +1,16 @@
 """The sound generator: a description's sounds come out at their peak level and length, the same
 bytes on every run, and a bad line is refused with its place and reason.
 
-  test_soundgen.py SCRATCH_DIR"""
+  test_sounds.py SCRATCH_DIR"""
 import os
 import sys
 import wave
 
 import numpy as np
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import soundgen  # noqa: E402
+# The package from the folder above it (tools/).
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+from contentgen import sounds  # noqa: E402
 
 GOOD = """# a comment line
 sound Shot wav 0.3 -6
@@ -45,7 +46,7 @@ def main(work):
     description = os.path.join(work, "good.txt")
     open(description, "w").write(GOOD)
     for run in ("a", "b"):
-        assert soundgen.main(["soundgen", description, os.path.join(work, run)]) == 0
+        assert sounds.main(["sounds", description, os.path.join(work, run)]) == 0
     for name, rate, seconds, peak in (("Shot", 22050, 0.3, -6), ("Tune", 11025, 1.0, -12)):
         path = os.path.join(work, "a", name + ".wav")
         got_rate, samples = read(path)
@@ -67,9 +68,9 @@ def main(work):
         path = os.path.join(work, "bad.txt")
         open(path, "w").write(text)
         try:
-            for sound in soundgen.parse(path):
-                soundgen.render(sound)
-        except soundgen.DescriptionError as e:
+            for sound in sounds.parse(path):
+                sounds.render(sound)
+        except sounds.DescriptionError as e:
             assert str(e).endswith(reason) or (":" + reason) in str(e), "%r: said %r" % (text, str(e))
         else:
             raise AssertionError("accepted: %r" % text)

@@ -225,28 +225,9 @@ endfunction()
 function(korva_game_benchmark name)
   cmake_parse_arguments(A "" "ASSEMBLY;DEFINE;COMMENT" "SOURCES;APPEND" ${ARGN})
   korva_managed_benchmark(${name} SOURCES ${A_SOURCES} ASSEMBLIES ${A_ASSEMBLY} Assembly-CSharp)
-  find_program(KORVA_DEBIAN_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
-  set(content ${CMAKE_SOURCE_DIR}/content/game)
   set(bundle ${CMAKE_CURRENT_BINARY_DIR}/game-bundle)
-  file(GLOB content_files CONFIGURE_DEPENDS ${content}/*)
-  set(append)
-  foreach(scene ${A_APPEND})
-    list(APPEND append --append ${scene})
-  endforeach()
-  add_custom_command(
-    OUTPUT ${bundle}/Data/mainData
-    COMMAND ${CMAKE_COMMAND} -E rm -rf ${bundle} ${bundle}-src
-    COMMAND ${KORVA_CONTENTGEN} describe ${content}/literals.txt
-            ${content}/buildlist.txt ${bundle}-src --assembly ${A_ASSEMBLY}.dll ${append}
-            --atlasgen $<TARGET_FILE:korva-atlasgen>
-    COMMAND korva-mkdata --managed ${KORVA_MANAGED_DIR} ${bundle}-src/game.txt ${bundle}/Data
-            > ${bundle}-mkdata.log
-    DEPENDS korva-mkdata korva-atlasgen managed_${A_ASSEMBLY} managed_Assembly-CSharp
-            ${KORVA_MANAGED_DIR}/${A_ASSEMBLY}.dll ${KORVA_MANAGED_DIR}/Assembly-CSharp.dll
-            ${content_files} ${KORVA_CONTENTGEN_FILES} ${A_APPEND}
-    COMMENT "${A_COMMENT}"
-    VERBATIM)
-  add_custom_target(${name}_bundle DEPENDS ${bundle}/Data/mainData)
+  korva_game_bundle(${name}_bundle BUNDLE ${bundle} ASSEMBLIES ${A_ASSEMBLY}.dll APPEND ${A_APPEND}
+    DEPENDS managed_${A_ASSEMBLY} ${KORVA_MANAGED_DIR}/${A_ASSEMBLY}.dll COMMENT "${A_COMMENT}")
   add_dependencies(${name} ${name}_bundle)
   target_compile_definitions(${name} PRIVATE ${A_DEFINE}="${bundle}")
 endfunction()

@@ -217,15 +217,8 @@ function(korva_shader_bundle_tests name)
                /usr/lib/cli/nunit.framework-2.6.3/nunit.framework.dll)
   add_dependencies(managed_${name} scene_effect_shaders)
   set(folder ${CMAKE_CURRENT_BINARY_DIR}/test-shaders)
-  add_custom_command(
-    OUTPUT ${folder}/test.list
-    COMMAND ${KORVA_CONTENTGEN} shaders
-            ${CMAKE_CURRENT_SOURCE_DIR}/test.shaders ${folder} ${folder}/test.list
-    DEPENDS ${KORVA_CONTENTGEN_FILES}
-            ${CMAKE_CURRENT_SOURCE_DIR}/test.shaders
-    COMMENT "Writing the test shaders of ${name}"
-    VERBATIM)
-  add_custom_target(${name}_test_shaders ALL DEPENDS ${folder}/test.list)
+  korva_content_shaders(${name}_test_shaders ALL DEFINITIONS ${CMAKE_CURRENT_SOURCE_DIR}/test.shaders
+    FOLDER ${folder} LIST ${folder}/test.list COMMENT "Writing the test shaders of ${name}")
   set(bundle ${CMAKE_CURRENT_BINARY_DIR}/bundle)
   add_test(NAME ${name}.Bundle
            COMMAND sh -c "sh \"$0\" \"$1\" \"$2\" \"$3\" \"$4\" \"$5\" \"$6\" && exec \"$7\" --bundle \"$6/bundle\" \"$2\" \"$2/$8.dll\""

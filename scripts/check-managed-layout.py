@@ -9,6 +9,10 @@
   them into it: a folder of loops there with no test folder behind it would be built into nothing.
 - A scene change goes through SceneNavigator: no game or service script but the route's own
   files loads a level with Application.LoadLevel* or looks up the scene transition's tag.
+- The game's content is text under content/ only: no scene template, effect shader definition,
+  theme skin or picture list, sound description, touch script, mission table or other file of
+  the game's content text lies under src/, tools/ or the script folders of managed/ (tests,
+  benchmarks and samples keep their own fixtures beside them).
 """
 import os
 import re
@@ -36,6 +40,14 @@ LOAD = re.compile(r"\bApplication\s*\.\s*LoadLevel")
 TAG = re.compile(r"\bGameLiterals\s*\.\s*SceneTransitionTag\b")
 # The loading screen loads the pending level by build index, nothing else.
 LOADING_SCREEN_LOAD = "Application.LoadLevelAsync(PendingLevel.Index)"
+# Where no content text may lie, the fixture folders below them aside, and what content text is:
+# its files' suffixes and the names of the game's tables and lists.
+CONTENT_FREE_ROOTS = ("src", "tools", "managed")
+FIXTURE_FOLDERS = ("managed/tests", "managed/bench", "managed/samples", "tools/fuzz/fixtures",
+                   "tools/contentgen/tests")
+CONTENT_SUFFIXES = (".scene", ".shaders", ".ctd", ".touch", ".profile", ".tsv")
+CONTENT_NAMES = {"literals.txt", "buildlist.txt", "missions.txt", "maps.txt", "pictures.txt", "icons.txt",
+                 "art.txt", "style.txt", "sounds.txt", "images.txt", "survival.txt", "sample.txt"}
 
 
 def mirror_problems(root):
@@ -91,8 +103,21 @@ def route_problems(root):
     return problems
 
 
+def content_problems(root):
+    problems = []
+    for top in CONTENT_FREE_ROOTS:
+        for folder, folders, files in os.walk(os.path.join(root, top)):
+            relative = os.path.relpath(folder, root).replace(os.sep, "/")
+            folders[:] = sorted(f for f in folders if f"{relative}/{f}" not in FIXTURE_FOLDERS)
+            for name in sorted(files):
+                if name.endswith(CONTENT_SUFFIXES) or name in CONTENT_NAMES:
+                    problems.append(f"{relative}/{name}: content text lies outside content/; move it to the "
+                                    f"folder of its kind there (docs/architecture.md, The content chain)")
+    return problems
+
+
 def main(root):
-    problems = mirror_problems(root) + route_problems(root)
+    problems = mirror_problems(root) + route_problems(root) + content_problems(root)
     for p in problems:
         print(p)
     print(f"managed layout: {len(problems)} problems")

@@ -18,7 +18,7 @@ SETTINGS = {"app_id": "1234567890", "secret_key": "abcdefghijklmnopqrstuvwxyz012
             "salt_1": "Qwertyuiopa", "salt_2": "Ab3!cd", "salt_3": "Zx9Cv8B",
             "salt_4": "Mn7Bv6Cx5Za4Sd3F"}
 BANNERS = ("one", "two", "three")
-# The theme the game ships (tools/contentgen/themegen.py), named as the bundle names it.
+# The theme the game ships (tools/contentgen/theme.py), named as the bundle names it.
 THEME = "korva"
 
 

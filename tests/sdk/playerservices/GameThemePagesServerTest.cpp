@@ -1,5 +1,5 @@
 // Every kind of page the services server can describe, drawn with the theme the game ships
-// (tools/contentgen/themegen.py) as a shipped game has it in its bundle, against the local services
+// (tools/contentgen/theme.py) as a shipped game has it in its bundle, against the local services
 // server: table pages in the phone's full-screen interface, the tablet's popover, the modal
 // dialogs, the pop-up notices and the session's splash and challenge dialogs. Each picture is left
 // in <build>/snapshots/theme-*.png for a person to look at, and none may show a view as a bare

@@ -30,7 +30,7 @@ set(KORVA_CONTENTGEN_THEME ${contentgen_entry} ${contentgen_dir}/theme.py)
 set(KORVA_CONTENTGEN_LITERALS ${contentgen_entry} ${contentgen_dir}/literals.py)
 set(KORVA_CONTENTGEN_SCENES ${contentgen_entry} ${contentgen_dir}/literals.py ${contentgen_dir}/scenes.py
     ${contentgen_dir}/missions.py ${contentgen_dir}/placement.py ${contentgen_dir}/ground.py
-    ${contentgen_dir}/pictures.py ${contentgen_dir}/art.py ${contentgen_dir}/sounds.py)
+    ${contentgen_dir}/pictures.py ${contentgen_dir}/art.py ${contentgen_dir}/sounds.py ${contentgen_dir}/bundles.py)
 
 file(GLOB KORVA_GAME_CONTENT_FILES CONFIGURE_DEPENDS ${KORVA_CONTENT}/game/*)
 file(GLOB KORVA_SAMPLE_FILES CONFIGURE_DEPENDS ${KORVA_CONTENT}/sample/*)
@@ -58,13 +58,14 @@ function(korva_content_shaders target)
 endfunction()
 
 # korva_game_bundle(<target> BUNDLE <folder> [GRID <file>] [ALL] [ASSEMBLIES <dll>...] [FIRST <scene>...]
-#                   [APPEND <scene>...] [DEPENDS <target or file>...] [COMMENT <text>]):
-# the game's build list described by the generator from content/game (the --assembly, --first and
-# --append files of a test's or a benchmark's copy) into <folder>-src and written by korva-mkdata
-# into <folder>/Data; with GRID the missions' path grid is baked first into that file and carried.
-# The game's own bundle is game_data below; a copy's own assemblies go into DEPENDS.
+#                   [APPEND <scene>...] [DEPENDS <target or file>...] [LOG <file>] [COMMENT <text>]):
+# the whole game's bundle made by the generator's game step: the build list of content/game
+# described into <folder>-src (with a test's or a benchmark's own --assembly, --first and --append
+# files) and written by korva-mkdata into <folder>/Data; with GRID the missions' path grid is
+# baked into that file and carried. The game's own bundle is game_data below; a copy's own
+# assemblies go into DEPENDS.
 function(korva_game_bundle target)
-  cmake_parse_arguments(A "ALL" "BUNDLE;GRID;COMMENT;LOG" "ASSEMBLIES;FIRST;APPEND;DEPENDS;BYPRODUCTS" ${ARGN})
+  cmake_parse_arguments(A "ALL" "BUNDLE;GRID;COMMENT;LOG" "ASSEMBLIES;FIRST;APPEND;DEPENDS" ${ARGN})
   set(options)
   foreach(assembly ${A_ASSEMBLIES})
     list(APPEND options --assembly ${assembly})
@@ -75,14 +76,9 @@ function(korva_game_bundle target)
   foreach(scene ${A_APPEND})
     list(APPEND options --append ${scene})
   endforeach()
-  set(bake)
   set(grid_tools)
-  set(grid)
   if(A_GRID)
-    set(grid ${A_GRID})
-    set(bake COMMAND sh ${contentgen_dir}/bake-grid.sh $<TARGET_FILE:korva-mkdata> ${KORVA_MANAGED_DIR}
-                     $<TARGET_FILE:korva-testhost> ${grid})
-    list(APPEND options --grid ${grid})
+    list(APPEND options --grid ${A_GRID})
     set(grid_tools korva-testhost managed_LevelTools ${KORVA_MANAGED_DIR}/LevelTools.dll ${contentgen_dir}/bake-grid.sh)
   endif()
   if(NOT A_LOG)
@@ -90,13 +86,9 @@ function(korva_game_bundle target)
   endif()
   add_custom_command(
     OUTPUT ${A_BUNDLE}/Data/mainData
-    BYPRODUCTS ${A_LOG} ${grid} ${A_BYPRODUCTS}
-    COMMAND ${CMAKE_COMMAND} -E rm -rf ${A_BUNDLE} ${A_BUNDLE}-src
-    ${bake}
-    COMMAND ${KORVA_CONTENTGEN} describe ${KORVA_CONTENT}/game/literals.txt ${KORVA_CONTENT}/game/buildlist.txt
-            ${A_BUNDLE}-src ${options} --atlasgen $<TARGET_FILE:korva-atlasgen>
-    COMMAND sh -c "\"$0\" --managed \"$1\" \"$2\" \"$3\" > \"$4\"" $<TARGET_FILE:korva-mkdata> ${KORVA_MANAGED_DIR}
-            ${A_BUNDLE}-src/game.txt ${A_BUNDLE}/Data ${A_LOG}
+    BYPRODUCTS ${A_LOG} ${A_GRID}
+    COMMAND ${KORVA_CONTENTGEN} game ${A_BUNDLE} --bin $<TARGET_FILE_DIR:korva-mkdata> --managed ${KORVA_MANAGED_DIR}
+            --log ${A_LOG} ${options}
     DEPENDS korva-mkdata korva-atlasgen managed_KorvaEngine managed_Assembly-CSharp-firstpass managed_Assembly-CSharp
             ${KORVA_MANAGED_DIR}/KorvaEngine.dll ${KORVA_MANAGED_DIR}/Assembly-CSharp-firstpass.dll
             ${KORVA_MANAGED_DIR}/Assembly-CSharp.dll ${grid_tools} ${A_DEPENDS} ${A_FIRST} ${A_APPEND}
@@ -109,6 +101,30 @@ function(korva_game_bundle target)
   else()
     add_custom_target(${target} DEPENDS ${A_BUNDLE}/Data/mainData)
   endif()
+endfunction()
+
+# korva_game_copy_test(<test> FOLDER <folder> [GRID] [ASSEMBLIES <dll>...] [FIRST <scene>...]
+#                      [APPEND <scene>...]): a test (a fixture's setup, usually) that makes a test's
+# copy of the game the same way when it runs: <folder>/bundle from <folder>/src, korva-mkdata's
+# output in <folder>/mkdata.log, with GRID the missions' grid baked into <folder>.
+function(korva_game_copy_test name)
+  cmake_parse_arguments(A "GRID" "FOLDER" "ASSEMBLIES;FIRST;APPEND" ${ARGN})
+  set(options)
+  foreach(assembly ${A_ASSEMBLIES})
+    list(APPEND options --assembly ${assembly})
+  endforeach()
+  foreach(scene ${A_FIRST})
+    list(APPEND options --first ${scene})
+  endforeach()
+  foreach(scene ${A_APPEND})
+    list(APPEND options --append ${scene})
+  endforeach()
+  if(A_GRID)
+    list(APPEND options --grid ${A_FOLDER}/mission-grid.settings)
+  endif()
+  add_test(NAME ${name}
+           COMMAND ${KORVA_CONTENTGEN} game ${A_FOLDER}/bundle --src ${A_FOLDER}/src --log ${A_FOLDER}/mkdata.log
+                   --bin $<TARGET_FILE_DIR:korva-mkdata> --managed ${KORVA_MANAGED_DIR} ${options})
 endfunction()
 
 # The missions' and screens' literals the game assembly compiles (managed/Game), from the text that

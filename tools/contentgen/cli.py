@@ -31,6 +31,11 @@ of content/, by command.
       @MISSION_GROUND@ (roads, ponds, rocks and walls) and @BRIEFING_MAP@ (the map's picture);
       with --grid FILE (a mission grid's baked settings, bake-grid.sh) the
       file as OUT_DIR/mission-grid.settings and @GRID_DATA@ the path finder's field naming it
+  python3 tools/contentgen game BUNDLE --bin DIR --managed DIR [--src DIR] [--log FILE] [--grid FILE]
+                       [--buildlist FILE] [describe's --assembly, --first, --append, --templates, --missions]
+      the whole game's bundle (or a copy with its own assemblies and scenes) in one step: the
+      missions' grid baked when asked, the description made from content/game, BUNDLE/Data
+      written by korva-mkdata (bundles.py)
   python3 tools/contentgen sounds DESCRIPTION OUT_DIR [NAME...]
       the sounds of a description (all, or the named ones) as OUT_DIR/<name>.wav or .ogg
   python3 tools/contentgen art STYLE ART OUT_DIR
@@ -43,7 +48,7 @@ of content/, by command.
 import os
 import sys
 
-from . import art, shaders, sounds, theme
+from . import art, bundles, shaders, sounds, theme
 from .literals import read_build_list, read_literals, write_cs
 from .scenes import describe
 
@@ -86,8 +91,8 @@ def literals_main(argv):
 
 
 # Each command's step, given the command's arguments after its name (argv[0] the command).
-COMMANDS = {"cs": literals_main, "describe": literals_main, "sounds": sounds.main, "art": art.main,
-            "theme": theme.main, "shaders": shaders.main}
+COMMANDS = {"cs": literals_main, "describe": literals_main, "game": bundles.game_main, "sounds": sounds.main,
+            "art": art.main, "theme": theme.main, "shaders": shaders.main}
 
 
 def main(argv):

@@ -14,10 +14,6 @@
 set -e
 mode=$1 work=$2 player=$3 testhost=$4 mkdata=$5 managed=$6 python=$7 source=$8
 here=$source/managed/tests/GameTests/WholeGame
-content=$source/content/game
-contentgen=$source/tools/contentgen
-# The art's atlas packer is built beside korva-mkdata.
-atlasgen=$(dirname "$mkdata")/korva-atlasgen
 script=$here/whole-game.touch
 seed=7
 rm -rf "$work"
@@ -34,14 +30,12 @@ seed_home() {
   ln -s "$work/Game.app" "$1/Game.app"
 }
 
-# The game bundle with its missions' grid (extra arguments go to the build list's description:
-# the recording driver).
+# The game bundle with its missions' grid, made by the content generator's game step (extra
+# arguments go to the build list's description: the probe, the recording driver).
 make_bundle() {
-  [ -f "$work/mission-grid.settings" ] || sh "$contentgen/bake-grid.sh" "$mkdata" "$managed" "$testhost" "$work/mission-grid.settings"
-  "$python" "$contentgen" describe "$content/literals.txt" "$content/buildlist.txt" \
-      "$work/src" --grid "$work/mission-grid.settings" --atlasgen "$atlasgen" "$@" > "$work/describe.log" 2>&1 || { cat "$work/describe.log"; exit 1; }
-  "$mkdata" --managed "$managed" "$work/src/game.txt" "$work/Game.app/Data" > "$work/mkdata.log" 2>&1 ||
-    { cat "$work/mkdata.log"; exit 1; }
+  "$python" "$source/tools/contentgen" game "$work/Game.app" --bin "$(dirname "$mkdata")" --managed "$managed" \
+      --src "$work/src" --log "$work/mkdata.log" --grid "$work/mission-grid.settings" "$@" > "$work/describe.log" 2>&1 ||
+    { cat "$work/describe.log"; exit 1; }
 }
 
 # One play: the home, the touch script, the frames, extra player arguments.

@@ -38,7 +38,6 @@ work, player, testhost, mkdata, managed, source = sys.argv[1:7]
 sys.path.insert(0, os.path.join(source, "tests", "support"))
 import window_display  # noqa: E402
 here = os.path.dirname(os.path.abspath(__file__))
-content = os.path.join(source, "content", "game")
 contentgen = os.path.join(source, "tools", "contentgen")
 home = os.path.join(work, "home")
 log_path = os.path.join(work, "player.log")
@@ -112,14 +111,11 @@ os.makedirs(work)
 
 # The bundle with the guide, the missions' grid baked in.
 grid = os.path.join(work, "mission-grid.settings")
-run(["sh", os.path.join(contentgen, "bake-grid.sh"), mkdata, managed, testhost, grid], "bake.log")
-run(["/usr/bin/python3", contentgen, "describe",
-     os.path.join(content, "literals.txt"), os.path.join(content, "buildlist.txt"),
-     os.path.join(work, "src"), "--grid", grid, "--assembly", "WindowGameGuide.dll",
-     "--atlasgen", os.path.join(os.path.dirname(mkdata), "korva-atlasgen"),  # built beside korva-mkdata
-     "--first", os.path.join(here, "guide.scene")], "describe.log")
-run([mkdata, "--managed", managed, os.path.join(work, "src", "game.txt"),
-     os.path.join(work, "Game.app", "Data")], "mkdata.log")
+run(["/usr/bin/python3", contentgen, "game", os.path.join(work, "Game.app"),
+     "--bin", os.path.dirname(mkdata),  # korva-testhost and korva-atlasgen are built beside korva-mkdata
+     "--managed", managed, "--src", os.path.join(work, "src"), "--log", os.path.join(work, "mkdata.log"),
+     "--grid", grid, "--assembly", "WindowGameGuide.dll", "--first", os.path.join(here, "guide.scene")],
+    "describe.log")
 # The seeded save; the game keeps it two folders above its data, so the bundle lies in the home.
 os.makedirs(home)
 run([testhost, "--no-bundle", managed, os.path.join(managed, "GameTests.WholeGame.dll"),

@@ -64,8 +64,11 @@ record-game: build
 
 # `make play` plays the whole game in a desktop window, from the boot scene, with the player's own
 # save folder (~/.local/share/korva; KORVA_HOME names another): the mouse is the finger (the right
-# button pinches), closing the window quits and saves. Needs a display (DISPLAY).
-play: build
+# button pinches), closing the window quits and saves. Needs a display (DISPLAY). It builds only
+# the player and the game's bundle (build/levels/game, made again only when its sources changed),
+# so that with nothing changed the game starts at once.
+play: deps configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target korva-player game_data
 	scripts/play $(BUILD_DIR)
 
 bench: deps configure

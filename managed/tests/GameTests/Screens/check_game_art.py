@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Reads the game's whole description (literals.py describe: every scene of the build list with
+"""Reads the game's whole description (tools/contentgen describe: every scene of the build list with
 the prefabs it instantiates) and fails on art a player would see missing or as a stand-in: a
 texture read from the sample checker picture, a material of a shown renderer or a GUI texture
 naming no texture (or one the description never makes), a renderer with no material, a

@@ -1,0 +1,90 @@
+// The desktop window's back key (Escape) on a screen's own back, close or leave control: a push
+// button that carries this is pressed by the key whenever a finger could press it now (enabled,
+// on its camera's screen and not under another control); a panel without a button of its own
+// (the support menu) names the method that closes it and the flag that says it is open. The key
+// presses one control a frame, so a pop-up's OK closes the pop-up and not the menu under it.
+using KorvaEngine;
+
+public class BackKeyControl : MonoBehaviour
+{
+    // The key the desktop window sends for Escape.
+    public const KeyCode BackKey = KeyCode.Escape;
+
+    public UIPushButton button;      // the control pressed; this object's own when not set
+    public MonoBehaviour closeTarget;  // without a button: the behaviour whose method closes the panel
+    public string closeMethod = "";
+    public string openField = "";      // a bool field of closeTarget that is true while the panel is open
+
+    static int s_PressedFrame = -1;
+
+    void Start()
+    {
+        if (button == null) button = GetComponent<UIPushButton>();
+    }
+
+    void Update()
+    {
+        if (!Input.GetKeyDown(BackKey) || s_PressedFrame == Time.frameCount) return;
+        if (button != null)
+        {
+            if (!Pressable(button)) return;
+            s_PressedFrame = Time.frameCount;
+            if (button.clickSound != null) button.clickSound.PlayOneShot(button.clickSound.clip);
+            if (button.targetScript != null) button.targetScript.Invoke(button.targetMethod, button.fireDelay);
+            return;
+        }
+        if (closeTarget == null || closeMethod.Length == 0 || !PanelOpen() || ControlBeforePanel()) return;
+        s_PressedFrame = Time.frameCount;
+        closeTarget.Invoke(closeMethod, 0f);
+    }
+
+    bool PanelOpen()
+    {
+        if (openField.Length == 0) return true;
+        System.Reflection.FieldInfo field = closeTarget.GetType().GetField(openField);
+        return field != null && field.FieldType == typeof(bool) && (bool)field.GetValue(closeTarget);
+    }
+
+    // A panel's close waits while a pressable back control of another object stands over it (the
+    // pause menu or a pop-up opened over the support menu): that one takes the key.
+    bool ControlBeforePanel()
+    {
+        Object[] controls = FindObjectsOfType(typeof(BackKeyControl));
+        foreach (Object found in controls)
+        {
+            BackKeyControl other = found as BackKeyControl;
+            if (other != null && other != this && other.button != null && Pressable(other.button)) return true;
+        }
+        return false;
+    }
+
+    // Whether a finger at the control's middle would press it now: the camera that draws it sees
+    // it on the screen, and the first of the touch cameras whose ray meets anything meets it.
+    public static bool Pressable(UIPushButton button)
+    {
+        if (button == null || !button.gameObject.active || !button.IsEnabled) return false;
+        Collider body = button.collider;
+        if (body == null) return false;
+        Camera view = button.ViewCamera != null ? button.ViewCamera : Camera.main;
+        if (view == null) return false;
+        Vector3 point = view.WorldToScreenPoint(body.bounds.center);
+        if (point.z <= 0 || point.x < 0 || point.y < 0 || point.x >= Screen.width || point.y >= Screen.height)
+            return false;
+        UIManager manager = UIManager.Exists ? UIManager.Instance : null;
+        if (manager == null || manager.pointerCameras == null) return Hits(view, -1, float.PositiveInfinity, point, body);
+        foreach (UIRayCamera ray in manager.pointerCameras)
+        {
+            if (ray == null || ray.camera == null) continue;
+            RaycastHit hit;
+            if (!Physics.Raycast(ray.camera.ScreenPointToRay(point), out hit, ray.rayLength, ray.rayMask)) continue;
+            return hit.collider == body;
+        }
+        return false;
+    }
+
+    static bool Hits(Camera view, int mask, float length, Vector3 point, Collider body)
+    {
+        RaycastHit hit;
+        return Physics.Raycast(view.ScreenPointToRay(point), out hit, length, mask) && hit.collider == body;
+    }
+}

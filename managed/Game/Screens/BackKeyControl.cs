@@ -2,7 +2,8 @@
 // button that carries this is pressed by the key whenever a finger could press it now (enabled,
 // on its camera's screen and not under another control); a panel without a button of its own
 // (the support menu) names the method that closes it and the flag that says it is open. The key
-// presses one control a frame, so a pop-up's OK closes the pop-up and not the menu under it.
+// presses one control a frame, the one of highest priority that could take it, so a pop-up's OK
+// closes the pop-up and not the menu under it.
 using KorvaEngine;
 
 public class BackKeyControl : MonoBehaviour
@@ -15,6 +16,8 @@ public class BackKeyControl : MonoBehaviour
     public string closeMethod = "";
     public string openField = "";      // a bool field of closeTarget that is true while the panel is open
 
+    public int priority;               // of two controls that could take the key, the higher takes it
+
     static int s_PressedFrame = -1;
 
     void Start()
@@ -24,18 +27,27 @@ public class BackKeyControl : MonoBehaviour
 
     void Update()
     {
-        if (!Input.GetKeyDown(BackKey) || s_PressedFrame == Time.frameCount) return;
-        if (button != null)
+        if (!Input.GetKeyDown(BackKey) || s_PressedFrame == Time.frameCount || !CanTakeKey()) return;
+        foreach (Object found in FindObjectsOfType(typeof(BackKeyControl)))
         {
-            if (!Pressable(button)) return;
-            s_PressedFrame = Time.frameCount;
-            if (button.clickSound != null) button.clickSound.PlayOneShot(button.clickSound.clip);
-            if (button.targetScript != null) button.targetScript.Invoke(button.targetMethod, button.fireDelay);
+            BackKeyControl other = found as BackKeyControl;
+            if (other != null && other != this && other.priority > priority && other.CanTakeKey()) return;
+        }
+        s_PressedFrame = Time.frameCount;
+        if (button == null)
+        {
+            closeTarget.Invoke(closeMethod, 0f);
             return;
         }
-        if (closeTarget == null || closeMethod.Length == 0 || !PanelOpen() || ControlBeforePanel()) return;
-        s_PressedFrame = Time.frameCount;
-        closeTarget.Invoke(closeMethod, 0f);
+        if (button.clickSound != null) button.clickSound.PlayOneShot(button.clickSound.clip);
+        if (button.targetScript != null) button.targetScript.Invoke(button.targetMethod, button.fireDelay);
+    }
+
+    // The control is on the screen and a finger could press it, or the panel is open.
+    public bool CanTakeKey()
+    {
+        if (button != null) return Pressable(button);
+        return closeTarget != null && closeMethod.Length > 0 && PanelOpen();
     }
 
     bool PanelOpen()
@@ -43,19 +55,6 @@ public class BackKeyControl : MonoBehaviour
         if (openField.Length == 0) return true;
         System.Reflection.FieldInfo field = closeTarget.GetType().GetField(openField);
         return field != null && field.FieldType == typeof(bool) && (bool)field.GetValue(closeTarget);
-    }
-
-    // A panel's close waits while a pressable back control of another object stands over it (the
-    // pause menu or a pop-up opened over the support menu): that one takes the key.
-    bool ControlBeforePanel()
-    {
-        Object[] controls = FindObjectsOfType(typeof(BackKeyControl));
-        foreach (Object found in controls)
-        {
-            BackKeyControl other = found as BackKeyControl;
-            if (other != null && other != this && other.button != null && Pressable(other.button)) return true;
-        }
-        return false;
     }
 
     // Whether a finger at the control's middle would press it now: the camera that draws it sees

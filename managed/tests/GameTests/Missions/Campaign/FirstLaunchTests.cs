@@ -1,0 +1,111 @@
+// The first launch of a fresh game on the generated scenes with the missions' grid, on the manual
+// clock, played by taps alone: on the title the campaign buttons are disabled and a tap on Play
+// leads through the loading scene into the scripted first level; there the taps of a player who
+// follows its texts (TrainingTapDriver) take the squad through every step to the exit; ten
+// seconds after the win the opening story comes, which a tap after its first second leaves for
+// the barracks, and the title's campaign buttons are enabled from then on.
+using System.Collections.Generic;
+using KorvaEngine;
+using KorvaTestHost;
+using NUnit.Framework;
+using Object = KorvaEngine.Object;
+
+namespace GameTests.Campaign
+{
+    [TestFixture]
+    public class FirstLaunchTests
+    {
+        const float Frame = 1f / 30f;
+        const int TrainingFrames = 30 * 600;
+        const int StallFrames = 30 * 90;  // no step for this long: the taps are stuck
+
+        static List<string> StepThrough(string scene, int frames)
+        {
+            var seen = new List<string> { Application.loadedLevelName };
+            for (int frame = 0; frame < frames && Application.loadedLevelName != scene; frame++)
+            {
+                EngineHost.StepFrames(1);
+                if (seen[seen.Count - 1] != Application.loadedLevelName) seen.Add(Application.loadedLevelName);
+            }
+            Assert.AreEqual(scene, Application.loadedLevelName, string.Join(" -> ", seen.ToArray()));
+            return seen;
+        }
+
+        static UIPushButton Button(string name)
+        {
+            GameObject found = GameObject.Find(name);
+            Assert.IsNotNull(found, name);
+            return found.GetComponent<UIPushButton>();
+        }
+
+        // A finger down and up on the button's middle, where its camera draws it.
+        static void TapButton(string name)
+        {
+            UIPushButton button = Button(name);
+            Assert.IsTrue(BackKeyControl.Pressable(button), name + " can be pressed");
+            Camera view = button.viewCamera != null ? button.viewCamera : Camera.main;
+            Vector3 screen = view.WorldToScreenPoint(button.collider.bounds.center);
+            Vector2 at = new Vector2(screen.x, screen.y);
+            EngineHost.Touch(0, TouchPhase.Began, at, 1);
+            EngineHost.StepFrames(2);
+            EngineHost.Touch(0, TouchPhase.Ended, at, 1);
+            EngineHost.StepFrames(1);
+        }
+
+        [Test]
+        public void AFreshGameIsPlayedByTapsFromTheTitleThroughTheFirstLevelToTheBarracks()
+        {
+            while (Application.isLoadingLevel) EngineHost.StepFrames(1);
+            EngineHost.SetTimeScale(1);
+            SceneNavigator.TutorialCompleted = false;
+            SceneNavigator.TutorialActive = false;
+            SceneNavigator.StorySeen[0] = false;
+            SceneNavigator.ClearHistory();
+            LevelStats.Reset();
+            EngineHost.Seed(7);
+            Assert.IsTrue(EngineHost.LoadLevelAt(GameLiterals.MainMenuSceneIndex));
+            EngineHost.StepFrames(30);
+            Assert.IsFalse(Button("Level List Button").IsEnabled, "the level list waits for the first level");
+            Assert.IsFalse(Button("Tutorial Button").IsEnabled, "the tutorial waits for the first level");
+
+            TapButton("Play Button");
+            CollectionAssert.AreEqual(new[] { GameLiterals.MainMenuSceneName, GameLiterals.LoadingSceneName,
+                                              GameLiterals.ScriptedFirstSceneName },
+                                      StepThrough(GameLiterals.ScriptedFirstSceneName, 600), "a first launch");
+            EngineHost.StepFrames(1);
+            GameObject[] squad = GameObject.FindGameObjectsWithTag(GameLiterals.SquadTag);
+            Assert.AreEqual(2, squad.Length, "the level's spawners bring the squad");
+            LevelSceneScript level =
+                GameObject.FindGameObjectWithTag(GameLiterals.FlowControllerTag).GetComponent<LevelSceneScript>();
+
+            TrainingTapDriver driver = new TrainingTapDriver();
+            int steps = 0, since = 0;
+            for (int frame = 0; frame < TrainingFrames && !SceneNavigator.TutorialCompleted && since < StallFrames; frame++)
+            {
+                driver.Step(level);
+                EngineHost.StepFrames(1);
+                since = level.Step == steps ? since + 1 : 0;
+                steps = level.Step;
+            }
+            Assert.IsTrue(SceneNavigator.TutorialCompleted,
+                          string.Format("the exit is reached by taps (step {0}, squad at {1}); taps:\n{2}", steps,
+                                        SquadSoldier.SquadCentre(), string.Join("\n", driver.log.ToArray())));
+            Assert.AreEqual(14, level.Step, "every step on the way");
+            EngineHost.StepFrames((int)(9.5f / Frame));
+            Assert.AreEqual(GameLiterals.ScriptedFirstSceneName, Application.loadedLevelName, "not before 10 s");
+            StepThrough(GameLiterals.StoryOpeningSceneName, 60);
+            Assert.IsTrue(SceneNavigator.StorySeen[0], "the opening story is seen once");
+
+            EngineHost.StepFrames((int)(1.1f / Frame));
+            EngineHost.Touch(0, TouchPhase.Began, new Vector2(100, 100), 1);
+            EngineHost.StepFrames(1);
+            EngineHost.Touch(0, TouchPhase.Ended, new Vector2(100, 100), 1);
+            StepThrough(GameLiterals.BarracksSceneName, 300);
+
+            Assert.IsTrue(EngineHost.LoadLevelAt(GameLiterals.MainMenuSceneIndex));
+            EngineHost.StepFrames(30);
+            Assert.IsTrue(Button("Level List Button").IsEnabled, "the level list after the first level");
+            Assert.IsTrue(Button("Tutorial Button").IsEnabled, "the tutorial after the first level");
+        }
+    }
+}

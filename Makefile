@@ -66,10 +66,12 @@ record-game: build
 # save folder (~/.local/share/korva; KORVA_HOME names another): the mouse is the finger (the right
 # button pinches), closing the window quits and saves. Needs a display (DISPLAY). It builds only
 # the player and the game's bundle (build/levels/game, made again only when its sources changed),
-# so that with nothing changed the game starts at once.
+# so that with nothing changed the game starts at once. PLAY_ARGS go to the player
+# (`make play PLAY_ARGS="--profile FILE"`; CI's "--frames N" quits after N frames).
+PLAY_ARGS ?=
 play: deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target korva-player game_data
-	scripts/play $(BUILD_DIR)
+	scripts/play $(BUILD_DIR) $(PLAY_ARGS)
 
 bench: deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks

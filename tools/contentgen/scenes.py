@@ -10,6 +10,7 @@ from .art import write_art, write_art_atlas
 from .missions import read_missions
 from .pictures import write_icons, write_maps, write_pictures
 from .sounds import write_clips
+from .training import training_content
 
 
 def fill(text, texts, where, extra):
@@ -21,6 +22,24 @@ def fill(text, texts, where, extra):
             fail(where, "no literal " + key)
         return texts[key]
     return re.sub(r"@(\w+(?::\w+)?)@", replace, text)
+
+
+INCLUDE = re.compile(r"^@INCLUDE:(\w+):(\w+)@$", re.M)
+
+
+def read_template(path):
+    """A template's text, each "@INCLUDE:file:section@" line replaced by that section of file.scene
+    beside it: its lines from "## section NAME" up to the next section mark."""
+    def section(m):
+        source = os.path.join(os.path.dirname(path), m.group(1) + ".scene")
+        if not os.path.exists(source):
+            fail(path, "no such scene body " + m.group(1))
+        parts = re.split(r"^## section (\w+)\n", open(source, encoding="utf-8").read(), flags=re.M)
+        found = dict(zip(parts[1::2], parts[2::2]))
+        if m.group(2) not in found:
+            fail(source, "no section " + m.group(2))
+        return found[m.group(2)].rstrip("\n")
+    return INCLUDE.sub(section, open(path, encoding="utf-8").read())
 
 
 def write_texts(table, out_dir):
@@ -69,10 +88,11 @@ def describe(literals, scenes, source, out_dir, assemblies, appended, first_scen
     missions = read_missions(missions_table or os.path.join(source, "missions.txt"))
     extra = {"SOURCE": os.path.relpath(source, out_dir), "OUT": ".", "GRID_DATA": "",
              "BUTTON_STATES": art.button_states(), "UNIT_CLIPS": unit_clips(),
-             "ART_ATLAS": os.path.join(".", "art", "atlas.png")}
+             "ART_ATLAS": os.path.join(".", "art", "atlas.png"),
+             "TRAINING_CONTENT": "\n".join(training_content(texts))}
     filled = [os.path.join(source, name + ".scene") for name in ("header", "shared")]
     filled += [os.path.join(source, body.partition(":")[0] + ".scene") for _, _, body, _, _ in scenes]
-    extra.update(write_art_atlas(source, out_dir, [open(path, encoding="utf-8").read() for path in
+    extra.update(write_art_atlas(source, out_dir, [read_template(path) for path in
                                                    list(first_scene) + list(appended) + filled
                                                    if os.path.exists(path)], atlasgen))
     if grid:
@@ -100,7 +120,7 @@ def describe(literals, scenes, source, out_dir, assemblies, appended, first_scen
         lines.append("scene " + name)
         if index == scenes[0][0]:
             lines.append(fill(shared, texts, "shared.scene", extra).rstrip("\n"))
-        lines.append(fill(open(template, encoding="utf-8").read(), texts, template, values).rstrip("\n"))
+        lines.append(fill(read_template(template), texts, template, values).rstrip("\n"))
         if index == scenes[0][0]:
             for path in first_scene:
                 here = dict(extra, HERE=os.path.relpath(os.path.dirname(os.path.abspath(path)), out_dir))

@@ -1,6 +1,6 @@
-// Plays the scripted first level as a player would: a squad soldier walks into the real marker
-// and exit triggers, the target groups are destroyed, and the outside callers of the level's
-// steps (the support bought, the bonus picked up, the briefing closed) come at their steps.
+// The level script's tests' set-up on the scripted first level: a squad soldier put into the real
+// marker and exit triggers, and target groups removed, so each step's actions can be checked
+// (the level played by taps is the campaign's first-launch test).
 using KorvaEngine;
 using KorvaTestHost;
 using NUnit.Framework;
@@ -26,27 +26,6 @@ namespace GameTests.Missions
         {
             foreach (string name in names) Object.Destroy(GameObject.Find(name));
             EngineHost.StepFrames(2);
-        }
-
-        // Every step from the first marker through the exit; the level is won at the end.
-        public static void PlayToTheExit(LevelSceneScript level, GameObject soldier)
-        {
-            WalkTo(soldier, "Marker1");
-            WalkTo(soldier, "Marker2");
-            DestroyAll("TargetA1", "TargetA2");
-            WalkTo(soldier, "Marker3");
-            level.NextStep();  // the support bought from the menu
-            level.NextStep();  // the bonus picked up
-            WalkTo(soldier, "Marker4");
-            DestroyAll("TargetB1", "TargetB2");
-            WalkTo(soldier, "Marker5");
-            DestroyAll("TargetC1", "TargetC2");
-            WalkTo(soldier, "Marker6");
-            DestroyAll("TargetD1");
-            WalkTo(soldier, "Marker7");
-            Assert.AreEqual(13, level.Step, "every marker and group on the way");
-            level.NextStep();  // the briefing closed
-            WalkTo(soldier, GameLiterals.MissionObjectName);
         }
     }
 }

@@ -72,8 +72,9 @@ namespace GameTests.Missions
         {
             Open();
             Assert.IsTrue(LevelStats.MissionRunning && LevelStats.LevelInProgress);
-            Assert.IsNull(GameObject.Find("Squad Spawner"), "the spawner is gone");
-            Assert.AreEqual(-5f, soldier.transform.position.z, 0.001f, "the squad stands at the spawner's first child");
+            Assert.IsNull(GameObject.Find("Squad Spawner"), "the spawners are gone");
+            Assert.IsNull(GameObject.Find("Second Squad Spawner"));
+            Assert.AreEqual(-372f, soldier.transform.position.z, 0.001f, "the squad stands at the spawners' first children");
             AssertStep(0, "Marker1", "the level starts");
             EngineHost.StepFrames(32);
             Assert.IsNotNull(level.TextLabel, "the label is found a second after start");
@@ -120,7 +121,7 @@ namespace GameTests.Missions
             Assert.IsTrue(Opened("Barrier3"));
             WalkTo("Marker6");
             AssertStep(11, null, "marker 6 reached");
-            DestroyAll("TargetD1");
+            DestroyAll("TargetD1", "TargetD2");
             AssertStep(12, "Marker7", "group D destroyed");
 
             WalkTo(GameLiterals.MissionObjectName);
@@ -139,7 +140,7 @@ namespace GameTests.Missions
             Assert.IsTrue(SceneNavigator.TutorialCompleted, "the exit is reached");
             Assert.IsTrue(GameCenterController.IsUnlocked(LevelSceneScript.TutorialAchievement));
             Assert.IsFalse(LevelStats.MissionRunning);
-            Assert.IsNotNull(GameObject.Find("Tutorial Success(Clone)"));
+            Assert.IsNotNull(GameObject.Find("Victory(Clone)"));
             Assert.AreEqual(Vector3.zero, GameObject.Find(GameLiterals.SecondHudObjectName).transform.localScale,
                             "the HUD labels hidden");
             Assert.AreEqual(0f, Camera.main.GetComponent<BattleCamera>().lookAhead);
@@ -165,7 +166,7 @@ namespace GameTests.Missions
                 Object.Destroy(member);
             EngineHost.StepFrames(2);
             Assert.IsFalse(LevelStats.MissionRunning);
-            Assert.IsNotNull(GameObject.Find("Tutorial Failure(Clone)"));
+            Assert.IsNotNull(GameObject.Find("Defeat(Clone)"));
             int before = popup.shown.Count;
             EngineHost.StepFrames((int)(1.4f / Frame));
             Assert.AreEqual(before, popup.shown.Count, "not before 1.5 s");

@@ -89,25 +89,29 @@ namespace GameTests.Campaign
             LevelStats.Reset();
             LevelStats.DirectStart = 1;
             Open(GameLiterals.FirstMissionSceneIndex);
-            Settle(150);
             string mission = Application.loadedLevelName;
+            for (int i = 0; i < 1200 && !LevelStats.SquadDeployed; i++) EngineHost.StepFrames(1);
+            Assert.IsTrue(LevelStats.SquadDeployed, "the squad deploys");
+            PopupAnimator popup = Object.FindObjectOfType(typeof(PopupAnimator)) as PopupAnimator;
+            // The orders pop-up opens by itself once the mission runs.
+            for (int i = 0; i < 900 && !(popup.Idle && Pressable("Popup Close Button")); i++) EngineHost.StepFrames(1);
+            Assert.IsTrue(popup.Idle && Pressable("Popup Close Button"), "the pop-up is open");
+            PressBack();
+            Settle(90);
+            Assert.IsFalse(popup.Idle || Pressable("Popup Close Button"), "its OK closed it");
             PressBack();
             Settle(30);
             Assert.AreEqual(mission, Application.loadedLevelName, "nothing open: the key does nothing");
             Assert.IsFalse(PauseController.IsPaused(), "nor pauses");
 
-            PopupRegistry.Show(0, false, true, 0f);
-            Settle(60);
-            PopupAnimator popup = Object.FindObjectOfType(typeof(PopupAnimator)) as PopupAnimator;
-            Assert.IsTrue(popup.Idle && Pressable("Popup Close Button"), "the pop-up is open");
-            PressBack();
-            Settle(60);
-            Assert.IsFalse(popup.Idle, "its OK closed it");
-
             Tap(GameLiterals.GeneralButton1Name);
             Settle(45);
             InGameMenu menu = Object.FindObjectOfType(typeof(InGameMenu)) as InGameMenu;
             Assert.IsTrue(menu.open, "the support menu is open");
+            // A quick button's first tap reaches its own behaviour, which asks for confirmation.
+            Tap("Quick Button 2");
+            Settle(5);
+            Assert.AreEqual(2, QuickSupportButton.lastTappedIndex, "the quick button took the tap");
             Tap("Pause Menu Button");
             Settle(45);
             Assert.IsTrue(Pressable("Pause Close Button"), "the pause menu over it");

@@ -93,7 +93,13 @@ namespace GameTests.Campaign
             Assert.AreEqual(14, level.Step, "every step on the way");
             EngineHost.StepFrames((int)(9.5f / Frame));
             Assert.AreEqual(GameLiterals.ScriptedFirstSceneName, Application.loadedLevelName, "not before 10 s");
-            StepThrough(GameLiterals.StoryOpeningSceneName, 60);
+            for (int frame = 0; frame < 600 && Application.loadedLevelName == GameLiterals.ScriptedFirstSceneName; frame++)
+            {
+                driver.Step(level);
+                EngineHost.StepFrames(1);
+            }
+            Assert.AreEqual(GameLiterals.StoryOpeningSceneName, Application.loadedLevelName,
+                            "the story after the win (paused " + PauseController.IsPaused() + ")");
             Assert.IsTrue(SceneNavigator.StorySeen[0], "the opening story is seen once");
 
             EngineHost.StepFrames((int)(1.1f / Frame));

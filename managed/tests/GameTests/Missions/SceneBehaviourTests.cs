@@ -114,7 +114,8 @@ namespace GameTests.Missions
             Assert.AreEqual(2.5f, empty.transform.localPosition.y, 0.05f);
             Assert.AreEqual(Quaternion.identity, gauge.transform.rotation, "upright");
             Assert.AreEqual(7, seconds.ShownSeconds);
-            Assert.AreEqual(Camera.main.transform.forward, clock.transform.forward);
+            // The level's battle camera eases after the clock's update: the clock faces the way it looked.
+            Assert.Less(Vector3.Angle(Camera.main.transform.forward, clock.transform.forward), 1f);
 
             while (Time.time < seconds.EndTime + 1f) EngineHost.StepFrames(1);
             Assert.AreEqual(0, seconds.ShownSeconds, "the last second and after");

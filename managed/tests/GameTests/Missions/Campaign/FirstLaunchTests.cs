@@ -79,6 +79,8 @@ namespace GameTests.Campaign
                 GameObject.FindGameObjectWithTag(GameLiterals.FlowControllerTag).GetComponent<LevelSceneScript>();
 
             TrainingTapDriver driver = new TrainingTapDriver();
+            // With KORVA_FRAMES_DIR set, the frame a second into each step is kept there, to be looked at.
+            string frames = System.Environment.GetEnvironmentVariable("KORVA_FRAMES_DIR");
             int steps = 0, since = 0;
             for (int frame = 0; frame < TrainingFrames && !SceneNavigator.TutorialCompleted && since < StallFrames; frame++)
             {
@@ -86,6 +88,8 @@ namespace GameTests.Campaign
                 EngineHost.StepFrames(1);
                 since = level.Step == steps ? since + 1 : 0;
                 steps = level.Step;
+                if (!string.IsNullOrEmpty(frames) && since == 30)
+                    EngineHost.CaptureFrame(System.IO.Path.Combine(frames, string.Format("training-step-{0:D2}.png", steps)));
             }
             Assert.IsTrue(SceneNavigator.TutorialCompleted,
                           string.Format("the exit is reached by taps (step {0}, squad at {1}); taps:\n{2}", steps,

@@ -70,7 +70,8 @@ public class BackKeyControl : MonoBehaviour
         if (point.z <= 0 || point.x < 0 || point.y < 0 || point.x >= Screen.width || point.y >= Screen.height)
             return false;
         UIManager manager = UIManager.Exists ? UIManager.Instance : null;
-        if (manager == null || manager.pointerCameras == null) return Hits(view, -1, float.PositiveInfinity, point, body);
+        if (manager == null || manager.pointerCameras == null)
+            return Hits(view, -1, float.PositiveInfinity, point, body);
         foreach (UIRayCamera ray in manager.pointerCameras)
         {
             if (ray == null || ray.camera == null) continue;

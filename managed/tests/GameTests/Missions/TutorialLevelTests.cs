@@ -74,7 +74,8 @@ namespace GameTests.Missions
             Assert.IsTrue(LevelStats.MissionRunning && LevelStats.LevelInProgress);
             Assert.IsNull(GameObject.Find("Squad Spawner"), "the spawners are gone");
             Assert.IsNull(GameObject.Find("Second Squad Spawner"));
-            Assert.AreEqual(-372f, soldier.transform.position.z, 0.001f, "the squad stands at the spawners' first children");
+            Assert.AreEqual(-372f, soldier.transform.position.z, 0.001f,
+                            "the squad stands at the spawners' first children");
             AssertStep(0, "Marker1", "the level starts");
             EngineHost.StepFrames(32);
             Assert.IsNotNull(level.TextLabel, "the label is found a second after start");

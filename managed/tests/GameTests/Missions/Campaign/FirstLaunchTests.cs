@@ -82,14 +82,16 @@ namespace GameTests.Campaign
             // With KORVA_FRAMES_DIR set, the frame a second into each step is kept there, to be looked at.
             string frames = System.Environment.GetEnvironmentVariable("KORVA_FRAMES_DIR");
             int steps = 0, since = 0;
-            for (int frame = 0; frame < TrainingFrames && !SceneNavigator.TutorialCompleted && since < StallFrames; frame++)
+            for (int frame = 0; frame < TrainingFrames && !SceneNavigator.TutorialCompleted && since < StallFrames;
+                 frame++)
             {
                 driver.Step(level);
                 EngineHost.StepFrames(1);
                 since = level.Step == steps ? since + 1 : 0;
                 steps = level.Step;
                 if (!string.IsNullOrEmpty(frames) && since == 30)
-                    EngineHost.CaptureFrame(System.IO.Path.Combine(frames, string.Format("training-step-{0:D2}.png", steps)));
+                    EngineHost.CaptureFrame(
+                        System.IO.Path.Combine(frames, string.Format("training-step-{0:D2}.png", steps)));
             }
             Assert.IsTrue(SceneNavigator.TutorialCompleted,
                           string.Format("the exit is reached by taps (step {0}, squad at {1}); taps:\n{2}", steps,
@@ -97,7 +99,8 @@ namespace GameTests.Campaign
             Assert.AreEqual(14, level.Step, "every step on the way");
             EngineHost.StepFrames((int)(9.5f / Frame));
             Assert.AreEqual(GameLiterals.ScriptedFirstSceneName, Application.loadedLevelName, "not before 10 s");
-            for (int frame = 0; frame < 600 && Application.loadedLevelName == GameLiterals.ScriptedFirstSceneName; frame++)
+            string training = GameLiterals.ScriptedFirstSceneName;
+            for (int frame = 0; frame < 600 && Application.loadedLevelName == training; frame++)
             {
                 driver.Step(level);
                 EngineHost.StepFrames(1);

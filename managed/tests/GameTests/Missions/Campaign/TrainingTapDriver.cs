@@ -31,9 +31,9 @@ namespace GameTests.Campaign
             lastTapFrame = EngineHost.frameCount;
             taps++;
             if (log.Count < 400)
-                log.Add(string.Format("{0}: {1} at {2:F0},{3:F0} (step {4}, paused {5}, quick {6})", EngineHost.frameCount,
-                                      what, at.x, at.y, Level() != null ? Level().Step : -1, PauseController.IsPaused(),
-                                      QuickSupportButton.lastTappedIndex));
+                log.Add(string.Format("{0}: {1} at {2:F0},{3:F0} (step {4}, paused {5}, quick {6})",
+                                      EngineHost.frameCount, what, at.x, at.y, Level() != null ? Level().Step : -1,
+                                      PauseController.IsPaused(), QuickSupportButton.lastTappedIndex));
         }
 
         // A push button's middle on the screen, when a finger there would press it now.

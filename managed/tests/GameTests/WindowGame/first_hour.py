@@ -118,14 +118,15 @@ def marker_glow(pixels):
     area = pixels[int(h * 0.22):int(h * 0.72), int(w * 0.15):int(w * 0.85)]
     bright = (area.min(axis=2) > 225)
     mask[int(h * 0.22):int(h * 0.72), int(w * 0.15):int(w * 0.85)] = bright
+    # Its middle: a click on the squad below it would be taken for the squad's own tap.
     return centre(mask) if mask.sum() > 20 else None
 
 
 def instruction(pixels):
-    """The instruction's first line on its backdrop at the screen's bottom (below where the squad
-    stands, above where a reached marker's glow fades), as grey levels."""
+    """The white letters of the instruction's first line on its backdrop at the screen's bottom
+    (the squad's olive and a reached marker's glow below it are no letters)."""
     h, w = pixels.shape[:2]
-    return pixels[int(h * 0.725):int(h * 0.77), int(w * 0.3):int(w * 0.7)].mean(axis=2)
+    return pixels[int(h * 0.725):int(h * 0.77), int(w * 0.3):int(w * 0.7)].min(axis=2) > 200
 
 
 shutil.rmtree(work, ignore_errors=True)
@@ -155,7 +156,7 @@ try:
             click(window, at)
             time.sleep(8)
             pixels = shot(window, "marker-%d" % marker)
-            if numpy.abs(instruction(pixels) - before).mean() > 6:
+            if numpy.count_nonzero(instruction(pixels) ^ before) > 150:
                 break
         else:
             fail("marker %d: the instruction never changed (marker-%d.png)" % (marker, marker))

@@ -3,7 +3,8 @@
 // leads through the loading scene into the scripted first level; there the taps of a player who
 // follows its texts (TrainingTapDriver) take the squad through every step to the exit; ten
 // seconds after the win the opening story comes, which a tap after its first second leaves for
-// the barracks, and the title's campaign buttons are enabled from then on.
+// the barracks, and the title's campaign buttons are enabled from then on; the tutorial button
+// starts the same level.
 using System.Collections.Generic;
 using KorvaEngine;
 using KorvaTestHost;
@@ -119,6 +120,14 @@ namespace GameTests.Campaign
             EngineHost.StepFrames(30);
             Assert.IsTrue(Button("Level List Button").IsEnabled, "the level list after the first level");
             Assert.IsTrue(Button("Tutorial Button").IsEnabled, "the tutorial after the first level");
+
+            // The tutorial button starts the same level, its squad on the way and its first marker lit.
+            TapButton("Tutorial Button");
+            StepThrough(GameLiterals.TutorialSceneName, 600);
+            EngineHost.StepFrames(30);
+            Assert.AreEqual(2, GameObject.FindGameObjectsWithTag(GameLiterals.SquadTag).Length, "the squad");
+            Assert.IsTrue(GameObject.Find("Marker1 Glow").particleEmitter.emit, "the first marker glows");
+            Assert.IsNotNull(GameObject.Find("Barrier1 Wing A").renderer, "the barriers are drawn");
         }
     }
 }

@@ -30,7 +30,9 @@ of content/, by command.
       column) and its ground's layout (ground_layout) as @GROUND_LOOKS@ (the floor's looks),
       @MISSION_GROUND@ (roads, ponds, rocks and walls) and @BRIEFING_MAP@ (the map's picture);
       with --grid FILE (a mission grid's baked settings, bake-grid.sh) the
-      file as OUT_DIR/mission-grid.settings and @GRID_DATA@ the path finder's field naming it
+      file as OUT_DIR/mission-grid.settings and @GRID_DATA@ the path finder's field naming it;
+      @TRAINING_CONTENT@ the scripted first level's way (training_content); a template line
+      "@INCLUDE:file:section@" takes that section of file.scene beside it (read_template)
   python3 tools/contentgen game BUNDLE --bin DIR --managed DIR [--src DIR] [--log FILE] [--grid FILE]
                        [--buildlist FILE] [describe's --assembly, --first, --append, --templates, --missions]
       the whole game's bundle (or a copy with its own assemblies and scenes) in one step: the

@@ -6,7 +6,8 @@ pixels (ImageMagick's import of the display): the title's orange Play button, th
 scripted first level the bright glow of the waypoint marker, twice, each click a real X pointer
 event (xdotool) that walks the squad there; each marker reached changes the typed instruction at
 the screen's bottom. Then the window is closed as a person closes it (the player quits with
-status 0), and `scripts/play` starts again on the same home and the title comes back. The
+status 0), and `scripts/play` starts again on the same home and the title comes back (where
+Escape, with no back control on the screen, does nothing). The
 player's log only says which scene is loaded. (The rest of the first hour, the level's later
 steps, the campaign and a kept win, is played by taps in GameTests.Campaign.FirstLaunchTests
 and by clicks the game's guide names in WholeGamePlaysInAWindow.)
@@ -177,6 +178,14 @@ try:
     pixels = shot(window, "second-title")
     if play_button(pixels) is None:
         fail("the title did not come back (second-title.png)")
+    # The title has no back control: the window's Escape leaves it as it is.
+    with open(log_path, errors="replace") as f:
+        loaded = f.read().count("Loaded level")
+    subprocess.run(["xdotool", "key", "Escape"], env=env, check=True)
+    time.sleep(3)
+    with open(log_path, errors="replace") as f:
+        if f.read().count("Loaded level") != loaded or game.poll() is not None:
+            fail("Escape on the title did something")
     window_display.close_window(display, window)
     game.wait(60)
     print("first minutes in the window: title, Play, the first level's two markers, closed, started "

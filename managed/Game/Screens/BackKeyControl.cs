@@ -1,9 +1,8 @@
 // The desktop window's back key (Escape) on a screen's own back, close or leave control: a push
 // button that carries this is pressed by the key whenever a finger could press it now (enabled,
-// on its camera's screen and not under another control); a panel without a button of its own
-// (the support menu) names the method that closes it and the flag that says it is open. The key
-// presses one control a frame, the one of highest priority that could take it, so a pop-up's OK
-// closes the pop-up and not the menu under it.
+// on its camera's screen and not under another control). The key presses one control a frame,
+// the one of highest priority that could take it, so a pop-up's OK closes the pop-up and not the
+// menu under it.
 using KorvaEngine;
 
 public class BackKeyControl : MonoBehaviour
@@ -11,12 +10,8 @@ public class BackKeyControl : MonoBehaviour
     // The key the desktop window sends for Escape.
     public const KeyCode BackKey = KeyCode.Escape;
 
-    public UIPushButton button;      // the control pressed; this object's own when not set
-    public MonoBehaviour closeTarget;  // without a button: the behaviour whose method closes the panel
-    public string closeMethod = "";
-    public string openField = "";      // a bool field of closeTarget that is true while the panel is open
-
-    public int priority;               // of two controls that could take the key, the higher takes it
+    public UIPushButton button;  // the control pressed; this object's own when not set
+    public int priority;         // of two controls that could take the key, the higher takes it
 
     static int s_PressedFrame = -1;
 
@@ -34,27 +29,14 @@ public class BackKeyControl : MonoBehaviour
             if (other != null && other != this && other.priority > priority && other.CanTakeKey()) return;
         }
         s_PressedFrame = Time.frameCount;
-        if (button == null)
-        {
-            closeTarget.Invoke(closeMethod, 0f);
-            return;
-        }
         if (button.clickSound != null) button.clickSound.PlayOneShot(button.clickSound.clip);
         if (button.targetScript != null) button.targetScript.Invoke(button.targetMethod, button.fireDelay);
     }
 
-    // The control is on the screen and a finger could press it, or the panel is open.
+    // The control is on the screen and a finger could press it.
     public bool CanTakeKey()
     {
-        if (button != null) return Pressable(button);
-        return closeTarget != null && closeMethod.Length > 0 && PanelOpen();
-    }
-
-    bool PanelOpen()
-    {
-        if (openField.Length == 0) return true;
-        System.Reflection.FieldInfo field = closeTarget.GetType().GetField(openField);
-        return field != null && field.FieldType == typeof(bool) && (bool)field.GetValue(closeTarget);
+        return Pressable(button);
     }
 
     // Whether a finger at the control's middle would press it now: the camera that draws it sees

@@ -80,7 +80,7 @@ class ParticleSystemRenderer : public Renderer {
   void UpdateLocalAABB() override;
   void UpdateRendererRegistration() override;
   void Render(int subsetIndex, const ChannelBindings& channels) override;
-  float GetSortingFudge() const { return m_SortingFudge; }
+  float GetSortingFudge() const override { return m_SortingFudge; }
 
   template <class TransferFunction>
   void Transfer(TransferFunction& transfer);

@@ -29,7 +29,7 @@ set(KORVA_CONTENTGEN_SOUNDS ${contentgen_entry} ${contentgen_dir}/sounds.py)
 set(KORVA_CONTENTGEN_THEME ${contentgen_entry} ${contentgen_dir}/theme.py)
 set(KORVA_CONTENTGEN_LITERALS ${contentgen_entry} ${contentgen_dir}/literals.py)
 set(KORVA_CONTENTGEN_SCENES ${contentgen_entry} ${contentgen_dir}/literals.py ${contentgen_dir}/scenes.py
-    ${contentgen_dir}/missions.py ${contentgen_dir}/placement.py ${contentgen_dir}/ground.py
+    ${contentgen_dir}/missions.py ${contentgen_dir}/placement.py ${contentgen_dir}/training.py ${contentgen_dir}/ground.py
     ${contentgen_dir}/pictures.py ${contentgen_dir}/art.py ${contentgen_dir}/sounds.py ${contentgen_dir}/bundles.py)
 
 file(GLOB KORVA_GAME_CONTENT_FILES CONFIGURE_DEPENDS ${KORVA_CONTENT}/game/*)

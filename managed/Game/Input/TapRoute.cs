@@ -9,6 +9,9 @@
 //      no other behaviour consumed the tap (`touchConsumed`) and no special weapon was armed.
 // The first stage that takes the tap ends the route and consumes the tap, so what a tap does no
 // longer depends on the order in which the engine runs those behaviours' updates.
+// A finger that shared the screen with another at any moment (a pinch, or a finger resting
+// while the other gives orders) ends in no tap: its release is the end of a gesture, not an
+// order to walk where it was lifted.
 using KorvaEngine;
 
 public static class TapRoute
@@ -28,6 +31,8 @@ public static class TapRoute
     static readonly RaycastHit[] NoHits = new RaycastHit[0];
 
     static int routedFrame = -1;
+    // The fingers down now that have shared the screen with another finger.
+    static readonly System.Collections.Generic.List<int> sharedFingers = new System.Collections.Generic.List<int>();
 
     // The frame's route, run by whichever of the two behaviours updates first (later calls in the
     // same frame do nothing). A stage that is missing or disabled is left out.
@@ -36,7 +41,8 @@ public static class TapRoute
         int frame = Time.frameCount;
         if (frame == routedFrame) return;
         routedFrame = frame;
-        if (!LevelStats.MissionRunning || PauseController.IsPaused() || Input.touchCount != 1) return;
+        bool shared = NoteSharedFingers();
+        if (!LevelStats.MissionRunning || PauseController.IsPaused() || Input.touchCount != 1 || shared) return;
         Touch touch = Input.GetTouch(0);
         if (touch.phase != TouchPhase.Ended) return;
         // Both stages sit on the controller object; a caller names the one it is.
@@ -59,6 +65,35 @@ public static class TapRoute
             moves.ConsumeTouch();
         else if (movesAllowed)
             moves.TakeTap(tap);
+    }
+
+    // Notes the fingers down together this frame and forgets the ones gone; true when the only
+    // finger down ends a touch that shared the screen with another.
+    static bool NoteSharedFingers()
+    {
+        int count = Input.touchCount;
+        bool endsShared = false;
+        for (int i = 0; i < count; ++i)
+        {
+            Touch touch = Input.GetTouch(i);
+            if (touch.phase == TouchPhase.Began) sharedFingers.Remove(touch.fingerId);
+            if (count > 1 && !sharedFingers.Contains(touch.fingerId)) sharedFingers.Add(touch.fingerId);
+        }
+        for (int k = sharedFingers.Count - 1; k >= 0; --k)
+        {
+            bool down = false;
+            for (int i = 0; i < count && !down; ++i)
+            {
+                Touch touch = Input.GetTouch(i);
+                if (touch.fingerId != sharedFingers[k]) continue;
+                down = true;
+                bool over = touch.phase == TouchPhase.Ended || touch.phase == TouchPhase.Canceled;
+                if (over && count == 1) endsShared = true;
+                if (over) sharedFingers.RemoveAt(k);
+            }
+            if (!down) sharedFingers.RemoveAt(k);
+        }
+        return endsShared;
     }
 
     static bool ControlsTake(Touch touch)

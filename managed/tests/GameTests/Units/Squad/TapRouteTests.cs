@@ -135,6 +135,34 @@ namespace GameTests.Squad
             EngineHost.StepFrames(1);
         }
 
+        // A finger lifted after it shared the screen with another gives no order, whichever lifts
+        // last; a lone tap afterwards orders again.
+        [Test]
+        public void TheLastFingerOfATwoFingerTouchLiftsWithoutAnOrder()
+        {
+            if (!EngineHost.hasBundle) return;
+            TouchCommandInput input = hud.GetComponent<TouchCommandInput>();
+            control.gameObject.active = false;
+            Vector2 resting = main.WorldToScreenPoint(new Vector3(-20, 0, 5));
+            Vector2 tapping = main.WorldToScreenPoint(new Vector3(-15, 0, -5));
+            foreach (bool restingLiftsLast in new[] { true, false })
+            {
+                input.lastMoveTarget = Unmoved;
+                EngineHost.Touch(1, TouchPhase.Began, resting);
+                EngineHost.StepFrames(2);
+                EngineHost.Touch(0, TouchPhase.Began, tapping);
+                EngineHost.StepFrames(2);
+                int first = restingLiftsLast ? 0 : 1, last = restingLiftsLast ? 1 : 0;
+                EngineHost.Touch(first, TouchPhase.Ended, first == 0 ? tapping : resting);
+                EngineHost.StepFrames(3);
+                EngineHost.Touch(last, TouchPhase.Ended, last == 0 ? tapping : resting);
+                EngineHost.StepFrames(3);
+                Assert.AreEqual(Unmoved, input.LastMoveTarget,
+                                (restingLiftsLast ? "the resting" : "the tapping") + " finger lifted last");
+            }
+            Assert.AreEqual("move", Play(new Vector3(-20, 0, 5), false), "a lone tap after the two fingers");
+        }
+
         [Test]
         public void ATapGoesToTheControlElseTheTargetElseTheGroundInEveryUpdateOrder()
         {

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Fails when the managed tree leaves the two routes its layout promises.
+"""Fails when the managed tree leaves the layout and the two routes (tap and scene) it promises.
 
 - Test folders mirror the script folders: each folder right below managed/tests/<Dir>Tests/ is a
   folder of managed/<Dir>/ (a test of managed/Game/Units/Squad/X.cs lives under
@@ -13,6 +13,15 @@
   theme skin or picture list, sound description, touch script, mission table or other file of
   the game's content text lies under src/, tools/ or the script folders of managed/ (tests,
   benchmarks and samples keep their own fixtures beside them).
+- The game's units sit in their role folders: managed/Game/Units/ holds those folders and no file
+  of its own, and no other folder.
+- A tap goes through TapRoute: the tap route's files are the Input folder, which holds them alone,
+  and no other game script reads the touches (Input.touches, Input.GetTouch, Input.touchCount) but
+  the few listed below, each of which reads something other than a finished tap in a level.
+  The route's test, managed/tests/GameTests/Units/Squad/TapRouteTests.cs, stays in the squad's
+  assembly although TapRoute.cs sits in Input/: it plays its taps on the squad's test level, and a
+  GameTests/Input assembly of its own would write that bundle and boot a test host once more (about
+  half a minute of the suite) for one fixture.
 """
 import os
 import re
@@ -36,6 +45,24 @@ ROUTE_FILES = {
     "managed/Game/LevelFlow/SceneTransition.cs",
     "managed/Game/Screens/LevelLoadingScreen.cs",
 }
+UNIT_ROLES = {"Squad", "Enemies", "PickupsAndProps", "Effects", "Triggers", "Common"}
+TAP_ROUTE_FILES = {
+    "managed/Game/Input/TapRoute.cs",
+    "managed/Game/Input/TouchCommandInput.cs",
+    "managed/Game/Input/TouchInput.cs",
+}
+# Game scripts that read the touches themselves, and what they read instead of a finished tap.
+TOUCH_READERS = {
+    # the aim of an armed special weapon follows a held finger; its release goes through the route
+    "managed/Game/Units/Squad/SquadController.cs",
+    # the HUD's own buttons, pressed and released outside the play area the move input serves
+    "managed/Game/Missions/HudButtons.cs",
+    # a sprite toolkit control's drag, taken only while one finger is down
+    "managed/Game/Missions/CommandTypeButton.cs",
+    # any touch skips the story screen, outside a level
+    "managed/Game/Screens/StoryScreen.cs",
+}
+TOUCH = re.compile(r"\bInput\s*\.\s*(touches|GetTouch|touchCount)\b")
 LOAD = re.compile(r"\bApplication\s*\.\s*LoadLevel")
 TAG = re.compile(r"\bGameLiterals\s*\.\s*SceneTransitionTag\b")
 # The loading screen loads the pending level by build index, nothing else.
@@ -116,8 +143,45 @@ def content_problems(root):
     return problems
 
 
+def units_problems(root):
+    problems = []
+    units = os.path.join(root, "managed/Game/Units")
+    for entry in sorted(os.listdir(units)):
+        if os.path.isdir(os.path.join(units, entry)):
+            if entry not in UNIT_ROLES:
+                problems.append(f"managed/Game/Units/{entry}/ is no role folder of the units "
+                                f"({', '.join(sorted(UNIT_ROLES))})")
+        elif entry.endswith(".cs"):
+            problems.append(f"managed/Game/Units/{entry} lies in no role folder")
+    return problems
+
+
+def tap_route_problems(root):
+    problems = []
+    input_folder = os.path.join(root, "managed/Game/Input")
+    present = {os.path.relpath(os.path.join(folder, name), root)
+               for folder, _, files in os.walk(input_folder) for name in files if name.endswith(".cs")}
+    for path in sorted(present - TAP_ROUTE_FILES):
+        problems.append(f"{path}: the Input folder holds the tap route's files alone")
+    for path in sorted(TAP_ROUTE_FILES - present):
+        problems.append(f"{path}: a file of the tap route is missing")
+    for folder, _, files in sorted(os.walk(os.path.join(root, "managed/Game"))):
+        for name in sorted(files):
+            path = os.path.relpath(os.path.join(folder, name), root)
+            if not name.endswith(".cs") or path in TAP_ROUTE_FILES or path in TOUCH_READERS:
+                continue
+            with open(os.path.join(root, path), encoding="utf-8") as f:
+                text = f.read()
+            for number, code in code_lines(text):
+                if TOUCH.search(code):
+                    problems.append(f"{path}:{number}: reads the touches itself; take the tap from "
+                                    f"TapRoute or read fingers through TouchInput")
+    return problems
+
+
 def main(root):
-    problems = mirror_problems(root) + route_problems(root) + content_problems(root)
+    problems = (mirror_problems(root) + route_problems(root) + content_problems(root) + units_problems(root)
+                + tap_route_problems(root))
     for p in problems:
         print(p)
     print(f"managed layout: {len(problems)} problems")

@@ -93,7 +93,8 @@ void RenderManager::RenderCameraList(CameraList& list, bool onScreen) {
     m_ActiveCamera = camera;
     if (camera != nullptr && camera->GetEnabled()) {
       camera->Cull();
-      if (Resolve(list[i]) == camera && camera->GetEnabled()) camera->Render(2);
+      if (Resolve(list[i]) == camera && camera->GetEnabled())
+        camera->Render(Camera::kRenderSetTarget);
     }
     if (onScreen && (scene = GetScenePtr()) != nullptr) scene->ApplyPendingRemovals();
   }

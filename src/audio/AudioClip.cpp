@@ -65,7 +65,7 @@ void AudioClip::AwakeFromLoad(int mode) {
   Super::AwakeFromLoad(mode);
   // A clip read on the loading thread has no sound yet either: nothing made one there, so it
   // is made here, as the clip is integrated on the main thread.
-  if ((mode & 2) == 0 || m_Sound == nullptr) LoadSound();
+  if ((mode & kAwakeDidLoadThreaded) == 0 || m_Sound == nullptr) LoadSound();
 }
 
 FMOD_MODE AudioClip::GetMode() const {

@@ -26,6 +26,9 @@ enum AwakeFromLoadMode {
   kAwakeInactive = 0,          // attached to an inactive scene object
   kAwakeFromLoad = 1,          // loaded on the main thread
   kAwakeFromLoadThreaded = 3,  // integrated from the loading thread
+  // The bit kAwakeFromLoadThreaded adds to kAwakeFromLoad: the loading thread already read (and
+  // may have prepared) the object's data.
+  kAwakeDidLoadThreaded = 2,
   kAwakeCreatedAtRuntime = 4,  // created or cloned at run time, or a component added by code
   kAwakeActivate = 8,          // activated, or attached to an active scene object
 };

@@ -207,7 +207,7 @@ void MonoScript::Init(const std::string& className, const std::string& nameSpace
 
 void MonoScript::AwakeFromLoad(int mode) {
   TextAsset::AwakeFromLoad(mode);
-  if ((mode & 2) == 0) ResolveScriptClass();
+  if ((mode & kAwakeDidLoadThreaded) == 0) ResolveScriptClass();
 }
 
 void MonoScript::ResolveScriptClass() {

@@ -47,7 +47,7 @@ int ChooseSplatMipLevel(int texelsPerPixel, int mipCount) {
 SplatDatabase::~SplatDatabase() { DestroyTerrainTexture(m_BaseMap); }
 
 void SplatDatabase::AwakeFromLoad(int mode) {
-  if ((mode & 2) != 0) return;
+  if ((mode & kAwakeDidLoadThreaded) != 0) return;
   const size_t needed = (m_Splats.size() + 3) / 4;
   // Stored data is expected to hold a weight texture per four layers; a shorter list grows so
   // that every layer has a texture to paint.

@@ -28,7 +28,7 @@ void TerrainData::AwakeFromLoad(int mode) {
   Super::AwakeFromLoad(mode);
   m_SplatDatabase.AwakeFromLoad(mode);
   m_DetailDatabase.MarkPrototypesDirty();
-  if ((mode & 2) != 0) {
+  if ((mode & kAwakeDidLoadThreaded) != 0) {
     m_DetailDatabase.BuildPrototypes();
     m_TreeDatabase.BuildPrototypes();
     NotifyUsers(kTreePrototypesChanged);

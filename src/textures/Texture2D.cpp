@@ -457,7 +457,7 @@ bool Texture2D::Resize(int width, int height, int format, bool mipmap) {
 void Texture2D::AwakeFromLoad(int mode) {
   Super::AwakeFromLoad(mode);
   if ((mode == kAwakeInactive || mode == kAwakeCreatedAtRuntime) && m_ImageData == nullptr) return;
-  if ((mode & 2) != 0 && m_Uploaded) return;
+  if ((mode & kAwakeDidLoadThreaded) != 0 && m_Uploaded) return;
   UploadTexture(false);
 }
 

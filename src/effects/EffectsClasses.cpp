@@ -7,8 +7,12 @@
 #include "effects/TrailRenderer.h"
 #include "graphics/Transform.h"
 #include "lighting/Light.h"
+#include "renderer/PlaceholderRenderer.h"
 #include "serialize/TransferFunctions.h"
 #include "shaders/Material.h"
+
+static_assert(TrailRenderer::kClassID == DerivedRendererClassID::kTrailRenderer,
+              "the renderer area's stand-in takes this id");
 
 namespace {
 

@@ -6,8 +6,12 @@
 #include "legacyparticles/ParticleEmitter.h"
 #include "legacyparticles/ParticleRenderer.h"
 #include "legacyparticles/WorldParticleCollider.h"
+#include "renderer/PlaceholderRenderer.h"
 #include "serialize/TransferFunctions.h"
 #include "shaders/Material.h"
+
+static_assert(ParticleRenderer::kClassID == DerivedRendererClassID::kParticleRenderer,
+              "the renderer area's stand-in takes this id");
 
 namespace {
 

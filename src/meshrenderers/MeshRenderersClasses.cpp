@@ -5,10 +5,16 @@
 #include "meshrenderers/MeshFilter.h"
 #include "meshrenderers/MeshRenderer.h"
 #include "meshrenderers/SkinnedMeshRenderer.h"
+#include "renderer/PlaceholderRenderer.h"
 #include "resources/BuiltinResourceManager.h"
 #include "scene/PrimitiveCreation.h"
 #include "serialize/TransferFunctions.h"
 #include "shaders/Material.h"
+
+static_assert(MeshRenderer::kClassID == DerivedRendererClassID::kMeshRenderer,
+              "the renderer area's stand-in takes this id");
+static_assert(SkinnedMeshRenderer::kClassID == DerivedRendererClassID::kSkinnedMeshRenderer,
+              "the renderer area's stand-in takes this id");
 
 namespace {
 

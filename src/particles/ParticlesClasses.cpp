@@ -7,8 +7,12 @@
 #include "mesh/Mesh.h"
 #include "particles/ParticleSystem.h"
 #include "particles/ParticleSystemRenderer.h"
+#include "renderer/PlaceholderRenderer.h"
 #include "serialize/TransferFunctions.h"
 #include "shaders/Material.h"
+
+static_assert(ParticleSystemRenderer::kClassID == DerivedRendererClassID::kParticleSystemRenderer,
+              "the renderer area's stand-in takes this id");
 
 namespace {
 

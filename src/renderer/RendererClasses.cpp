@@ -53,7 +53,8 @@ void RegisterPlaceholder() {
   PlaceholderRenderer<ID>::Register(StubName(ID));
 }
 
-// The renderer classes whose areas are not built yet: they must be Renderers all the same.
+// The renderer classes of the areas above this one: until such an area registers its own class
+// (or where it is not linked), an object of that class still loads and acts as a Renderer.
 template <int... IDs>
 void ReplaceDerivedRenderers() {
   (Object::ReplaceClassCallbacks(IDs, &RegisterPlaceholder<IDs>, nullptr, nullptr), ...);
@@ -67,7 +68,10 @@ void RegisterRendererClasses() {
   Object::ReplaceClassCallbacks(Korva::Scene::kClassID, &RegisterScene, nullptr, nullptr);
   Object::ReplaceClassCallbacks(LODGroup::kClassID, &RegisterLODGroup, &InitializeLODGroups,
                                 &LODGroup::CleanupClass);
-  ReplaceDerivedRenderers<23, 26, 96, 137, 199>();
+  ReplaceDerivedRenderers<
+      DerivedRendererClassID::kMeshRenderer, DerivedRendererClassID::kParticleRenderer,
+      DerivedRendererClassID::kTrailRenderer, DerivedRendererClassID::kSkinnedMeshRenderer,
+      DerivedRendererClassID::kParticleSystemRenderer>();
   IntermediateRenderer::InitializePool();
   InstallAnimationCulling();
 }

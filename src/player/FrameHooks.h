@@ -64,12 +64,13 @@ struct FrameHooks {
   // The script host's part of GUI dispatch.
   struct GUI {
     bool (*usesGUILayout)(Behaviour* behaviour) = nullptr;  // empty: true
-    // MonoBehaviour::DoGUI with its four flags; answers whether the event was used. Empty:
-    // never used.
-    bool (*doGUI)(Behaviour* behaviour, InputEvent& event, int a, int b, int c, int d) = nullptr;
-    // The windows pass without an owning script (BeginGUI, then GUI.BeginWindows(a, ids, b));
-    // copies the managed event back into event.
-    void (*doWindows)(InputEvent& event, int a, bool b) = nullptr;
+    // MonoBehaviour::DoGUI with its four flags (the script uses automatic layout, EndGUI's two
+    // end flags, the skin mode); answers whether the event was used. Empty: never used.
+    bool (*doGUI)(Behaviour* behaviour, InputEvent& event, int layout, int endLayout,
+                  int endWindows, int skinMode) = nullptr;
+    // The windows pass without an owning script (BeginGUI, then GUI.BeginWindows(skinMode, ids,
+    // unused)); copies the managed event back into event.
+    void (*doWindows)(InputEvent& event, int skinMode, bool unused) = nullptr;
     // The cached static GUIUtility methods; empty when the script runtime lacks them.
     void (*beginTabControlSearch)() = nullptr;
     void (*endTabControlSearch)(int direction) = nullptr;

@@ -93,16 +93,18 @@ bool GUIManager::CurrentScriptHasKeyboardFocus() const {
          m_CurrentHandler->GetInstanceID() == m_KeyboardScriptInstanceID;
 }
 
-bool GUIManager::DoWindows(InputEvent& event, int a, bool b) {
+bool GUIManager::DoWindows(InputEvent& event, int skinMode, bool unused) {
   m_WindowsAteEvent = false;
-  if (auto* doWindows = GetFrameHooks().gui.doWindows) doWindows(event, a, b);
+  if (auto* doWindows = GetFrameHooks().gui.doWindows) doWindows(event, skinMode, unused);
   return event.type == InputEvent::kUsed;
 }
 
-bool GUIManager::CallDoGUI(Behaviour* behaviour, InputEvent& event, int a, int b, int c, int d) {
+bool GUIManager::CallDoGUI(Behaviour* behaviour, InputEvent& event, int layout, int endLayout,
+                           int endWindows, int skinMode) {
   auto* doGUI = GetFrameHooks().gui.doGUI;
   m_CurrentHandler = behaviour;
-  const bool used = doGUI != nullptr && doGUI(behaviour, event, a, b, c, d);
+  const bool used =
+      doGUI != nullptr && doGUI(behaviour, event, layout, endLayout, endWindows, skinMode);
   m_CurrentHandler = nullptr;
   return used;
 }

@@ -77,9 +77,10 @@ class GUIManager {
 
  private:
   // The windows pass of one event; whether it used the event.
-  bool DoWindows(InputEvent& event, int a, bool b);
+  bool DoWindows(InputEvent& event, int skinMode, bool unused);
   // Hands the event to one behaviour as the current handler.
-  bool CallDoGUI(Behaviour* behaviour, InputEvent& event, int a, int b, int c, int d);
+  bool CallDoGUI(Behaviour* behaviour, InputEvent& event, int layout, int endLayout, int endWindows,
+                 int skinMode);
   // Adds a laid-out record behind those of its depth and lower, so that the list stays sorted
   // by depth, ascending, equal depths in layout order.
   void InsertByDepth(const SortedRecord& record);

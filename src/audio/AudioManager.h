@@ -112,7 +112,7 @@ class AudioManager : public GlobalGameManager {
   template <class TransferFunction>
   void Transfer(TransferFunction& transfer) {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Volume, "m_Volume", 0x800);
+    transfer.Transfer(m_Volume, "m_Volume", kEditableFieldMask);
     transfer.Transfer(m_RolloffScale, "Rolloff Scale");
     transfer.Transfer(m_SpeedOfSound, "m_SpeedOfSound");
     transfer.Transfer(m_DopplerFactor, "Doppler Factor");

@@ -94,7 +94,10 @@ enum : TransferMetaFlags {
   kNoTransferFlags = 0,
   kHideInEditorMask = 0x1,  // m_FileID and m_PathID of every reference, m_Name of named objects
   kNotEditableMask = 0x10,
-  kStrongPPtrMask = 0x40,    // a strong reference: followed when references are collected
+  kStrongPPtrMask = 0x40,  // a strong reference: followed when references are collected
+  // A field a person sets: the settings and properties the class transfers store and every
+  // script field. Carried into the type tree; nothing here reads it.
+  kEditableFieldMask = 0x800,
   kAlignBytesFlag = 0x4000,  // type-tree node: the stream aligns to 4 after this node's data
   kAnyChildUsesAlignBytesFlag = 0x8000,  // some descendant aligns; never inherited
   kTransferValueTypeMask = 0x200000,     // added by value types such as Vector3f to their node

@@ -124,6 +124,6 @@ template <class TransferFunction>
 void Halo::Transfer(TransferFunction& transfer) {
   Super::Transfer(transfer);
   PackedHaloColor packed{m_Color};
-  transfer.Transfer(packed, "m_Color", 0x800);
-  transfer.Transfer(m_Size, "m_Size", 0x800);
+  transfer.Transfer(packed, "m_Color", kEditableFieldMask);
+  transfer.Transfer(m_Size, "m_Size", kEditableFieldMask);
 }

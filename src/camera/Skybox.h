@@ -20,7 +20,7 @@ class Skybox : public Behaviour {
   template <class TransferFunction>
   void Transfer(TransferFunction& transfer) {
     Super::Transfer(transfer);
-    transfer.Transfer(m_CustomSkybox, "m_CustomSkybox", 0x800);
+    transfer.Transfer(m_CustomSkybox, "m_CustomSkybox", kEditableFieldMask);
   }
 
  private:

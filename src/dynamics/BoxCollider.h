@@ -31,7 +31,7 @@ class BoxCollider : public Collider {
   void Transfer(TransferFunction& transfer) {
     transfer.SetVersion(2);
     Super::Transfer(transfer);
-    transfer.Transfer(m_Size, "m_Size", 0x800);
+    transfer.Transfer(m_Size, "m_Size", kEditableFieldMask);
     TRANSFER(m_Center);
   }
 

@@ -42,8 +42,8 @@ class CapsuleCollider : public Collider {
   template <class TransferFunction>
   void Transfer(TransferFunction& transfer) {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Radius, "m_Radius", 0x800);
-    transfer.Transfer(m_Height, "m_Height", 0x800);
+    transfer.Transfer(m_Radius, "m_Radius", kEditableFieldMask);
+    transfer.Transfer(m_Height, "m_Height", kEditableFieldMask);
     transfer.TransferWithTypeString(m_Direction, "m_Direction", "int");
     TRANSFER(m_Center);
   }

@@ -87,11 +87,11 @@ class CharacterController : public Collider {
     // Only the component's fields of the collider base are stored for this class.
     transfer.SetVersion(2);
     Korva::Component::Transfer(transfer);
-    transfer.Transfer(m_Height, "m_Height", 0x800);
-    transfer.Transfer(m_Radius, "m_Radius", 0x800);
-    transfer.Transfer(m_SlopeLimit, "m_SlopeLimit", 0x800);
-    transfer.Transfer(m_StepOffset, "m_StepOffset", 0x800);
-    transfer.Transfer(m_SkinWidth, "m_SkinWidth", 0x800);
+    transfer.Transfer(m_Height, "m_Height", kEditableFieldMask);
+    transfer.Transfer(m_Radius, "m_Radius", kEditableFieldMask);
+    transfer.Transfer(m_SlopeLimit, "m_SlopeLimit", kEditableFieldMask);
+    transfer.Transfer(m_StepOffset, "m_StepOffset", kEditableFieldMask);
+    transfer.Transfer(m_SkinWidth, "m_SkinWidth", kEditableFieldMask);
     TRANSFER(m_MinMoveDistance);
     TRANSFER(m_Center);
   }

@@ -69,8 +69,8 @@ class Collider : public Korva::Component {
   template <class TransferFunction>
   void Transfer(TransferFunction& transfer) {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Material, "m_Material", 0x800);
-    transfer.Transfer(m_IsTrigger, "m_IsTrigger", 0x800);
+    transfer.Transfer(m_Material, "m_Material", kEditableFieldMask);
+    transfer.Transfer(m_IsTrigger, "m_IsTrigger", kEditableFieldMask);
     transfer.Transfer(m_Enabled, "m_Enabled", 0x101);
     transfer.Align();
   }

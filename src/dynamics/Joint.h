@@ -56,9 +56,9 @@ class Joint : public Component {
 
   template <class TransferFunction>
   void TransferCommonHead(TransferFunction& transfer, bool withAxis) {
-    transfer.Transfer(m_ConnectedBody, "m_ConnectedBody", 0x800);
-    transfer.Transfer(m_Anchor, "m_Anchor", 0x800);
-    if (withAxis) transfer.Transfer(m_Axis, "m_Axis", 0x800);
+    transfer.Transfer(m_ConnectedBody, "m_ConnectedBody", kEditableFieldMask);
+    transfer.Transfer(m_Anchor, "m_Anchor", kEditableFieldMask);
+    if (withAxis) transfer.Transfer(m_Axis, "m_Axis", kEditableFieldMask);
   }
   template <class TransferFunction>
   void TransferBreakLimits(TransferFunction& transfer) {
@@ -82,9 +82,9 @@ struct JointSpring {
   static const char* GetTypeString() { return "JointSpring"; }
   template <class TransferFunction>
   void Transfer(TransferFunction& transfer) {
-    transfer.Transfer(spring, "spring", 0x800);
-    transfer.Transfer(damper, "damper", 0x800);
-    transfer.Transfer(targetPosition, "targetPosition", 0x800);
+    transfer.Transfer(spring, "spring", kEditableFieldMask);
+    transfer.Transfer(damper, "damper", kEditableFieldMask);
+    transfer.Transfer(targetPosition, "targetPosition", kEditableFieldMask);
   }
 };
 
@@ -95,7 +95,7 @@ struct JointMotor {
   static const char* GetTypeString() { return "JointMotor"; }
   template <class TransferFunction>
   void Transfer(TransferFunction& transfer) {
-    transfer.Transfer(targetVelocity, "targetVelocity", 0x800);
+    transfer.Transfer(targetVelocity, "targetVelocity", kEditableFieldMask);
     transfer.Transfer(force, "force");
     transfer.TransferWithTypeString(freeSpin, "freeSpin", "int", 0x100);
   }
@@ -113,10 +113,10 @@ struct JointLimits {
   static const char* GetTypeString() { return "JointLimits"; }
   template <class TransferFunction>
   void Transfer(TransferFunction& transfer) {
-    transfer.Transfer(min, "min", 0x800);
-    transfer.Transfer(max, "max", 0x800);
-    transfer.Transfer(minBounce, "minBounce", 0x800);
-    transfer.Transfer(maxBounce, "maxBounce", 0x800);
+    transfer.Transfer(min, "min", kEditableFieldMask);
+    transfer.Transfer(max, "max", kEditableFieldMask);
+    transfer.Transfer(minBounce, "minBounce", kEditableFieldMask);
+    transfer.Transfer(maxBounce, "maxBounce", kEditableFieldMask);
   }
 };
 
@@ -179,10 +179,10 @@ class SpringJoint : public Joint {
   void Transfer(TransferFunction& transfer) {
     Super::Transfer(transfer);
     TransferCommonHead(transfer, false);
-    transfer.Transfer(m_Spring, "m_Spring", 0x800);
-    transfer.Transfer(m_Damper, "m_Damper", 0x800);
-    transfer.Transfer(m_MinDistance, "m_MinDistance", 0x800);
-    transfer.Transfer(m_MaxDistance, "m_MaxDistance", 0x800);
+    transfer.Transfer(m_Spring, "m_Spring", kEditableFieldMask);
+    transfer.Transfer(m_Damper, "m_Damper", kEditableFieldMask);
+    transfer.Transfer(m_MinDistance, "m_MinDistance", kEditableFieldMask);
+    transfer.Transfer(m_MaxDistance, "m_MaxDistance", kEditableFieldMask);
     TransferBreakLimits(transfer);
   }
 

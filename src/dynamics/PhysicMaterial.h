@@ -39,9 +39,9 @@ class PhysicMaterial : public NamedObject {
   template <class TransferFunction>
   void Transfer(TransferFunction& transfer) {
     Super::Transfer(transfer);
-    transfer.Transfer(dynamicFriction, "dynamicFriction", 0x800);
-    transfer.Transfer(staticFriction, "staticFriction", 0x800);
-    transfer.Transfer(bounciness, "bounciness", 0x800);
+    transfer.Transfer(dynamicFriction, "dynamicFriction", kEditableFieldMask);
+    transfer.Transfer(staticFriction, "staticFriction", kEditableFieldMask);
+    transfer.Transfer(bounciness, "bounciness", kEditableFieldMask);
     transfer.TransferWithTypeString(frictionCombine, "frictionCombine", "int");
     transfer.TransferWithTypeString(bounceCombine, "bounceCombine", "int");
     TRANSFER(frictionDirection2);

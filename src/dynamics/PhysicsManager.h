@@ -225,8 +225,8 @@ PhysicsServices& GetPhysicsServices();
 template <class TransferFunction>
 void PhysicsManager::Transfer(TransferFunction& transfer) {
   Super::Transfer(transfer);
-  transfer.Transfer(m_Gravity, "m_Gravity", 0x800);
-  transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial", 0x800);
+  transfer.Transfer(m_Gravity, "m_Gravity", kEditableFieldMask);
+  transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial", kEditableFieldMask);
   float bounceThreshold = GetBounceThreshold();
   float sleepVelocity = GetSleepVelocity();
   float sleepAngularVelocity = GetSleepAngularVelocity();

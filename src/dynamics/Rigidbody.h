@@ -96,10 +96,10 @@ class Rigidbody : public Korva::Component {
   void Transfer(TransferFunction& transfer) {
     transfer.SetVersion(2);
     Super::Transfer(transfer);
-    transfer.Transfer(m_Mass, "m_Mass", 0x800);
-    transfer.Transfer(m_Drag, "m_Drag", 0x800);
-    transfer.Transfer(m_AngularDrag, "m_AngularDrag", 0x800);
-    transfer.Transfer(m_UseGravity, "m_UseGravity", 0x800);
+    transfer.Transfer(m_Mass, "m_Mass", kEditableFieldMask);
+    transfer.Transfer(m_Drag, "m_Drag", kEditableFieldMask);
+    transfer.Transfer(m_AngularDrag, "m_AngularDrag", kEditableFieldMask);
+    transfer.Transfer(m_UseGravity, "m_UseGravity", kEditableFieldMask);
     transfer.Transfer(m_IsKinematic, "m_IsKinematic");
     transfer.Transfer(m_Interpolate, "m_Interpolate");
     transfer.Align();

@@ -32,7 +32,7 @@ class SphereCollider : public Collider {
   void Transfer(TransferFunction& transfer) {
     transfer.SetVersion(2);
     Super::Transfer(transfer);
-    transfer.Transfer(m_Radius, "m_Radius", 0x800);
+    transfer.Transfer(m_Radius, "m_Radius", kEditableFieldMask);
     TRANSFER(m_Center);
   }
 

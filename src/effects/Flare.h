@@ -29,10 +29,10 @@ struct FlareElement {
   static const char* GetTypeString() { return "FlareElement"; }
   template <class TransferFunction>
   void Transfer(TransferFunction& transfer) {
-    transfer.Transfer(m_ImageIndex, "m_ImageIndex", 0x800);
-    transfer.Transfer(m_Position, "m_Position", 0x800);
-    transfer.Transfer(m_Size, "m_Size", 0x800);
-    transfer.Transfer(m_Color, "m_Color", 0x800);
+    transfer.Transfer(m_ImageIndex, "m_ImageIndex", kEditableFieldMask);
+    transfer.Transfer(m_Position, "m_Position", kEditableFieldMask);
+    transfer.Transfer(m_Size, "m_Size", kEditableFieldMask);
+    transfer.Transfer(m_Color, "m_Color", kEditableFieldMask);
     transfer.Transfer(m_UseLightColor, "m_UseLightColor");
     transfer.Transfer(m_Rotate, "m_Rotate");
     transfer.Transfer(m_Zoom, "m_Zoom");
@@ -83,9 +83,9 @@ class Flare : public NamedObject {
 template <class TransferFunction>
 void Flare::Transfer(TransferFunction& transfer) {
   Super::Transfer(transfer);
-  transfer.Transfer(m_FlareTexture, "m_FlareTexture", 0x800);
-  transfer.Transfer(m_TextureLayout, "m_TextureLayout", 0x800);
-  transfer.Transfer(m_Elements, "m_Elements", 0x800);
+  transfer.Transfer(m_FlareTexture, "m_FlareTexture", kEditableFieldMask);
+  transfer.Transfer(m_TextureLayout, "m_TextureLayout", kEditableFieldMask);
+  transfer.Transfer(m_Elements, "m_Elements", kEditableFieldMask);
   transfer.Transfer(m_UseFog, "m_UseFog");
   transfer.Align();
 }
@@ -130,8 +130,8 @@ class LensFlare : public Behaviour {
 template <class TransferFunction>
 void LensFlare::Transfer(TransferFunction& transfer) {
   Super::Transfer(transfer);
-  transfer.Transfer(m_Flare, "m_Flare", 0x800);
-  transfer.Transfer(m_Color, "m_Color", 0x800);
+  transfer.Transfer(m_Flare, "m_Flare", kEditableFieldMask);
+  transfer.Transfer(m_Color, "m_Color", kEditableFieldMask);
   transfer.Transfer(m_Brightness, "m_Brightness");
   transfer.Transfer(m_IgnoreLayers, "m_IgnoreLayers");
   transfer.Transfer(m_Directional, "m_Directional");

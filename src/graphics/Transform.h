@@ -38,7 +38,7 @@ class Transform : public Korva::Component {
   // Scale components this close count as equal (float bits 0x38D1B717).
   static constexpr float kScaleEpsilon = 1e-4f;
   // Meta flags of the stored fields.
-  static constexpr TransferMetaFlags kLocalValueMetaFlags = 0x800;
+  static constexpr TransferMetaFlags kLocalValueMetaFlags = kEditableFieldMask;
   static constexpr TransferMetaFlags kFatherMetaFlags = 0x10001;
   // Nesting depth at which relative path look-ups give up.
   static constexpr int kMaxPathNesting = 2000;

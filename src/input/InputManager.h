@@ -79,17 +79,17 @@ void InputAxis::Transfer(TransferFunction& transfer) {
   transfer.Transfer(m_Name, "m_Name");
   transfer.Transfer(m_DescriptiveName, "descriptiveName");
   transfer.Transfer(m_DescriptiveNegativeName, "descriptiveNegativeName");
-  TransferKey(transfer, m_NegativeKey, "negativeButton", 0x800);
-  TransferKey(transfer, m_PositiveKey, "positiveButton", 0x800);
+  TransferKey(transfer, m_NegativeKey, "negativeButton", kEditableFieldMask);
+  TransferKey(transfer, m_PositiveKey, "positiveButton", kEditableFieldMask);
   TransferKey(transfer, m_AltNegativeKey, "altNegativeButton", 0);
   TransferKey(transfer, m_AltPositiveKey, "altPositiveButton", 0);
   transfer.Transfer(m_Gravity, "gravity");
   transfer.Transfer(m_Dead, "dead");
-  transfer.Transfer(m_Sensitivity, "sensitivity", 0x800);
+  transfer.Transfer(m_Sensitivity, "sensitivity", kEditableFieldMask);
   transfer.Transfer(m_Snap, "snap");
   transfer.Transfer(m_Invert, "invert");
   transfer.Align();
-  transfer.TransferWithTypeString(m_Type, "type", "int", 0x800);
+  transfer.TransferWithTypeString(m_Type, "type", "int", kEditableFieldMask);
   transfer.TransferWithTypeString(m_Axis, "axis", "int");
   transfer.TransferWithTypeString(m_JoyNum, "joyNum", "int");
 }
@@ -168,7 +168,7 @@ class InputManager : public GlobalGameManager {
   template <class TransferFunction>
   void Transfer(TransferFunction& transfer) {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Axes, "m_Axes", 0x800);
+    transfer.Transfer(m_Axes, "m_Axes", kEditableFieldMask);
   }
 
  private:

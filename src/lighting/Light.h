@@ -35,7 +35,7 @@ struct ShadowSettings {
   static const char* GetTypeString() { return "ShadowSettings"; }
   template <class TransferFunction>
   void Transfer(TransferFunction& transfer) {
-    transfer.Transfer(m_Type, "m_Type", 0x800);
+    transfer.Transfer(m_Type, "m_Type", kEditableFieldMask);
     transfer.Transfer(m_Resolution, "m_Resolution");
     transfer.Transfer(m_Strength, "m_Strength");
     transfer.Transfer(m_Bias, "m_Bias");
@@ -226,15 +226,15 @@ template <class TransferFunction>
 void Light::Transfer(TransferFunction& transfer) {
   transfer.SetVersion(3);
   Super::Transfer(transfer);
-  transfer.Transfer(m_Type, "m_Type", 0x800);
-  transfer.Transfer(m_Color, "m_Color", 0x800);
+  transfer.Transfer(m_Type, "m_Type", kEditableFieldMask);
+  transfer.Transfer(m_Color, "m_Color", kEditableFieldMask);
   transfer.Transfer(m_Intensity, "m_Intensity");
-  transfer.Transfer(m_Range, "m_Range", 0x800);
-  transfer.Transfer(m_SpotAngle, "m_SpotAngle", 0x800);
+  transfer.Transfer(m_Range, "m_Range", kEditableFieldMask);
+  transfer.Transfer(m_SpotAngle, "m_SpotAngle", kEditableFieldMask);
   transfer.Transfer(m_CookieSize, "m_CookieSize");
   transfer.Transfer(m_Shadows, "m_Shadows");
   transfer.Transfer(m_Cookie, "m_Cookie");
-  transfer.Transfer(m_DrawHalo, "m_DrawHalo", 0x800);
+  transfer.Transfer(m_DrawHalo, "m_DrawHalo", kEditableFieldMask);
   transfer.Transfer(m_ActuallyLightmapped, "m_ActuallyLightmapped");
   transfer.Align();
   transfer.Transfer(m_Flare, "m_Flare");

@@ -63,15 +63,15 @@ class RenderSettings : public LevelGameManager {
   template <class TransferFunction>
   void Transfer(TransferFunction& transfer) {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Fog, "m_Fog", 0x800);
+    transfer.Transfer(m_Fog, "m_Fog", kEditableFieldMask);
     transfer.Align();
-    transfer.Transfer(m_FogColor, "m_FogColor", 0x800);
-    transfer.Transfer(m_FogMode, "m_FogMode", 0x800);
-    transfer.Transfer(m_FogDensity, "m_FogDensity", 0x800);
-    transfer.Transfer(m_LinearFogStart, "m_LinearFogStart", 0x800);
-    transfer.Transfer(m_LinearFogEnd, "m_LinearFogEnd", 0x800);
-    transfer.Transfer(m_AmbientLight, "m_AmbientLight", 0x800);
-    transfer.Transfer(m_SkyboxMaterial, "m_SkyboxMaterial", 0x800);
+    transfer.Transfer(m_FogColor, "m_FogColor", kEditableFieldMask);
+    transfer.Transfer(m_FogMode, "m_FogMode", kEditableFieldMask);
+    transfer.Transfer(m_FogDensity, "m_FogDensity", kEditableFieldMask);
+    transfer.Transfer(m_LinearFogStart, "m_LinearFogStart", kEditableFieldMask);
+    transfer.Transfer(m_LinearFogEnd, "m_LinearFogEnd", kEditableFieldMask);
+    transfer.Transfer(m_AmbientLight, "m_AmbientLight", kEditableFieldMask);
+    transfer.Transfer(m_SkyboxMaterial, "m_SkyboxMaterial", kEditableFieldMask);
     transfer.Transfer(m_HaloStrength, "m_HaloStrength");
     transfer.Transfer(m_FlareStrength, "m_FlareStrength");
     transfer.Transfer(m_HaloTexture, "m_HaloTexture");

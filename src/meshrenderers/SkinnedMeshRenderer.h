@@ -119,8 +119,8 @@ template <class TransferFunction>
 void SkinnedMeshRenderer::Transfer(TransferFunction& transfer) {
   Super::Transfer(transfer);
   transfer.SetVersion(2);
-  transfer.TransferWithTypeString(m_Quality, "m_Quality", "int", 0x800);
-  transfer.Transfer(m_UpdateWhenOffscreen, "m_UpdateWhenOffscreen", 0x800);
+  transfer.TransferWithTypeString(m_Quality, "m_Quality", "int", kEditableFieldMask);
+  transfer.Transfer(m_UpdateWhenOffscreen, "m_UpdateWhenOffscreen", kEditableFieldMask);
   transfer.Align();
   transfer.Transfer(m_Mesh, "m_Mesh");
   transfer.Transfer(m_Bones, "m_Bones", 1);

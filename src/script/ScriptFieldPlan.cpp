@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr TransferMetaFlags kScriptFieldFlags = 0x800;
-constexpr TransferMetaFlags kScriptByteFieldFlags = 0x900;
+constexpr TransferMetaFlags kScriptFieldFlags = kEditableFieldMask;
 constexpr TransferMetaFlags kBooleanArrayExtraFlag = 0x100;
+constexpr TransferMetaFlags kScriptByteFieldFlags = kEditableFieldMask | kBooleanArrayExtraFlag;
 constexpr UInt32 kSerializableTypeFlag = 0x2000;
 
 std::mutex g_PlansMutex;

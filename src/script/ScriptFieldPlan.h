@@ -61,7 +61,7 @@ struct ScriptFieldPlan {
   MonoClassField* field = nullptr;
   int offset = 0;  // from the start of the managed object, header included
   std::string name;
-  TransferMetaFlags metaFlags = 0x800;
+  TransferMetaFlags metaFlags = kEditableFieldMask;
   // The field's declared class (references, curves, nested objects), or the array's element
   // class.
   MonoClass* klass = nullptr;

@@ -32,23 +32,23 @@ struct QualitySetting {
   template <class TransferFunction>
   void Transfer(TransferFunction& transfer) {
     transfer.SetVersion(2);
-    transfer.Transfer(name, "name", 0x800);
-    transfer.Transfer(pixelLightCount, "pixelLightCount", 0x800);
-    transfer.Transfer(shadows, "shadows", 0x800);
-    transfer.Transfer(shadowResolution, "shadowResolution", 0x800);
-    transfer.Transfer(shadowProjection, "shadowProjection", 0x800);
-    transfer.Transfer(shadowCascades, "shadowCascades", 0x800);
-    transfer.Transfer(shadowDistance, "shadowDistance", 0x800);
-    transfer.Transfer(blendWeights, "blendWeights", 0x800);
-    transfer.Transfer(textureQuality, "textureQuality", 0x800);
-    transfer.Transfer(anisotropicTextures, "anisotropicTextures", 0x800);
-    transfer.Transfer(antiAliasing, "antiAliasing", 0x800);
-    transfer.Transfer(softParticles, "softParticles", 0x800);
-    transfer.Transfer(softVegetation, "softVegetation", 0x801);
+    transfer.Transfer(name, "name", kEditableFieldMask);
+    transfer.Transfer(pixelLightCount, "pixelLightCount", kEditableFieldMask);
+    transfer.Transfer(shadows, "shadows", kEditableFieldMask);
+    transfer.Transfer(shadowResolution, "shadowResolution", kEditableFieldMask);
+    transfer.Transfer(shadowProjection, "shadowProjection", kEditableFieldMask);
+    transfer.Transfer(shadowCascades, "shadowCascades", kEditableFieldMask);
+    transfer.Transfer(shadowDistance, "shadowDistance", kEditableFieldMask);
+    transfer.Transfer(blendWeights, "blendWeights", kEditableFieldMask);
+    transfer.Transfer(textureQuality, "textureQuality", kEditableFieldMask);
+    transfer.Transfer(anisotropicTextures, "anisotropicTextures", kEditableFieldMask);
+    transfer.Transfer(antiAliasing, "antiAliasing", kEditableFieldMask);
+    transfer.Transfer(softParticles, "softParticles", kEditableFieldMask);
+    transfer.Transfer(softVegetation, "softVegetation", kEditableFieldMask | kHideInEditorMask);
     transfer.Align();
-    transfer.Transfer(vSyncCount, "vSyncCount", 0x800);
-    transfer.Transfer(lodBias, "lodBias", 0x800);
-    transfer.Transfer(maximumLODLevel, "maximumLODLevel", 0x800);
+    transfer.Transfer(vSyncCount, "vSyncCount", kEditableFieldMask);
+    transfer.Transfer(lodBias, "lodBias", kEditableFieldMask);
+    transfer.Transfer(maximumLODLevel, "maximumLODLevel", kEditableFieldMask);
     transfer.Align();
   }
 };
@@ -90,8 +90,8 @@ class QualitySettings : public GlobalGameManager {
   void Transfer(TransferFunction& transfer) {
     Super::Transfer(transfer);
     transfer.SetVersion(5);
-    transfer.Transfer(m_CurrentQuality, "m_CurrentQuality", 0x800);
-    transfer.Transfer(m_QualitySettings, "m_QualitySettings", 0x800);
+    transfer.Transfer(m_CurrentQuality, "m_CurrentQuality", kEditableFieldMask);
+    transfer.Transfer(m_QualitySettings, "m_QualitySettings", kEditableFieldMask);
     transfer.Transfer(m_StrippedMaximumLODLevel, "m_StrippedMaximumLODLevel");
   }
 

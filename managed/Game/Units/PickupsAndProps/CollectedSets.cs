@@ -47,7 +47,10 @@ public static class CollectedSetA
     public static string ItemName(int id) { return ((CollectedItemA)id).ToString(); }
 }
 
-public static class CollectedSetC
+// A numbered set of 512 flags (C, D and E). Each set is its own closed type of this class, so
+// each keeps flags of its own; its members are reached through the set's name
+// (CollectedSetC.Mark).
+public abstract class NumberedCollectedSet<TSet>
 {
     public static int capacity = 512;
     public static bool[] flags = new bool[capacity];
@@ -59,26 +62,17 @@ public static class CollectedSetC
     public static void Reset() { flags = new bool[capacity]; }
 }
 
-public static class CollectedSetD
+public sealed class CollectedSetC : NumberedCollectedSet<CollectedSetC>
 {
-    public static int capacity = 512;
-    public static bool[] flags = new bool[capacity];
-
-    public static void Mark(int id) { CollectedFlags.Mark(flags, id); }
-    public static bool IsCollected(int id) { return CollectedFlags.IsCollected(flags, id); }
-    public static void SetFlags(bool[] source) { flags = CollectedFlags.Copy(source); }
-    public static bool[] GetFlags() { return flags; }
-    public static void Reset() { flags = new bool[capacity]; }
+    CollectedSetC() {}
 }
 
-public static class CollectedSetE
+public sealed class CollectedSetD : NumberedCollectedSet<CollectedSetD>
 {
-    public static int capacity = 512;
-    public static bool[] flags = new bool[capacity];
+    CollectedSetD() {}
+}
 
-    public static void Mark(int id) { CollectedFlags.Mark(flags, id); }
-    public static bool IsCollected(int id) { return CollectedFlags.IsCollected(flags, id); }
-    public static void SetFlags(bool[] source) { flags = CollectedFlags.Copy(source); }
-    public static bool[] GetFlags() { return flags; }
-    public static void Reset() { flags = new bool[capacity]; }
+public sealed class CollectedSetE : NumberedCollectedSet<CollectedSetE>
+{
+    CollectedSetE() {}
 }

@@ -475,41 +475,24 @@ public class NodeBoxTree
         float x = r.x, y = r.y, right = r.x + r.width, bottom = r.y + r.height;
         if (px >= x && px <= right && pz >= y && pz <= bottom)
             return true;
-        // The edges along x at y and at bottom, then along z at x and at right: a chord of length
-        // zero (a tangent) does not cross.
-        float l = Abs(y - pz) / radius;
-        if (!(l > 1f || l < -1f))
-        {
-            float s = radius * (float)System.Math.Sqrt(1f - l * l);
-            float low = px - s, high = px + s;
-            if ((x > low ? x : low) < (right < high ? right : high))
-                return true;
-        }
-        l = Abs(bottom - pz) / radius;
-        if (!(l > 1f || l < -1f))
-        {
-            float s = radius * (float)System.Math.Sqrt(1f - l * l);
-            float low = px - s, high = px + s;
-            if ((x > low ? x : low) < (right < high ? right : high))
-                return true;
-        }
-        l = Abs(x - px) / radius;
-        if (!(l > 1f || l < -1f))
-        {
-            float s = radius * (float)System.Math.Sqrt(1f - l * l);
-            float low = pz - s, high = pz + s;
-            if ((y > low ? y : low) < (bottom < high ? bottom : high))
-                return true;
-        }
-        l = Abs(right - px) / radius;
-        if (!(l > 1f || l < -1f))
-        {
-            float s = radius * (float)System.Math.Sqrt(1f - l * l);
-            float low = pz - s, high = pz + s;
-            if ((y > low ? y : low) < (bottom < high ? bottom : high))
-                return true;
-        }
-        return false;
+        // The edges along x at y and at bottom, then along z at x and at right.
+        return ChordCrossesEdge(y - pz, px, x, right, radius) ||
+               ChordCrossesEdge(bottom - pz, px, x, right, radius) ||
+               ChordCrossesEdge(x - px, pz, y, bottom, radius) ||
+               ChordCrossesEdge(right - px, pz, y, bottom, radius);
+    }
+
+    // Whether the circle's chord along an edge at the given distance from its centre overlaps the
+    // edge's span [from, to] (centre: the circle's centre along the edge): a chord of length zero
+    // (a tangent) does not cross.
+    static bool ChordCrossesEdge(float distance, float centre, float from, float to, float radius)
+    {
+        float l = Abs(distance) / radius;
+        if (l > 1f || l < -1f)
+            return false;
+        float s = radius * (float)System.Math.Sqrt(1f - l * l);
+        float low = centre - s, high = centre + s;
+        return (from > low ? from : low) < (to < high ? to : high);
     }
 
     // Less, or as near and given to the tree earlier.

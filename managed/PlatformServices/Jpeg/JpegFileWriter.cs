@@ -189,30 +189,30 @@ public class JpegFileWriter
                     Color c7 = pixels[rowStart + x7];
                     float r7 = c7.r * 255, g7 = c7.g * 255, b7 = c7.b * 255;
                     int at = row * 8;
-                    RowDct(y, at, 0.299f * r0 + 0.587f * g0 + 0.114f * b0 - 128,
-                           0.299f * r1 + 0.587f * g1 + 0.114f * b1 - 128,
-                           0.299f * r2 + 0.587f * g2 + 0.114f * b2 - 128,
-                           0.299f * r3 + 0.587f * g3 + 0.114f * b3 - 128,
-                           0.299f * r4 + 0.587f * g4 + 0.114f * b4 - 128,
-                           0.299f * r5 + 0.587f * g5 + 0.114f * b5 - 128,
-                           0.299f * r6 + 0.587f * g6 + 0.114f * b6 - 128,
-                           0.299f * r7 + 0.587f * g7 + 0.114f * b7 - 128);
-                    RowDct(cb, at, -0.16874f * r0 - 0.33126f * g0 + 0.5f * b0,
-                           -0.16874f * r1 - 0.33126f * g1 + 0.5f * b1,
-                           -0.16874f * r2 - 0.33126f * g2 + 0.5f * b2,
-                           -0.16874f * r3 - 0.33126f * g3 + 0.5f * b3,
-                           -0.16874f * r4 - 0.33126f * g4 + 0.5f * b4,
-                           -0.16874f * r5 - 0.33126f * g5 + 0.5f * b5,
-                           -0.16874f * r6 - 0.33126f * g6 + 0.5f * b6,
-                           -0.16874f * r7 - 0.33126f * g7 + 0.5f * b7);
-                    RowDct(cr, at, 0.5f * r0 - 0.41869f * g0 - 0.08131f * b0,
-                           0.5f * r1 - 0.41869f * g1 - 0.08131f * b1,
-                           0.5f * r2 - 0.41869f * g2 - 0.08131f * b2,
-                           0.5f * r3 - 0.41869f * g3 - 0.08131f * b3,
-                           0.5f * r4 - 0.41869f * g4 - 0.08131f * b4,
-                           0.5f * r5 - 0.41869f * g5 - 0.08131f * b5,
-                           0.5f * r6 - 0.41869f * g6 - 0.08131f * b6,
-                           0.5f * r7 - 0.41869f * g7 - 0.08131f * b7);
+                    Dct8(y, at, 1, 0.299f * r0 + 0.587f * g0 + 0.114f * b0 - 128,
+                         0.299f * r1 + 0.587f * g1 + 0.114f * b1 - 128,
+                         0.299f * r2 + 0.587f * g2 + 0.114f * b2 - 128,
+                         0.299f * r3 + 0.587f * g3 + 0.114f * b3 - 128,
+                         0.299f * r4 + 0.587f * g4 + 0.114f * b4 - 128,
+                         0.299f * r5 + 0.587f * g5 + 0.114f * b5 - 128,
+                         0.299f * r6 + 0.587f * g6 + 0.114f * b6 - 128,
+                         0.299f * r7 + 0.587f * g7 + 0.114f * b7 - 128);
+                    Dct8(cb, at, 1, -0.16874f * r0 - 0.33126f * g0 + 0.5f * b0,
+                         -0.16874f * r1 - 0.33126f * g1 + 0.5f * b1,
+                         -0.16874f * r2 - 0.33126f * g2 + 0.5f * b2,
+                         -0.16874f * r3 - 0.33126f * g3 + 0.5f * b3,
+                         -0.16874f * r4 - 0.33126f * g4 + 0.5f * b4,
+                         -0.16874f * r5 - 0.33126f * g5 + 0.5f * b5,
+                         -0.16874f * r6 - 0.33126f * g6 + 0.5f * b6,
+                         -0.16874f * r7 - 0.33126f * g7 + 0.5f * b7);
+                    Dct8(cr, at, 1, 0.5f * r0 - 0.41869f * g0 - 0.08131f * b0,
+                         0.5f * r1 - 0.41869f * g1 - 0.08131f * b1,
+                         0.5f * r2 - 0.41869f * g2 - 0.08131f * b2,
+                         0.5f * r3 - 0.41869f * g3 - 0.08131f * b3,
+                         0.5f * r4 - 0.41869f * g4 - 0.08131f * b4,
+                         0.5f * r5 - 0.41869f * g5 - 0.08131f * b5,
+                         0.5f * r6 - 0.41869f * g6 - 0.08131f * b6,
+                         0.5f * r7 - 0.41869f * g7 - 0.08131f * b7);
                 }
                 previousY = CodeBlock(y, luminanceDivisors, previousY, dcLuminance, acLuminance);
                 previousCb = CodeBlock(cb, chrominanceDivisors, previousCb, dcChrominance, acChrominance);
@@ -317,9 +317,10 @@ public class JpegFileWriter
         return value;
     }
 
-    // The forward DCT's pass along one row of eight values d0 to d7, into d[at] to d[at + 7].
-    static void RowDct(float[] d, int at, float d0, float d1, float d2, float d3, float d4, float d5, float d6,
-                       float d7)
+    // The forward DCT's pass along eight values d0 to d7, into d[at], d[at + step] ... d[at + 7 * step]:
+    // a row of a block (step 1) or a column (step 8).
+    static void Dct8(float[] d, int at, int step, float d0, float d1, float d2, float d3, float d4, float d5,
+                     float d6, float d7)
     {
         float tmp0 = d0 + d7, tmp7 = d0 - d7;
         float tmp1 = d1 + d6, tmp6 = d1 - d6;
@@ -329,10 +330,10 @@ public class JpegFileWriter
         float tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3;
         float tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
         d[at] = tmp10 + tmp11;
-        d[at + 4] = tmp10 - tmp11;
+        d[at + 4 * step] = tmp10 - tmp11;
         float z1 = (tmp12 + tmp13) * 0.707106781f;
-        d[at + 2] = tmp13 + z1;
-        d[at + 6] = tmp13 - z1;
+        d[at + 2 * step] = tmp13 + z1;
+        d[at + 6 * step] = tmp13 - z1;
 
         tmp10 = tmp4 + tmp5;
         tmp11 = tmp5 + tmp6;
@@ -342,45 +343,17 @@ public class JpegFileWriter
         float z4 = 1.306562965f * tmp12 + z5;
         float z3 = tmp11 * 0.707106781f;
         float z11 = tmp7 + z3, z13 = tmp7 - z3;
-        d[at + 5] = z13 + z2;
-        d[at + 3] = z13 - z2;
-        d[at + 1] = z11 + z4;
-        d[at + 7] = z11 - z4;
+        d[at + 5 * step] = z13 + z2;
+        d[at + 3 * step] = z13 - z2;
+        d[at + step] = z11 + z4;
+        d[at + 7 * step] = z11 - z4;
     }
 
     // The forward DCT's pass along the eight columns of a block whose rows are done.
     static void ColumnDct(float[] d)
     {
         for (int at = 0; at < 8; at++)
-        {
-            float d0 = d[at], d1 = d[at + 8], d2 = d[at + 16], d3 = d[at + 24], d4 = d[at + 32], d5 = d[at + 40],
-                  d6 = d[at + 48], d7 = d[at + 56];
-            float tmp0 = d0 + d7, tmp7 = d0 - d7;
-            float tmp1 = d1 + d6, tmp6 = d1 - d6;
-            float tmp2 = d2 + d5, tmp5 = d2 - d5;
-            float tmp3 = d3 + d4, tmp4 = d3 - d4;
-
-            float tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3;
-            float tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
-            d[at] = tmp10 + tmp11;
-            d[at + 32] = tmp10 - tmp11;
-            float z1 = (tmp12 + tmp13) * 0.707106781f;
-            d[at + 16] = tmp13 + z1;
-            d[at + 48] = tmp13 - z1;
-
-            tmp10 = tmp4 + tmp5;
-            tmp11 = tmp5 + tmp6;
-            tmp12 = tmp6 + tmp7;
-            float z5 = (tmp10 - tmp12) * 0.382683433f;
-            float z2 = 0.541196100f * tmp10 + z5;
-            float z4 = 1.306562965f * tmp12 + z5;
-            float z3 = tmp11 * 0.707106781f;
-            float z11 = tmp7 + z3, z13 = tmp7 - z3;
-            d[at + 40] = z13 + z2;
-            d[at + 24] = z13 - z2;
-            d[at + 8] = z11 + z4;
-            d[at + 56] = z11 - z4;
-        }
+            Dct8(d, at, 8, d[at], d[at + 8], d[at + 16], d[at + 24], d[at + 32], d[at + 40], d[at + 48], d[at + 56]);
     }
 
     // The whole bytes of the pending bits, most significant first; a completed 0xFF byte is

@@ -39,40 +39,31 @@ public class GraphMatrix
     // Right-handed about the axis; exactly the identity at 0 degrees.
     public static GraphMatrix RotationX(float degrees)
     {
-        GraphMatrix r = new GraphMatrix();
-        if (degrees == 0f)
-            return r;
-        float c = Mathf.Cos(degrees * kDegreesToRadians), s = Mathf.Sin(degrees * kDegreesToRadians);
-        r.m[5] = c;
-        r.m[6] = s;
-        r.m[9] = -s;
-        r.m[10] = c;
-        return r;
+        return Rotation(degrees, 5, 10, 6, 9);
     }
 
     public static GraphMatrix RotationY(float degrees)
     {
-        GraphMatrix r = new GraphMatrix();
-        if (degrees == 0f)
-            return r;
-        float c = Mathf.Cos(degrees * kDegreesToRadians), s = Mathf.Sin(degrees * kDegreesToRadians);
-        r.m[0] = c;
-        r.m[2] = -s;
-        r.m[8] = s;
-        r.m[10] = c;
-        return r;
+        return Rotation(degrees, 0, 10, 8, 2);
     }
 
     public static GraphMatrix RotationZ(float degrees)
+    {
+        return Rotation(degrees, 0, 5, 1, 4);
+    }
+
+    // The rotation whose cosine stands at the two diagonal places given, its sine at sine and its
+    // negated sine at minusSine.
+    static GraphMatrix Rotation(float degrees, int cosine, int otherCosine, int sine, int minusSine)
     {
         GraphMatrix r = new GraphMatrix();
         if (degrees == 0f)
             return r;
         float c = Mathf.Cos(degrees * kDegreesToRadians), s = Mathf.Sin(degrees * kDegreesToRadians);
-        r.m[0] = c;
-        r.m[1] = s;
-        r.m[4] = -s;
-        r.m[5] = c;
+        r.m[cosine] = c;
+        r.m[otherCosine] = c;
+        r.m[sine] = s;
+        r.m[minusSine] = -s;
         return r;
     }
 

@@ -68,4 +68,13 @@ public static class CharacterMotion
             return axes.y > 0 ? runSpeed * ay : reverseSpeed * ay;
         return strafeSpeed * ax;
     }
+
+    // The stick's direction along the frame's axes, flattened onto the ground and made of length 1
+    // (zero for a centred stick): what a walker multiplies by its speed.
+    public static Vector3 FlatDirection(Transform frame, Vector2 stick)
+    {
+        Vector3 movement = frame.TransformDirection(new Vector3(stick.x, 0, stick.y));
+        movement.y = 0;
+        return movement.normalized;
+    }
 }

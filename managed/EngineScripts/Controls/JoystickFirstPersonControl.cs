@@ -30,9 +30,7 @@ public class JoystickFirstPersonControl : MonoBehaviour
     void Update()
     {
         Vector2 stick = walkStick.axes;
-        Vector3 movement = ownTransform.TransformDirection(new Vector3(stick.x, 0, stick.y));
-        movement.y = 0;
-        movement = movement.normalized;
+        Vector3 movement = CharacterMotion.FlatDirection(ownTransform, stick);
         movement *= CharacterMotion.StickSpeed(stick, runSpeed, reverseSpeed, strafeSpeed);
         TouchJoystick jumpStick = turnStick != null ? turnStick : walkStick;
         if (character.isGrounded)

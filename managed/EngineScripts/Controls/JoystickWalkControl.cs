@@ -25,9 +25,7 @@ public class JoystickWalkControl : MonoBehaviour
     void Update()
     {
         Vector2 stick = walkStick.axes;
-        Vector3 movement = viewFrame.TransformDirection(new Vector3(stick.x, 0, stick.y));
-        movement.y = 0;
-        movement = movement.normalized;
+        Vector3 movement = CharacterMotion.FlatDirection(viewFrame, stick);
         movement *= runSpeed * Mathf.Max(Mathf.Abs(stick.x), Mathf.Abs(stick.y));
         if (character.isGrounded)
         {

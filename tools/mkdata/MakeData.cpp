@@ -72,8 +72,7 @@ std::string SineWav(float frequency, float seconds, int rate) {
   return bytes;
 }
 
-// "r,g,b,a" or one number.
-bool ParseNumbers(const std::string& text, std::vector<float>* out) {
+bool ParseCommaSeparated(const std::string& text, std::vector<float>* out) {
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find(',', start);
@@ -83,7 +82,12 @@ bool ParseNumbers(const std::string& text, std::vector<float>* out) {
     out->push_back(value);
     start = end + 1;
   }
-  return out->size() == 1 || out->size() == 4;
+  return true;
+}
+
+// "r,g,b,a" or one number.
+bool ParseNumbers(const std::string& text, std::vector<float>* out) {
+  return ParseCommaSeparated(text, out) && (out->size() == 1 || out->size() == 4);
 }
 
 bool ParseLocalID(const std::string& text, int* value) {

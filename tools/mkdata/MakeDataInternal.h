@@ -108,6 +108,8 @@ struct AuthoredFile {
   RenderSettings* renderSettings = nullptr;  // a level's
 };
 
+// Comma-separated numbers, appended to out; false at the first that is no number.
+bool ParseCommaSeparated(const std::string& text, std::vector<float>* out);
 // "r,g,b,a" or one number.
 bool ParseNumbers(const std::string& text, std::vector<float>* out);
 

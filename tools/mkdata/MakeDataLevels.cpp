@@ -350,16 +350,7 @@ bool DataAuthoring::ParseIntIn(const std::string& text, int low, int high, int* 
 }
 
 bool DataAuthoring::ParseList(const std::string& text, size_t count, std::vector<float>* numbers) {
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(',', start);
-    if (end == std::string::npos) end = text.size();
-    float value = 0;
-    if (!ParseFloat(text.substr(start, end - start), &value)) return false;
-    numbers->push_back(value);
-    start = end + 1;
-  }
-  return numbers->size() == count;
+  return ParseCommaSeparated(text, numbers) && numbers->size() == count;
 }
 
 bool DataAuthoring::ParseWrapMode(const std::string& text, int* mode) {

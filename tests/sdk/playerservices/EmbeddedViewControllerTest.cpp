@@ -15,6 +15,7 @@
 #include "playerservices/ZQFetchManager.h"
 #include "playerservices/ZQPrivateSession.h"
 #include "playerservices/ui/ZQEmbeddedViewController.h"
+#include "playerservices/ui/ZQGenericTableView.h"
 #include "playerservices/ui/ZQGenericTableViewController.h"
 #include "viewkit/Animations.h"
 
@@ -154,6 +155,25 @@ TEST_F(EmbeddedTest, PushesGoBackAndFailedPages) {
   controller->genericTableViewControllerFailedToLoadPage(*controller->pageOnDisplay());
   EXPECT_EQ(failed, 1);  // the first page: the delegate hears of it, the page stays
   EXPECT_EQ(Shown(), "profile.cuid");
+}
+
+// Back shows the page below scrolled to where it was left.
+TEST_F(EmbeddedTest, GoingBackScrollsThePageBelowToWhereItWasLeft) {
+  Open(viewkit::Rect(0, 0, 320, 320));
+  Turn();
+  controller->pushView(CachePage(Base() + "b.cuid", R"({"groups": []})"), std::nullopt, 1);
+  Advance(0.4);
+  Turn();
+  controller->pageOnDisplay()->tableView()->setContentOffset({0, 120});
+  controller->pushView(CachePage(Base() + "c.cuid", R"({"groups": []})"), std::nullopt, 1);
+  Advance(0.4);
+  Turn();
+  EXPECT_EQ(controller->pageOnDisplay()->tableView()->contentOffset(), (viewkit::Point{0, 0}));
+  controller->popViewWithAnimation(0);
+  Advance(0.4);
+  Turn();
+  EXPECT_EQ(Shown(), "b.cuid");
+  EXPECT_EQ(controller->pageOnDisplay()->tableView()->contentOffset(), (viewkit::Point{0, 120}));
 }
 
 TEST_F(EmbeddedTest, HttpsLinksGetTheTabbedParameterAndFirstPageNoticesRunTwiceSafely) {

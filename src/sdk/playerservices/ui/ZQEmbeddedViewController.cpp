@@ -301,12 +301,7 @@ void ZQEmbeddedViewController::popViewWithAnimation(int animation) {
   std::shared_ptr<ZQUIDescription> page = PageDataFor(url, 2);
   removeLastUrlHistoryItem();
   pushView(page, std::nullopt, animation);
-  ZQGenericTableViewController* target = _incomingViewController != nullptr
-                                             ? _incomingViewController.get()
-                                             : _primaryViewController.get();
-  if (target != nullptr)
-    if (ZQGenericTableView* table = target->tableView())
-      table->setContentOffset(previous._rowOffset);
+  RestoreRowOffset(_incomingViewController.get(), _primaryViewController.get(), previous);
 }
 
 void ZQEmbeddedViewController::genericTableViewControllerFailedToLoadPage(

@@ -539,12 +539,7 @@ void ZQGlobalNavController::popViewWithAnimation(int kind) {
       pageDataForUrl(previous._url ? previous._url->absoluteString() : std::string());
   removeLastUrlHistoryItem();
   pushView(page, std::nullopt, kind);
-  ZQGenericTableViewController* target = _incomingViewController != nullptr
-                                             ? _incomingViewController.get()
-                                             : _primaryViewController.get();
-  if (target != nullptr)
-    if (ZQGenericTableView* table = target->tableView())
-      table->setContentOffset(previous._rowOffset);
+  RestoreRowOffset(_incomingViewController.get(), _primaryViewController.get(), previous);
 }
 
 void ZQGlobalNavController::genericTableViewControllerFailedToLoadPage(

@@ -90,6 +90,13 @@ void RemovePrivateFields(PlatformValue& model) {
 
 }  // namespace
 
+void RestoreRowOffset(ZQGenericTableViewController* incoming, ZQGenericTableViewController* primary,
+                      const ZQViewUrlHistory& page) {
+  ZQGenericTableViewController* target = incoming != nullptr ? incoming : primary;
+  if (target != nullptr)
+    if (ZQGenericTableView* table = target->tableView()) table->setContentOffset(page._rowOffset);
+}
+
 // Buttons -------------------------------------------------------------------------------------
 
 void ZQEventButton::touchesBegan(const std::vector<viewkit::Touch>& touches) {

@@ -85,6 +85,11 @@ class ZQViewUrlHistory {
   viewkit::Point _rowOffset;
 };
 
+// After a page of the history was pushed again: scrolls its table back to where the page was
+// left, the incoming page's table while one is coming in, else the primary page's.
+void RestoreRowOffset(ZQGenericTableViewController* incoming, ZQGenericTableViewController* primary,
+                      const ZQViewUrlHistory& page);
+
 // A button that remembers the touches of its last began and ended calls.
 class ZQEventButton : public viewkit::Button {
  public:

@@ -1034,12 +1034,7 @@ void ZQPullTabViewController::popViewWithAnimation(int kind) {
       PullTabPageData(previous._url ? previous._url->absoluteString() : std::string());
   removeLastUrlHistoryItem();
   pushView(page, std::nullopt, kind);
-  ZQGenericTableViewController* target = _incomingViewController != nullptr
-                                             ? _incomingViewController.get()
-                                             : _primaryViewController.get();
-  if (target != nullptr)
-    if (ZQGenericTableView* table = target->tableView())
-      table->setContentOffset(previous._rowOffset);
+  RestoreRowOffset(_incomingViewController.get(), _primaryViewController.get(), previous);
   if (!_twoStageMode && count == 2) changeState();
 }
 

@@ -1,6 +1,7 @@
 // Both JSON codecs: their decode and encode tables, python3's json on generated documents in
 // both directions, and a hostile set that neither reader may throw on, hang on or recurse
-// through.
+// through. WriteAsFirstWritten repeats the writer as first written, on purpose, as the model
+// the faster writer must match.
 using System;
 using System.Collections;
 using System.Collections.Generic;

@@ -1,5 +1,6 @@
 // Side tests, containment, crossings, the segment-box test, the nearest point of a triangle and
-// polyline subdivision in the ground plane.
+// polyline subdivision in the ground plane. NearestByTheHelpers repeats the nearest point as it
+// was first formed through the vector helpers, on purpose, as the model of the written-out one.
 using KorvaEngine;
 using NUnit.Framework;
 using Pathfinding;

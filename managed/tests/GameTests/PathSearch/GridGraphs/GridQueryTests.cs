@@ -1,6 +1,7 @@
 // Queries and updates of scanned grids: nearest cells and rings, region updates over real
 // physics (also on a rotated grid), the sampling and the walking line tests, portals and the
-// debug drawing.
+// debug drawing. SampledLineModel repeats the sampling line test as it was first written, on
+// purpose: the model the faster rounding must answer as.
 using System;
 using System.Collections.Generic;
 using KorvaEngine;

@@ -1,3 +1,7 @@
+// The particle system renderer: its defaults, sheet frames, quad writers, sorting, mesh batches
+// and draws read back from the device. The namespace before repeats the quad writer as it was
+// when it read the draw's parameters for every particle, on purpose: the writer that reads them
+// once must write the same quads.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

@@ -9,19 +9,12 @@
 
 namespace {
 
-template <class T>
-void RegisterWithTransfer() {
-  if (Object::GetClassInfo(T::kClassID) != nullptr) return;
-  T::RegisterClass();
-  RegisterObjectTransferFunctions<T>();
-}
-
-void RegisterCamera() { RegisterWithTransfer<Camera>(); }
-void RegisterRenderManager() { RegisterWithTransfer<RenderManager>(); }
-void RegisterSkybox() { RegisterWithTransfer<Skybox>(); }
-void RegisterHaloManager() { RegisterWithTransfer<HaloManager>(); }
-void RegisterHalo() { RegisterWithTransfer<Halo>(); }
-void RegisterHaloLayer() { RegisterWithTransfer<HaloLayer>(); }
+void RegisterCamera() { RegisterClassWithTransferOnce<Camera>(); }
+void RegisterRenderManager() { RegisterClassWithTransferOnce<RenderManager>(); }
+void RegisterSkybox() { RegisterClassWithTransferOnce<Skybox>(); }
+void RegisterHaloManager() { RegisterClassWithTransferOnce<HaloManager>(); }
+void RegisterHalo() { RegisterClassWithTransferOnce<Halo>(); }
+void RegisterHaloLayer() { RegisterClassWithTransferOnce<HaloLayer>(); }
 
 }  // namespace
 

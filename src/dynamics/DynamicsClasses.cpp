@@ -18,13 +18,6 @@
 
 namespace {
 
-template <class T>
-void RegisterWithTransfer() {
-  if (Object::GetClassInfo(T::kClassID) != nullptr) return;
-  T::RegisterClass();
-  RegisterObjectTransferFunctions<T>();
-}
-
 void InitializePhysicsManagerClass() {
   RegisterFieldRename("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
   PhysicsManager::InitializeClass();
@@ -33,7 +26,8 @@ void InitializePhysicsManagerClass() {
 template <class T>
 void Replace(Object::ClassCallback* initialize = nullptr,
              Object::ClassCallback* cleanup = nullptr) {
-  Object::ReplaceClassCallbacks(T::kClassID, &RegisterWithTransfer<T>, initialize, cleanup);
+  Object::ReplaceClassCallbacks(T::kClassID, &RegisterClassWithTransferOnce<T>, initialize,
+                                cleanup);
 }
 
 // The kit index of a terrain's default physic material.

@@ -16,12 +16,6 @@ static_assert(TrailRenderer::kClassID == DerivedRendererClassID::kTrailRenderer,
 
 namespace {
 
-template <class T>
-void RegisterWithTransfer() {
-  if (Object::GetClassInfo(T::kClassID) != nullptr) return;
-  RegisterClassWithTransfer<T>();
-}
-
 // Lights with a flare take their handles from the flare manager.
 class LightFlares final : public LightEffectManagers {
  public:
@@ -55,12 +49,13 @@ void InitializeFlares() {
 }  // namespace
 
 void RegisterEffectsClasses() {
-  Object::ReplaceClassCallbacks(Flare::kClassID, &RegisterWithTransfer<Flare>, &InitializeFlares,
-                                nullptr);
-  Object::ReplaceClassCallbacks(LensFlare::kClassID, &RegisterWithTransfer<LensFlare>, nullptr,
-                                nullptr);
-  Object::ReplaceClassCallbacks(FlareLayer::kClassID, &RegisterWithTransfer<FlareLayer>, nullptr,
-                                nullptr);
-  Object::ReplaceClassCallbacks(TrailRenderer::kClassID, &RegisterWithTransfer<TrailRenderer>,
+  Object::ReplaceClassCallbacks(Flare::kClassID, &RegisterClassWithTransferOnce<Flare>,
+                                &InitializeFlares, nullptr);
+  Object::ReplaceClassCallbacks(LensFlare::kClassID, &RegisterClassWithTransferOnce<LensFlare>,
+                                nullptr, nullptr);
+  Object::ReplaceClassCallbacks(FlareLayer::kClassID, &RegisterClassWithTransferOnce<FlareLayer>,
+                                nullptr, nullptr);
+  Object::ReplaceClassCallbacks(TrailRenderer::kClassID,
+                                &RegisterClassWithTransferOnce<TrailRenderer>,
                                 &TrailRenderer::InitializeClass, nullptr);
 }

@@ -16,14 +16,8 @@ static_assert(ParticleRenderer::kClassID == DerivedRendererClassID::kParticleRen
 namespace {
 
 template <class T>
-void RegisterWithTransfer() {
-  if (Object::GetClassInfo(T::kClassID) != nullptr) return;
-  RegisterClassWithTransfer<T>();
-}
-
-template <class T>
 void Replace() {
-  Object::ReplaceClassCallbacks(T::kClassID, &RegisterWithTransfer<T>, nullptr, nullptr);
+  Object::ReplaceClassCallbacks(T::kClassID, &RegisterClassWithTransferOnce<T>, nullptr, nullptr);
 }
 
 }  // namespace

@@ -20,3 +20,11 @@ void RegisterClassWithTransfer() {
   T::RegisterClass();
   RegisterObjectTransferFunctions<T>();
 }
+
+// The same for a class callback that may run more than once: a class already registered is left
+// as it is.
+template <class T>
+void RegisterClassWithTransferOnce() {
+  if (Object::GetClassInfo(T::kClassID) != nullptr) return;
+  RegisterClassWithTransfer<T>();
+}

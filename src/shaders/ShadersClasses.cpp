@@ -9,16 +9,9 @@
 
 namespace {
 
-template <class T>
-void RegisterWithTransfer() {
-  if (Object::GetClassInfo(T::kClassID) != nullptr) return;
-  T::RegisterClass();
-  RegisterObjectTransferFunctions<T>();
-}
-
-void RegisterShader() { RegisterWithTransfer<Shader>(); }
-void RegisterMaterial() { RegisterWithTransfer<Korva::Material>(); }
-void RegisterScriptMapper() { RegisterWithTransfer<ScriptMapper>(); }
+void RegisterShader() { RegisterClassWithTransferOnce<Shader>(); }
+void RegisterMaterial() { RegisterClassWithTransferOnce<Korva::Material>(); }
+void RegisterScriptMapper() { RegisterClassWithTransferOnce<ScriptMapper>(); }
 // Known to the object model so that copies get instance ids, but without transfer functions:
 // one is only ever made by copying another, never read from a file.
 void RegisterProceduralMaterial() {

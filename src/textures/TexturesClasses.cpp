@@ -7,34 +7,25 @@
 #include "textures/Texture3D.h"
 #include "textures/WebCamTexture.h"
 
-namespace {
-
-template <class T>
-void RegisterWithTransfer() {
-  if (Object::GetClassInfo(T::kClassID) != nullptr) return;
-  T::RegisterClass();
-  RegisterObjectTransferFunctions<T>();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void RegisterTexturesClasses() {
-  Object::ReplaceClassCallbacks(Texture::kClassID, &RegisterWithTransfer<Texture>, nullptr,
+  Object::ReplaceClassCallbacks(Texture::kClassID, &RegisterClassWithTransferOnce<Texture>, nullptr,
                                 nullptr);
-  Object::ReplaceClassCallbacks(Texture2D::kClassID, &RegisterWithTransfer<Texture2D>, nullptr,
-                                nullptr);
-  Object::ReplaceClassCallbacks(Cubemap::kClassID, &RegisterWithTransfer<Cubemap>, nullptr,
-                                nullptr);
-  Object::ReplaceClassCallbacks(RenderTexture::kClassID, &RegisterWithTransfer<RenderTexture>,
+  Object::ReplaceClassCallbacks(Texture2D::kClassID, &RegisterClassWithTransferOnce<Texture2D>,
                                 nullptr, nullptr);
-  Object::RegisterClassCallbacks(Texture3D::kClassID, &RegisterWithTransfer<Texture3D>, nullptr,
-                                 nullptr);
-  Object::RegisterClassCallbacks(WebCamTexture::kClassID, &RegisterWithTransfer<WebCamTexture>,
+  Object::ReplaceClassCallbacks(Cubemap::kClassID, &RegisterClassWithTransferOnce<Cubemap>, nullptr,
+                                nullptr);
+  Object::ReplaceClassCallbacks(RenderTexture::kClassID,
+                                &RegisterClassWithTransferOnce<RenderTexture>, nullptr, nullptr);
+  Object::RegisterClassCallbacks(Texture3D::kClassID, &RegisterClassWithTransferOnce<Texture3D>,
                                  nullptr, nullptr);
+  Object::RegisterClassCallbacks(WebCamTexture::kClassID,
+                                 &RegisterClassWithTransferOnce<WebCamTexture>, nullptr, nullptr);
   RegisterLightmapSettingsClass();
 }
 
 void RegisterLightmapSettingsClass() {
-  Object::ReplaceClassCallbacks(LightmapSettings::kClassID, &RegisterWithTransfer<LightmapSettings>,
-                                nullptr, nullptr);
+  Object::ReplaceClassCallbacks(LightmapSettings::kClassID,
+                                &RegisterClassWithTransferOnce<LightmapSettings>, nullptr, nullptr);
 }

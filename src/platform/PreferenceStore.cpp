@@ -112,8 +112,9 @@ bool PreferenceStore::Save(const std::string& path, std::string* errorText) cons
   // What would not be read back is not written: the old file stays.
   if (bytes.size() > kMaxFileBytes) {
     if (errorText != nullptr)
-      *errorText = "the preferences take " + std::to_string(bytes.size()) + " bytes, more than the " +
-                   std::to_string(kMaxFileBytes) + " a preference file may hold";
+      *errorText = "the preferences take " + std::to_string(bytes.size()) +
+                   " bytes, more than the " + std::to_string(kMaxFileBytes) +
+                   " a preference file may hold";
     return false;
   }
   return WriteFileAtomically(path, bytes, errorText);

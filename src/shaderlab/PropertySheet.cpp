@@ -183,8 +183,7 @@ bool SameBits(const void* a, const void* b, size_t size) { return std::memcmp(a,
 
 }  // namespace
 
-bool PropertySheet::HoldsTextureAlready(const TexEnvProperty& entry,
-                                        TexEnvTexture& texture) const {
+bool PropertySheet::HoldsTextureAlready(const TexEnvProperty& entry, TexEnvTexture& texture) const {
   const TexEnv& env = *entry.texEnv;
   // Last among the texture's users: linking it at their end again moves nothing.
   if (entry.scaleOffset == nullptr || entry.texelSize == nullptr ||
@@ -192,8 +191,8 @@ bool PropertySheet::HoldsTextureAlready(const TexEnvProperty& entry,
     return false;
   const unsigned id = texture.GetTexEnvTextureID();
   const int dimension = texture.GetTexEnvDimension();
-  if (id == 0 || env.m_BoundTextureID != id || env.m_TextureID != id ||
-      env.m_TexDim != dimension || env.m_ScaleOffsetTarget != entry.scaleOffset ||
+  if (id == 0 || env.m_BoundTextureID != id || env.m_TextureID != id || env.m_TexDim != dimension ||
+      env.m_ScaleOffsetTarget != entry.scaleOffset ||
       (env.m_DeclaredDim != kTexDimAny && env.m_DeclaredDim != dimension))
     return false;
   const float uv[2] = {texture.GetTexEnvUVScaleX(), texture.GetTexEnvUVScaleY()};

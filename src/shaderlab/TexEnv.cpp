@@ -248,8 +248,8 @@ void TexEnv::PrepareTexEnvData(PropertyName name, const PropertySheet* sheet, Te
 }
 
 const Matrix4x4f& TexEnv::PrepareForDraw(const PropertySheet* sheet, Matrix4x4f& scratch,
-                                         unsigned& textureID, uint8_t& dimAndTexGen,
-                                         float& mipBias, bool& identity) {
+                                         unsigned& textureID, uint8_t& dimAndTexGen, float& mipBias,
+                                         bool& identity) {
   if (m_TextureID == 0) {
     m_TextureID = GetDefaultTextureID(m_DeclaredDim);
     if (m_TexDim == kTexDimNone || m_TexDim == kTexDimAny) m_TexDim = kTexDim2D;

@@ -95,13 +95,15 @@ struct NotAFile {
 const NotAFile kNotFiles[] = {
     {"a named pipe", [](const std::string& p) { ASSERT_EQ(0, mkfifo(p.c_str(), 0600)); },
      " is a named pipe: not read, and set aside as "},
-    {"a link to /dev/zero", [](const std::string& p) { ASSERT_EQ(0, symlink("/dev/zero", p.c_str())); },
+    {"a link to /dev/zero",
+     [](const std::string& p) { ASSERT_EQ(0, symlink("/dev/zero", p.c_str())); },
      " is a character device: not read, and set aside as "},
     {"a folder", [](const std::string& p) { ASSERT_EQ(0, mkdir(p.c_str(), 0700)); },
      " is a folder: not read, and set aside as "},
     {"a file one byte beyond the bound",
      [](const std::string& p) {
-       std::ofstream(p, std::ios::binary) << "s\tkey\t" << std::string(PreferenceStore::kMaxFileBytes - 5, 'v');
+       std::ofstream(p, std::ios::binary)
+           << "s\tkey\t" << std::string(PreferenceStore::kMaxFileBytes - 5, 'v');
      },
      " is larger than 4194304 bytes: not read, and set aside as "},
 };
@@ -131,14 +133,16 @@ TEST(PreferenceStore, WhatIsNotAFileOfItsOwnIsSetAsideInOneLineAndNeverWaitedOn)
   // A file of exactly the bound is read; one that would be larger is not written.
   FakePlatform platform;
   const std::string path = platform.GetRoot() + "/preferences.txt";
-  std::ofstream(path, std::ios::binary) << "s\tkey\t" << std::string(PreferenceStore::kMaxFileBytes - 6, 'v');
+  std::ofstream(path, std::ios::binary)
+      << "s\tkey\t" << std::string(PreferenceStore::kMaxFileBytes - 6, 'v');
   PreferenceStore store;
   store.Load(path);
   EXPECT_EQ(PreferenceStore::kMaxFileBytes - 6, store.GetString("key", "").size());
   store.SetString("more", "x");
   std::string error;
   EXPECT_FALSE(store.Save(path, &error));
-  EXPECT_NE(std::string::npos, error.find("more than the 4194304 a preference file may hold")) << error;
+  EXPECT_NE(std::string::npos, error.find("more than the 4194304 a preference file may hold"))
+      << error;
   EXPECT_EQ(PreferenceStore::kMaxFileBytes, ReadFile(path).size());
 }
 
@@ -153,7 +157,8 @@ TEST(StoreFiles, ASetAsideNeverReplacesWhatHasTheNameAlready) {
   std::string bytes;
   LogCapture log;
   ReadPromptly(path, [&] { EXPECT_FALSE(ReadStoreFile(path, &bytes)); });
-  EXPECT_TRUE(log.Contains(path + " is a named pipe: not read, and set aside as " + path + ".unreadable-4"));
+  EXPECT_TRUE(log.Contains(path + " is a named pipe: not read, and set aside as " + path +
+                           ".unreadable-4"));
   EXPECT_EQ("older", ReadFile(path + ".unreadable-2"));
   struct stat info;
   ASSERT_EQ(0, lstat((path + ".unreadable-3").c_str(), &info));

@@ -87,7 +87,8 @@ namespace PlatformServices
                 return false;
             // The nearest double: the runtime's conversion of the largest unsigned numbers may land
             // one step off.
-            number = value is ulong ? JsonEscapes.ToDouble((ulong)value) : Convert.ToDouble(value, CultureInfo.InvariantCulture);
+            number = value is ulong ? JsonEscapes.ToDouble((ulong)value)
+                                    : Convert.ToDouble(value, CultureInfo.InvariantCulture);
             return true;
         }
 

@@ -211,7 +211,8 @@ namespace PlatformServicesTests
             texts.Add("-" + decimal.MaxValue.ToString(CultureInfo.InvariantCulture));
             texts.Add("9007199254740993");
             texts.Add("1000000000000000000000001");
-            texts.Add("179769313486231570814527423731704356798070567525844996598917476803157260780028538760589558632766878171540458953514382464234321326889464182768467546703537516986049910576551282076245490090389328944075868508455133942304583236903222948165808559332123348274797826204144723168738177180919299881250404026184124858368");
+            texts.Add(
+                "179769313486231570814527423731704356798070567525844996598917476803157260780028538760589558632766878171540458953514382464234321326889464182768467546703537516986049910576551282076245490090389328944075868508455133942304583236903222948165808559332123348274797826204144723168738177180919299881250404026184124858368");
             string answers = string.Join("\n", texts.ToArray()) + "\n";
             string[] nearest = Python(@"
 import struct, sys
@@ -222,7 +223,8 @@ for line in sys.stdin:
             for (int i = 0; i < texts.Count; ++i)
             {
                 long expected = long.Parse(nearest[i], CultureInfo.InvariantCulture);
-                foreach (object value in ReadBoth("[" + texts[i] + "]")) Assert.AreEqual(expected, Bits(value), texts[i]);
+                foreach (object value in ReadBoth("[" + texts[i] + "]"))
+                    Assert.AreEqual(expected, Bits(value), texts[i]);
                 List<object> written = new List<object>();
                 if (i < unsigned.Count) written.Add(unsigned[i]);
                 if (texts[i] == long.MinValue.ToString(CultureInfo.InvariantCulture)) written.Add(long.MinValue);
@@ -230,13 +232,16 @@ for line in sys.stdin:
                 foreach (object integer in written)
                 {
                     ArrayList list = new ArrayList { integer };
-                    foreach (object value in ReadBoth(JsonTextParser.Encode(list))) Assert.AreEqual(expected, Bits(value), "bindings' writer: " + texts[i]);
-                    foreach (object value in ReadBoth(JsonValueCodec.Encode(list))) Assert.AreEqual(expected, Bits(value), "facade's writer: " + texts[i]);
+                    foreach (object value in ReadBoth(JsonTextParser.Encode(list)))
+                        Assert.AreEqual(expected, Bits(value), "bindings' writer: " + texts[i]);
+                    foreach (object value in ReadBoth(JsonValueCodec.Encode(list)))
+                        Assert.AreEqual(expected, Bits(value), "facade's writer: " + texts[i]);
                 }
                 if (texts[i].Contains(decimal.MaxValue.ToString(CultureInfo.InvariantCulture)))
                 {
                     ArrayList list = new ArrayList { decimal.Parse(texts[i], CultureInfo.InvariantCulture) };
-                    foreach (object value in ReadBoth(JsonValueCodec.Encode(list))) Assert.AreEqual(expected, Bits(value), "facade's writer: " + texts[i]);
+                    foreach (object value in ReadBoth(JsonValueCodec.Encode(list)))
+                        Assert.AreEqual(expected, Bits(value), "facade's writer: " + texts[i]);
                 }
             }
             string beyond = "[1" + new string('0', 309) + "]";

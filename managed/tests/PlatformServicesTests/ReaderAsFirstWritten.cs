@@ -228,7 +228,9 @@ namespace PlatformServicesTests
             // Since changed on purpose: a negative zero keeps its sign, and a whole number is the
             // double nearest to it (the parser, left to itself, may land one step off).
             if (value == 0 && text[start] == '-') return -0.0;
-            if (IsWholeNumber(text, start, end)) return Nearest(BigInteger.Parse(text.Substring(start, end - start), CultureInfo.InvariantCulture), value);
+            if (IsWholeNumber(text, start, end))
+                return Nearest(BigInteger.Parse(text.Substring(start, end - start), CultureInfo.InvariantCulture),
+                               value);
             return value;
         }
 
@@ -251,7 +253,8 @@ namespace PlatformServicesTests
             foreach (long neighbour in new[] { bits - 1, bits + 1 })
             {
                 double candidate = BitConverter.Int64BitsToDouble(neighbour);
-                if (double.IsInfinity(candidate) || double.IsNaN(candidate) || Math.Sign(candidate) != Math.Sign(parsed))
+                if (double.IsInfinity(candidate) || double.IsNaN(candidate) ||
+                    Math.Sign(candidate) != Math.Sign(parsed))
                     continue;
                 BigInteger distance = BigInteger.Abs(new BigInteger(candidate) - whole);
                 if (distance < bestDistance || (distance == bestDistance && (neighbour & 1) == 0))

@@ -182,9 +182,13 @@ bool ReadWholeFile(const std::string& path, std::string* bytes) {
 bool ReadStoreFile(const std::string& path, std::string* bytes, size_t maxBytes) {
   mode_t mode = 0;
   switch (ReadRegularFile(path, bytes, maxBytes, &mode)) {
-    case FileRead::Read: return true;
-    case FileRead::Unreadable: return false;
-    case FileRead::NotAFile: SetAsideAndSay(path, KindOf(mode)); return false;
+    case FileRead::Read:
+      return true;
+    case FileRead::Unreadable:
+      return false;
+    case FileRead::NotAFile:
+      SetAsideAndSay(path, KindOf(mode));
+      return false;
     case FileRead::TooLarge:
       SetAsideAndSay(path, "larger than " + std::to_string(maxBytes) + " bytes");
       return false;

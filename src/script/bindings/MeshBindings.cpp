@@ -91,7 +91,8 @@ MonoArray* Mesh_CUSTOM_get_vertices(MonoObject* self) {
 void Mesh_CUSTOM_set_vertices(MonoObject* self, MonoArray* value) {
   // Indices are 16-bit: a mesh of more positions could not be drawn whole, so the array is
   // refused before the mesh is touched and the old vertices stay.
-  if (static_cast<UInt32>(GetMonoArrayLengthOrZero(value)) >= Mesh::kMaxVertexCountFor16BitIndices) {
+  if (static_cast<UInt32>(GetMonoArrayLengthOrZero(value)) >=
+      Mesh::kMaxVertexCountFor16BitIndices) {
     LogError("Mesh.vertices is too large. A mesh may not have more than 65000 vertices.");
     return;
   }

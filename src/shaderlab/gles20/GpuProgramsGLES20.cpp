@@ -482,8 +482,8 @@ bool QualifiesForSampler(const TexEnv* env, int dimension) {
 }
 
 // FindTexEnv over environments already looked up by name.
-TexEnv* FindResolvedTexEnv(TexEnv* builtin, TexEnv* own, TexEnv* global,
-                           const PropertySheet* sheet, PropertyName name, int dimension) {
+TexEnv* FindResolvedTexEnv(TexEnv* builtin, TexEnv* own, TexEnv* global, const PropertySheet* sheet,
+                           PropertyName name, int dimension) {
   if (QualifiesForSampler(builtin, dimension)) return builtin;
   if (QualifiesForSampler(own, dimension)) return own;
   // The sheet's environment falls back to its default texture's: found as any lookup finds it.
@@ -494,8 +494,9 @@ TexEnv* FindResolvedTexEnv(TexEnv* builtin, TexEnv* own, TexEnv* global,
 
 }  // namespace
 
-const GlslGpuProgramGLES20::Resolved& GlslGpuProgramGLES20::Resolve(
-    int mode, GpuProgramParamTable& table, const PropertySheet* sheet) {
+const GlslGpuProgramGLES20::Resolved& GlslGpuProgramGLES20::Resolve(int mode,
+                                                                    GpuProgramParamTable& table,
+                                                                    const PropertySheet* sheet) {
   Resolved& r = m_Resolved[mode];
   const PropertySheet* globals = g_GlobalProperties;
   const auto& params = table.GetValueParams();

@@ -20,7 +20,8 @@ TEST_F(MeshApiTest, ChannelsRoundTripAndRefuseWrongLengths) {
 TEST_F(MeshApiTest, VerticesBeyond16BitIndicesAreRefusedAndTheOldOnesKept) {
   LogCapture log;
   EXPECT_EQ(Call("VertexLimit"), "4|1|6|65535");
-  EXPECT_EQ(log.Count("Mesh.vertices is too large. A mesh may not have more than 65000 vertices."), 1);
+  EXPECT_EQ(log.Count("Mesh.vertices is too large. A mesh may not have more than 65000 vertices."),
+            1);
 }
 
 TEST_F(MeshApiTest, SubmeshesAndRefusedTrianglesKeepWhatWasThere) {

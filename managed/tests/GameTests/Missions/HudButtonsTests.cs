@@ -347,7 +347,8 @@ namespace GameTests.Missions
             Assert.IsTrue(hud.buttonsShown && hud.mapTexture.enabled, "the corner buttons back");
             Assert.IsFalse(commandType.IsHidden(), "the command type's button back");
 
-            TouchCommandInput moves = GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<TouchCommandInput>();
+            TouchCommandInput moves =
+                GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<TouchCommandInput>();
             OverlayPanel briefing = Object.FindObjectOfType(typeof(OverlayPanel)) as OverlayPanel;
             Vector3 target = moves.lastMoveTarget;
             Tap(Centre(hud.mapButton));

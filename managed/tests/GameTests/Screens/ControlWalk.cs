@@ -90,19 +90,21 @@ namespace GameTests.Screens
               () => GameObject.Find("Pause Menu(Clone)") != null, "Pause Close Button"),
             S("pause menu", "Pause Close Button", "closes the pause menu: back to the support menu",
               () => GameObject.Find("Pause Menu(Clone)") == null && Menu().open, "Pause Close Button"),
-            S("support menu", EntryPrefix + InGameMenu.MapSupport, "selects the map's support: its title and price show",
+            S("support menu", EntryPrefix + InGameMenu.MapSupport,
+              "selects the map's support: its title and price show",
               () => Menu().selectedIndex >= 0 &&
                     GameObject.Find("Support Title").GetComponent<SpriteText>().Text.Length > 0,
               "Support Title"),
             S("support menu", "Support Buy Button", "with too little money: says the money is short",
               () => Menu().open && MenuLabelFactory.Shown.Count > shortNotices && Description() != described,
-              "Support Description", () => {
+              "Support Description",
+              () =>
+              {
                   PlayerMoney.Money = 0;
                   shortNotices = MenuLabelFactory.Shown.Count;
                   described = Description();
               }),
-            S("support menu", SupportClose, "closes the menu; the mission runs again",
-              MenuAway, "Support Buy Button"),
+            S("support menu", SupportClose, "closes the menu; the mission runs again", MenuAway, "Support Buy Button"),
             S("mission", "hud map", "shows the briefing's panel with the tactical map",
               () => Briefing().IsShown && Hud().tacticalMap.IsOpen, "Briefing Map"),
             S("map", "Briefing Close Button", "closes the map; the corner buttons come back", BriefingAway,
@@ -111,11 +113,9 @@ namespace GameTests.Screens
               "Briefing Map"),
             S("briefing", GameLiterals.BriefingScriptedButtonName, "closes the briefing and opens the support menu",
               () => BriefingAway() == false && !Briefing().IsShown && MenuUp(), "Support Buy Button"),
-            S("support menu", SupportClose, "closes the menu", MenuAway,
-              "Support Buy Button"),
+            S("support menu", SupportClose, "closes the menu", MenuAway, "Support Buy Button"),
             S("mission", GameLiterals.GeneralButton1Name, "opens the support menu", MenuUp, "Support Buy Button"),
-            S("support menu", SupportClose, "closes the menu", MenuAway,
-              "Support Buy Button"),
+            S("support menu", SupportClose, "closes the menu", MenuAway, "Support Buy Button"),
         };
 
         static bool Loaded(string scene)
@@ -166,7 +166,8 @@ namespace GameTests.Screens
             // A list's entries keep the camera they were made with, and the menu's texts name none:
             // the menu's camera draws them.
             GameObject menu = GameObject.Find(GameLiterals.SupportMenuObjectName);
-            bool inMenu = menu != null && o.GetComponent<UIPushButton>() == null && o.transform.IsChildOf(menu.transform);
+            bool inMenu =
+                menu != null && o.GetComponent<UIPushButton>() == null && o.transform.IsChildOf(menu.transform);
             Camera view = entry || inMenu ? CameraOf(GameObject.Find("Support Buy Button")) : CameraOf(o);
             if (view == null) return false;
             Bounds box = o.collider != null ? o.collider.bounds
@@ -247,7 +248,8 @@ namespace GameTests.Screens
             bool happened = step.done();
             string then = Capture(step.screen + " after " + step.control);
             bool shownAfter = RectOf(step.shows, out after);
-            int changed = (shownBefore ? Changed(first, then, before) : 0) + (shownAfter ? Changed(first, then, after) : 0);
+            int changed =
+                (shownBefore ? Changed(first, then, before) : 0) + (shownAfter ? Changed(first, then, after) : 0);
             string seen = happened ? (changed > 0 ? "yes: " + changed + " points changed where it shows"
                                                   : "happened, but the frame did not change there")
                                    : "no";
@@ -337,7 +339,8 @@ namespace GameTests.Screens
                     Take(step);
                     if (step.control == "hud pause") CheckOpaque("Support Panel");
                 }
-                if (!string.IsNullOrEmpty(Environment.GetEnvironmentVariable("KORVA_CONTROL_WALK_MISSION_ONLY"))) return;
+                if (!string.IsNullOrEmpty(Environment.GetEnvironmentVariable("KORVA_CONTROL_WALK_MISSION_ONLY")))
+                    return;
                 // A lost first mission, its results as the mission leaves them, on a save whose
                 // scripted first level is done (the title's level list is open).
                 PauseController.Resume();

@@ -354,8 +354,8 @@ namespace GameTests.Screens
                 if (picture != null)
                     picture.enabled = true;
                 EngineHost.StepFrames(2);
-                manifest.AppendFormat("{0} {1} {2} {3} {4} {5}|{6}\n", covered ? "covered" : "control", F(rect.xMin), F(rect.yMin), F(rect.xMax),
-                                      F(rect.yMax), without, control.name);
+                manifest.AppendFormat("{0} {1} {2} {3} {4} {5}|{6}\n", covered ? "covered" : "control", F(rect.xMin),
+                                      F(rect.yMin), F(rect.xMax), F(rect.yMax), without, control.name);
             }
         }
 

@@ -375,15 +375,17 @@ namespace SaveFileTests
                     SaveState.SetAwayFromDefaults();
                     string before = roster ? SaveState.RosterDescription() : SaveState.ProgressDescription();
                     EngineHost.ClearLog();
-                    Assert.IsFalse(LoadPromptly(roster ? (Func<bool>)CloudSaveManager.LoadRoster : CloudSaveManager.Load,
-                                                path), what);
+                    Assert.IsFalse(
+                        LoadPromptly(roster ? (Func<bool>)CloudSaveManager.LoadRoster : CloudSaveManager.Load, path),
+                        what);
                     string log = EngineHost.ReadLog();
                     Assert.AreEqual(1, Count(log, "cannot be read ("), what + "\n" + log);
                     StringAssert.Contains("The save file cannot be read (" + row[1] + "); it is kept as " + kept, log,
                                           what);
                     Assert.IsTrue(OwnFile.AnythingAt(kept), what);
                     Assert.IsFalse(OwnFile.AnythingAt(path), what);
-                    SaveState.AssertSameState(before, roster ? SaveState.RosterDescription() : SaveState.ProgressDescription());
+                    SaveState.AssertSameState(before,
+                                              roster ? SaveState.RosterDescription() : SaveState.ProgressDescription());
                     if (roster)
                         CloudSaveManager.SaveRoster();
                     else

@@ -215,8 +215,32 @@ public class BarracksScreen : MonoBehaviour
         return shop != null ? shop.GetComponent<InventoryPanel>() : null;
     }
 
+    // The money line, on the briefing and in the shop alike: set again whenever the money changes
+    // (a purchase, a gift).
+    SpriteText moneyText, shopMoneyText;
+    int shownMoney = int.MinValue;
+
+    void ShowMoney()
+    {
+        if (moneyText == null) moneyText = TextOf(GameLiterals.BarracksMoneyTextName);
+        if (shopMoneyText == null)
+        {
+            Transform group = FindPart(GameLiterals.ShopGroupName);
+            Transform line = group != null ? FindBelow(group, GameLiterals.ShopMoneyTextName, 3) : null;
+            shopMoneyText = line != null ? line.GetComponent<SpriteText>() : null;
+        }
+        int money = PlayerMoney.Get();
+        if (money == shownMoney) return;
+        string shown = string.Format(LocalizedText.Get(GameLiterals.MoneyLabelKey),
+                                     GameUtility.GroupThousands(Number(money)));
+        if (moneyText != null) moneyText.SetText(shown);
+        if (shopMoneyText != null) shopMoneyText.SetText(shown);
+        shownMoney = money;
+    }
+
     void Update()
     {
+        ShowMoney();
         if (!TitleApplied && titleText != null)
         {
             titleText.SetText(LevelTitle);

@@ -242,6 +242,7 @@ public class InventoryPanel : MonoBehaviour
         if (PlayerPurchasedStuff.IsMoneyItem(type))
         {
             ShowMoneyPrice();
+            if (PointsPrice != null) PointsPrice.SetText("");
             if (MoneyPrice != null)
                 MoneyPrice.SetText(
                     GameUtility.GroupThousands(ItemPriceList.GetPrice(name).ToString(CultureInfo.InvariantCulture)));
@@ -249,6 +250,7 @@ public class InventoryPanel : MonoBehaviour
         else
         {
             ShowPointsPrice();
+            if (MoneyPrice != null) MoneyPrice.SetText("");
             if (PointsPrice != null)
                 PointsPrice.SetText(PointCostList.GetCost(name).ToString(CultureInfo.InvariantCulture));
         }
@@ -290,6 +292,22 @@ public class InventoryPanel : MonoBehaviour
         }
     }
 
+    // The text that says why an item cannot be bought, shown where its description stood.
+    public static string RefusalKey(PlayerPurchasedStuff.ItemType type)
+    {
+        if (PlayerPurchasedStuff.Has(type)) return GameLiterals.ShopOwnedKey;
+        if (!PlayerPurchasedStuff.CanAdd(type))
+        {
+            switch (PlayerPurchasedStuff.GetItemClass(type))
+            {
+                case PlayerPurchasedStuff.ItemClass.SquadMember: return GameLiterals.ShopSpecialHeldKey;
+                case PlayerPurchasedStuff.ItemClass.Training: return GameLiterals.ShopTrainingDoneKey;
+                default: return GameLiterals.ShopOwnedKey;
+            }
+        }
+        return PlayerPurchasedStuff.IsMoneyItem(type) ? GameLiterals.ShopNoMoneyKey : GameLiterals.ShopNoPointsKey;
+    }
+
     // The buy button: a refused or unaffordable purchase spends nothing and only shows why.
     public void OnBuy()
     {
@@ -297,7 +315,10 @@ public class InventoryPanel : MonoBehaviour
         PlayerPurchasedStuff.ItemType type = (PlayerPurchasedStuff.ItemType)SelectedItem;
         if (!PlayerPurchasedStuff.CanAfford(type) || !PlayerPurchasedStuff.CanAdd(type))
         {
+            // The reason as it stands now: the money may have changed since the item was chosen.
+            DisableBuy(type);
             MenuLabelFactory.ShowMessage();
+            if (Description != null) Description.SetText(LocalizedText.Get(RefusalKey(type)));
             return;
         }
         if (!PlayerPurchasedStuff.Buy(type, false)) return;
@@ -341,6 +362,8 @@ public class InventoryPanel : MonoBehaviour
         SelectedIconIndex = -1;
         ShowBuyButton(false);
         HidePriceIcons();
+        if (MoneyPrice != null) MoneyPrice.SetText("");
+        if (PointsPrice != null) PointsPrice.SetText("");
         SetTexts(LocalizedText.Get(GameLiterals.ShopHeadingKey),
                  WithLineBreak(LocalizedText.Get(GameLiterals.ShopDescriptionKey)));
     }

@@ -69,9 +69,41 @@ public class MenuTouchButton : MonoBehaviour
             tab.renderer.material.SetColor(GameLiterals.TintProperty, new Color(1f, 1f, 1f, 0f));
     }
 
+    // The tab buttons, by the mode whose handler each invokes on this behaviour.
+    static readonly string[] TabHandlers = { "ShowEquipment", "ShowSpecialists", "ShowTraining" };
+    UIPushButton[] tabs;
+
+    UIPushButton[] Tabs()
+    {
+        if (tabs != null) return tabs;
+        tabs = new UIPushButton[TabHandlers.Length];
+        foreach (UIPushButton button in GetComponentsInChildren<UIPushButton>())
+            for (int mode = 0; mode < TabHandlers.Length; mode++)
+                if (button.targetScript == this && button.targetMethod == TabHandlers[mode]) tabs[mode] = button;
+        return tabs;
+    }
+
+    // The tab of the category shown keeps its pressed look, as the selected row does.
+    void Update()
+    {
+        UIPushButton[] buttons = Tabs();
+        if (Mode >= 0 && Mode < buttons.Length && buttons[Mode] != null &&
+            buttons[Mode].ControlState != UIPushButton.ButtonState.Pressed)
+            buttons[Mode].SetButtonState(UIPushButton.ButtonState.Pressed);
+    }
+
+    // Another category: the item chosen in the last one is no longer shown, nor its buy button.
     void Show(int mode)
     {
-        if (Mode != mode) SetMode(mode);
+        if (Mode != mode)
+        {
+            SetMode(mode);
+            InventoryPanel shop = Shop();
+            if (shop != null) shop.ResetView();
+            UIPushButton[] buttons = Tabs();
+            for (int i = 0; i < buttons.Length; i++)
+                if (i != mode && buttons[i] != null) buttons[i].SetButtonState(UIPushButton.ButtonState.Normal);
+        }
         Mode = mode;
     }
 

@@ -123,6 +123,166 @@ namespace GameTests.Screens
             return Application.loadedLevelName == scene && !Application.isLoadingLevel;
         }
 
+        // --- the barracks' shop ---
+
+        static Transform ShopGroup()
+        {
+            GameObject group = GameObject.Find(GameLiterals.ShopGroupName);
+            return group != null ? group.transform : null;
+        }
+
+        static bool ShopShown()
+        {
+            Transform group = ShopGroup();
+            return group != null && group.position == Vector3.zero;
+        }
+
+        static MenuTouchButton Tabs()
+        {
+            return ShopGroup().GetComponent<MenuTouchButton>();
+        }
+
+        static InventoryPanel Shop()
+        {
+            return GameObject.Find(GameLiterals.ShopObjectName).GetComponent<InventoryPanel>();
+        }
+
+        static string TextOf(string name)
+        {
+            GameObject o = GameObject.Find(name);
+            SpriteText text = o != null ? o.GetComponent<SpriteText>() : null;
+            return text != null ? text.Text : "";
+        }
+
+        static readonly string[] TabNames = { "Equipment Tab Button", "Specialist Tab Button", "Training Tab Button" };
+
+        // The tab of the mode shown is the one pressed, the others are not.
+        static bool TabSelected(int mode)
+        {
+            for (int i = 0; i < TabNames.Length; i++)
+            {
+                UIPushButton tab = GameObject.Find(TabNames[i]).GetComponent<UIPushButton>();
+                if ((tab.ControlState == UIPushButton.ButtonState.Pressed) != (i == mode)) return false;
+            }
+            return Tabs().Mode == mode;
+        }
+
+        // The list's slots: their icons' items, in list order, each slot inside the screen.
+        static List<string> ListedItems(out bool allOnScreen)
+        {
+            List<string> items = new List<string>();
+            allOnScreen = true;
+            SortedDictionary<float, Transform> rows = new SortedDictionary<float, Transform>();
+            foreach (UIListEntryContainer row in Object.FindObjectsOfType(typeof(UIListEntryContainer)))
+                if (row.transform.IsChildOf(ShopGroup()) && row.gameObject.active) rows[-row.transform.position.y] = row.transform;
+            Camera view = Camera.main;
+            foreach (Transform row in rows.Values)
+                foreach (string side in new[] { GameLiterals.ShopLeftSlotName, GameLiterals.ShopRightSlotName })
+                {
+                    Transform slot = row.Find(side);
+                    if (slot == null || slot.renderer == null || slot.renderer.sharedMaterial == null) continue;
+                    items.Add(InventoryPanel.IconItemName(slot.renderer.sharedMaterial.name, true));
+                    Bounds box = slot.collider.bounds;
+                    foreach (Vector3 corner in new[] { box.min, box.max })
+                    {
+                        Vector3 p = view.WorldToScreenPoint(corner);
+                        if (p.x < 0 || p.x > Screen.width || p.y < 0 || p.y > Screen.height) allOnScreen = false;
+                    }
+                }
+            return items;
+        }
+
+        static bool Lists(int mode, bool mustFit)
+        {
+            bool fits;
+            List<string> items = ListedItems(out fits);
+            PlayerPurchasedStuff.ItemType[] types = MenuTouchButton.CategoryTypes(mode);
+            if (items.Count != types.Length || (mustFit && !fits)) return false;
+            for (int i = 0; i < types.Length; i++)
+                if (items[i] != PlayerPurchasedStuff.GetItemName(types[i])) return false;
+            return true;
+        }
+
+        // No item chosen: the shop's heading and no buy button.
+        static bool DetailsCleared()
+        {
+            return TextOf("Item Title") == LocalizedText.Get(GameLiterals.ShopHeadingKey) &&
+                   GameObject.Find("Buy Button").transform.localScale == Vector3.zero;
+        }
+
+        // The money line of the briefing or of the shop is on the screen and reads the money.
+        static bool MoneyShown(string line)
+        {
+            return OnScreen(line) && TextOf(line).Contains(GameUtility.GroupThousands(
+                PlayerMoney.Money.ToString(System.Globalization.CultureInfo.InvariantCulture)));
+        }
+
+        // Another control that takes taps and lies on the screen under a part of this one's rectangle.
+        static string Overlapped(string name)
+        {
+            Rect mine;
+            if (!RectOf(name, out mine)) return name + " (off the screen)";
+            foreach (UIPushButton other in Object.FindObjectsOfType(typeof(UIPushButton)))
+            {
+                Rect theirs;
+                if (other.gameObject.name == name || other.collider == null ||
+                    other.transform.localScale == Vector3.zero || !RectOf(other.gameObject, false, out theirs))
+                    continue;
+                if (mine.xMin < theirs.xMax && theirs.xMin < mine.xMax && mine.yMin < theirs.yMax && theirs.yMin < mine.yMax)
+                    return other.gameObject.name;
+            }
+            return null;
+        }
+
+        const string ShopSlot = "shop slot ";
+
+        static GameObject Slot(int index)
+        {
+            int n = 0;
+            SortedDictionary<float, Transform> rows = new SortedDictionary<float, Transform>();
+            foreach (UIListEntryContainer row in Object.FindObjectsOfType(typeof(UIListEntryContainer)))
+                if (row.transform.IsChildOf(ShopGroup()) && row.gameObject.active) rows[-row.transform.position.y] = row.transform;
+            foreach (Transform row in rows.Values)
+                foreach (string side in new[] { GameLiterals.ShopLeftSlotName, GameLiterals.ShopRightSlotName })
+                {
+                    Transform slot = row.Find(side);
+                    if (slot != null && n++ == index) return slot.gameObject;
+                }
+            return null;
+        }
+
+        static readonly Step[] ShopSteps = {
+            S("barracks", "Notice Close", "closes the welcome pop-up",
+              () => GameObject.Find("Notice Popup(Clone)") == null, "Notice Close"),
+            S("barracks", "Shop Button", "opens the shop: its tabs, its list and the money show",
+              () => ShopShown() && MoneyShown(GameLiterals.ShopMoneyTextName) && Lists(MenuTouchButton.EquipmentMode, true) &&
+                    TabSelected(MenuTouchButton.EquipmentMode),
+              "Equipment Tab Button", () => PlayerMoney.Money = 12345),
+            S("shop", "Specialist Tab Button", "lists the specialists; its tab is the selected one",
+              () => Lists(MenuTouchButton.SpecialistMode, true) && TabSelected(MenuTouchButton.SpecialistMode),
+              "Specialist Tab Button"),
+            S("shop", "Training Tab Button", "lists the training items, all on the screen; its tab is the selected one",
+              () => Lists(MenuTouchButton.TrainingMode, true) && TabSelected(MenuTouchButton.TrainingMode),
+              "Training Tab Button"),
+            S("shop", "Equipment Tab Button", "lists the gear; its tab is the selected one",
+              () => Lists(MenuTouchButton.EquipmentMode, true) && TabSelected(MenuTouchButton.EquipmentMode),
+              "Equipment Tab Button"),
+            S("shop", ShopSlot + "0", "selects the item: its title, price and the buy button show",
+              () => TextOf("Item Title") == LocalizedText.Get(InventoryPanel.LocalizationKey(
+                        PlayerPurchasedStuff.GetItemName(MenuTouchButton.CategoryTypes(0)[0]), true)) &&
+                    GameObject.Find("Buy Button").transform.localScale == Vector3.one &&
+                    Overlapped("Buy Button") == null,
+              "Item Title"),
+            S("shop", "Buy Button", "with too little money: says the money is short, buys nothing",
+              () => TextOf("Item Description") == LocalizedText.Get(GameLiterals.ShopNoMoneyKey) &&
+                    !PlayerPurchasedStuff.Has(MenuTouchButton.CategoryTypes(0)[0]),
+              "Item Description", () => PlayerMoney.Money = 0),
+            S("shop", "Specialist Tab Button", "another tab: the details of the item chosen before go",
+              () => Lists(MenuTouchButton.SpecialistMode, true) && DetailsCleared(), "Item Title"),
+            S("shop", "Shop Back Button", "back to the barracks' briefing, the money still shown",
+              () => !ShopShown() && MoneyShown(GameLiterals.BarracksMoneyTextName), "Shop Back Button"),
+        };
+
         static readonly Step[] ExitSteps = {
             S("results", "Continue Button", "goes on to the barracks", () => Loaded(GameLiterals.BarracksSceneName),
               "Continue Button"),
@@ -161,7 +321,15 @@ namespace GameTests.Screens
         {
             rect = new Rect();
             bool entry = name.StartsWith(EntryPrefix);
-            GameObject o = entry ? Entry(int.Parse(name.Substring(EntryPrefix.Length))) : GameObject.Find(name);
+            GameObject o = entry ? Entry(int.Parse(name.Substring(EntryPrefix.Length)))
+                         : name.StartsWith(ShopSlot) ? Slot(int.Parse(name.Substring(ShopSlot.Length)))
+                         : GameObject.Find(name);
+            return RectOf(o, entry, out rect);
+        }
+
+        static bool RectOf(GameObject o, bool entry, out Rect rect)
+        {
+            rect = new Rect();
             if (o == null || !o.active) return false;
             // A list's entries keep the camera they were made with, and the menu's texts name none:
             // the menu's camera draws them.
@@ -353,6 +521,12 @@ namespace GameTests.Screens
                 {
                     Take(step);
                     EngineHost.StepFrames(30);
+                    if (step.control != "Continue Button") continue;
+                    foreach (Step shop in ShopSteps)
+                    {
+                        Take(shop);
+                        EngineHost.StepFrames(10);
+                    }
                 }
             }
             finally

@@ -122,7 +122,9 @@ public class BarracksScreen : MonoBehaviour
         {
             int total = CampaignProgress.GetCollectibleCount(level);
             int found = total - CampaignProgress.CountMissing(level);
-            collectibles.SetText(Number(found) + GameLiterals.CountSeparator + Number(total));
+            // The count says what it counts: a bare "0/1" reads as nothing in particular.
+            collectibles.SetText(string.Format(LocalizedText.Get(GameLiterals.CollectiblesLabelKey),
+                                               Number(found) + GameLiterals.CountSeparator + Number(total)));
         }
         Transform backdrop = FindPart(GameLiterals.BackdropName);
         if (backdrop != null)

@@ -279,8 +279,12 @@ namespace GameTests.Screens
               "Item Description", () => PlayerMoney.Money = 0),
             S("shop", "Specialist Tab Button", "another tab: the details of the item chosen before go",
               () => Lists(MenuTouchButton.SpecialistMode, true) && DetailsCleared(), "Item Title"),
-            S("shop", "Shop Back Button", "back to the barracks' briefing, the money still shown",
-              () => !ShopShown() && MoneyShown(GameLiterals.BarracksMoneyTextName), "Shop Back Button"),
+            S("shop", "Shop Back Button", "back to the barracks' briefing: the money and the labelled count of items found",
+              () => !ShopShown() && MoneyShown(GameLiterals.BarracksMoneyTextName) &&
+                    TextOf(GameLiterals.CollectiblesTextName).StartsWith(
+                        LocalizedText.Get(GameLiterals.CollectiblesLabelKey).Replace("{0}", "")) &&
+                    Overlapped(GameLiterals.CollectiblesTextName) == null,
+              "Shop Back Button"),
         };
 
         static readonly Step[] ExitSteps = {

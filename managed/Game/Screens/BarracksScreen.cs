@@ -240,9 +240,22 @@ public class BarracksScreen : MonoBehaviour
         shownMoney = money;
     }
 
+    // The chosen mission's line: what the choice changes, so that a tap on a mission button shows.
+    SpriteText variantText;
+    int shownVariant = -1;
+
+    void ShowVariant()
+    {
+        if (variantText == null) variantText = TextOf(GameLiterals.VariantTextName);
+        if (variantText == null || SelectedMission == shownVariant) return;
+        variantText.SetText(LocalizedText.Get(GameLiterals.VariantKeyPrefix + Number(SelectedMission + 1)));
+        shownVariant = SelectedMission;
+    }
+
     void Update()
     {
         ShowMoney();
+        ShowVariant();
         if (!TitleApplied && titleText != null)
         {
             titleText.SetText(LevelTitle);

@@ -137,6 +137,11 @@ namespace GameTests.Screens
             return group != null && group.position == Vector3.zero;
         }
 
+        static BarracksScreen Barracks()
+        {
+            return Object.FindObjectOfType(typeof(BarracksScreen)) as BarracksScreen;
+        }
+
         static MenuTouchButton Tabs()
         {
             return ShopGroup().GetComponent<MenuTouchButton>();
@@ -254,6 +259,15 @@ namespace GameTests.Screens
         static readonly Step[] ShopSteps = {
             S("barracks", "Notice Close", "closes the welcome pop-up",
               () => GameObject.Find("Notice Popup(Clone)") == null, "Notice Close"),
+            S("barracks", "Variant 1", "chooses mission 2: its button pressed, its line says what it changes",
+              () => Barracks().SelectedMission == 1 &&
+                    GameObject.Find("Variant 1").GetComponent<UIPushButton>().ControlState ==
+                        UIPushButton.ButtonState.Pressed &&
+                    GameObject.Find("Variant 0").GetComponent<UIPushButton>().ControlState ==
+                        UIPushButton.ButtonState.Normal &&
+                    TextOf(GameLiterals.VariantTextName) == LocalizedText.Get(GameLiterals.VariantKeyPrefix + "2") &&
+                    Overlapped(GameLiterals.VariantTextName) == null,
+              GameLiterals.VariantTextName),
             S("barracks", "Shop Button", "opens the shop: its tabs, its list and the money show",
               () => ShopShown() && MoneyShown(GameLiterals.ShopMoneyTextName) && Lists(MenuTouchButton.EquipmentMode, true) &&
                     TabSelected(MenuTouchButton.EquipmentMode),

@@ -64,7 +64,9 @@ public class LevelPageBuilder : MonoBehaviour
             if (number != null && number.renderer != null)
                 number.renderer.material.SetTexture(
                     GameLiterals.MainTextureProperty,
-                    Resources.Load(GameLiterals.NumberImagePrefix + (k + 1).ToString(CultureInfo.InvariantCulture),
+                    // The level's own number: the second page's first tile is level 11, not a second 1.
+                    Resources.Load(GameLiterals.NumberImagePrefix +
+                                       (page * SlotsPerPage + k + 1).ToString(CultureInfo.InvariantCulture),
                                    typeof(Texture2D)) as Texture2D);
             LevelLoaderButton loader = tile.GetComponent<LevelLoaderButton>();
             if (loader != null) loader.slot = k;

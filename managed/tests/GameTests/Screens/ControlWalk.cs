@@ -301,13 +301,48 @@ namespace GameTests.Screens
               "Shop Back Button"),
         };
 
+        // --- the level list ---
+
+        const string SwipeLeft = "swipe left", SwipeRight = "swipe right";
+
+        static bool PageTitleShows(int page)
+        {
+            return Loaded(GameLiterals.LevelListSceneName) && SceneNavigator.LevelPage == page &&
+                   TextOf(GameLiterals.PageTitleObjectName) ==
+                       LocalizedText.Get(GameLiterals.PageTitleKeyPrefix + (page + 1));
+        }
+
+        // The tiles show the page's own level numbers.
+        static bool TilesNumbered(int page)
+        {
+            for (int k = 0; k < LevelPageBuilder.SlotsPerPage; k++)
+            {
+                Transform tile = GameObject.Find(GameLiterals.SlotAnchorPrefix + k).transform.GetChild(0);
+                Texture shown = tile.Find(GameLiterals.TileNumberChildName).renderer.material.mainTexture;
+                if (shown == null || shown.name != "Number" + (page * LevelPageBuilder.SlotsPerPage + k + 1)) return false;
+            }
+            return true;
+        }
+
+        static bool PageTitleCentred()
+        {
+            Rect r;
+            return RectOf(GameLiterals.PageTitleObjectName, out r) && r.width > 0 &&
+                   Math.Abs((r.xMin + r.xMax) / 2f - Screen.width / 2f) < 0.05f * Screen.width;
+        }
+
         static readonly Step[] ExitSteps = {
             S("results", "Continue Button", "goes on to the barracks", () => Loaded(GameLiterals.BarracksSceneName),
               "Continue Button"),
             S("barracks", "Leave Button", "leaves to the title (the results' way back)",
               () => Object.FindObjectOfType(typeof(StartupScreen)) != null, "Leave Button"),
-            S("title", "Level List Button", "opens the level list", () => Loaded(GameLiterals.LevelListSceneName),
+            S("title", "Level List Button", "opens the level list, its page title centred",
+              () => Loaded(GameLiterals.LevelListSceneName) && PageTitleShows(0) && PageTitleCentred(),
               "Level List Button"),
+            S("level list", SwipeLeft, "turns to the next page of levels 11 to 20",
+              () => PageTitleShows(1) && PageTitleCentred() && TilesNumbered(1),
+              GameLiterals.PageTitleObjectName),
+            S("level list", SwipeRight, "turns back to the first page", () => PageTitleShows(0), GameLiterals.PageTitleObjectName),
             S("level list", "Back Button", "back to the title",
               () => Object.FindObjectOfType(typeof(StartupScreen)) != null, "Back Button"),
         };
@@ -423,11 +458,29 @@ namespace GameTests.Screens
             Rect before, after;
             bool shownBefore = RectOf(step.shows, out before);
             string first = Capture(step.screen + " before " + step.control);
-            Vector2 at = TapPoint(step.control);
-            EngineHost.Touch(0, TouchPhase.Began, at);
-            EngineHost.StepFrames(1);
-            EngineHost.Touch(0, TouchPhase.Ended, at);
-            EngineHost.StepFrames(1);
+            if (step.control == SwipeLeft || step.control == SwipeRight)
+            {
+                // A finger drawn across the middle of the screen, two thirds of its width.
+                float from = step.control == SwipeLeft ? 0.83f : 0.17f, to = 1f - from;
+                EngineHost.Touch(0, TouchPhase.Began, new Vector2(from * Screen.width, 0.5f * Screen.height));
+                EngineHost.StepFrames(1);
+                for (int i = 1; i <= 6; i++)
+                {
+                    EngineHost.Touch(0, TouchPhase.Moved,
+                                     new Vector2((from + (to - from) * i / 6f) * Screen.width, 0.5f * Screen.height));
+                    EngineHost.StepFrames(1);
+                }
+                EngineHost.Touch(0, TouchPhase.Ended, new Vector2(to * Screen.width, 0.5f * Screen.height));
+                EngineHost.StepFrames(1);
+            }
+            else
+            {
+                Vector2 at = TapPoint(step.control);
+                EngineHost.Touch(0, TouchPhase.Began, at);
+                EngineHost.StepFrames(1);
+                EngineHost.Touch(0, TouchPhase.Ended, at);
+                EngineHost.StepFrames(1);
+            }
             int waited = 0;
             for (; waited < 30 * 8 && !step.done(); waited++) EngineHost.StepFrames(1);
             EngineHost.StepFrames(10);

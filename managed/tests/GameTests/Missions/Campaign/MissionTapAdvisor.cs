@@ -103,6 +103,12 @@ namespace GameTests.Campaign
         // The ground point toward the place, as far as the play area of the screen shows it.
         static bool TowardOnScreen(Vector3 to, out Vector2 at)
         {
+            return TowardOnScreen(to, InPlayArea, out at);
+        }
+
+        // The same for a driver whose play area is its own.
+        internal static bool TowardOnScreen(Vector3 to, System.Predicate<Vector3> inPlayArea, out Vector2 at)
+        {
             at = Vector2.zero;
             Camera main = Camera.main;
             if (main == null) return false;
@@ -111,7 +117,7 @@ namespace GameTests.Campaign
             for (float share = 1f; share > 0.05f; share *= 0.8f)
             {
                 Vector3 screen = main.WorldToScreenPoint(from + (to - from) * share);
-                if (!InPlayArea(screen)) continue;
+                if (!inPlayArea(screen)) continue;
                 RaycastHit hit;
                 if (!Physics.Raycast(main.ScreenPointToRay(screen), out hit, GameSettings.RayLength, ground)) continue;
                 at = new Vector2(screen.x, screen.y);

@@ -68,21 +68,7 @@ namespace GameTests.Campaign
         // The ground point toward the place, as far as the play area of the screen shows it.
         static bool TowardOnScreen(Vector3 to, out Vector2 at)
         {
-            at = Vector2.zero;
-            Camera main = Camera.main;
-            if (main == null) return false;
-            Vector3 from = SquadSoldier.SquadCentre();
-            int ground = 1 << LayerMask.NameToLayer(GameLiterals.GroundLayer);
-            for (float share = 1f; share > 0.05f; share *= 0.8f)
-            {
-                Vector3 screen = main.WorldToScreenPoint(from + (to - from) * share);
-                if (!InPlayArea(screen)) continue;
-                RaycastHit hit;
-                if (!Physics.Raycast(main.ScreenPointToRay(screen), out hit, GameSettings.RayLength, ground)) continue;
-                at = new Vector2(screen.x, screen.y);
-                return true;
-            }
-            return false;
+            return MissionTapAdvisor.TowardOnScreen(to, InPlayArea, out at);
         }
 
         void Walk(Vector3 to, string what)

@@ -61,6 +61,8 @@ TOUCH_READERS = {
     "managed/Game/Missions/CommandTypeButton.cs",
     # any touch skips the story screen, outside a level
     "managed/Game/Screens/StoryScreen.cs",
+    # a sideways swipe turns the level list's pages, outside a level
+    "managed/Game/Screens/LevelPageSwipe.cs",
 }
 TOUCH = re.compile(r"\bInput\s*\.\s*(touches|GetTouch|touchCount)\b")
 LOAD = re.compile(r"\bApplication\s*\.\s*LoadLevel")

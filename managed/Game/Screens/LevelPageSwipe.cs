@@ -48,6 +48,6 @@ public class LevelPageSwipe : MonoBehaviour
         int page = PageAfter(SceneNavigator.LevelPage, dx < 0 ? 1 : -1);
         if (page == SceneNavigator.LevelPage) return;
         SceneNavigator.LevelPage = page;
-        Application.LoadLevel(Application.loadedLevelName);
+        SceneNavigator.LoadScene(Application.loadedLevelName);
     }
 }

@@ -179,7 +179,8 @@ namespace GameTests.Screens
             allOnScreen = true;
             SortedDictionary<float, Transform> rows = new SortedDictionary<float, Transform>();
             foreach (UIListEntryContainer row in Object.FindObjectsOfType(typeof(UIListEntryContainer)))
-                if (row.transform.IsChildOf(ShopGroup()) && row.gameObject.active) rows[-row.transform.position.y] = row.transform;
+                if (row.transform.IsChildOf(ShopGroup()) && row.gameObject.active)
+                    rows[-row.transform.position.y] = row.transform;
             Camera view = Camera.main;
             foreach (Transform row in rows.Values)
                 foreach (string side in new[] { GameLiterals.ShopLeftSlotName, GameLiterals.ShopRightSlotName })
@@ -233,7 +234,8 @@ namespace GameTests.Screens
                 if (other.gameObject.name == name || other.collider == null ||
                     other.transform.localScale == Vector3.zero || !RectOf(other.gameObject, false, out theirs))
                     continue;
-                if (mine.xMin < theirs.xMax && theirs.xMin < mine.xMax && mine.yMin < theirs.yMax && theirs.yMin < mine.yMax)
+                if (mine.xMin < theirs.xMax && theirs.xMin < mine.xMax && mine.yMin < theirs.yMax &&
+                    theirs.yMin < mine.yMax)
                     return other.gameObject.name;
             }
             return null;
@@ -246,7 +248,8 @@ namespace GameTests.Screens
             int n = 0;
             SortedDictionary<float, Transform> rows = new SortedDictionary<float, Transform>();
             foreach (UIListEntryContainer row in Object.FindObjectsOfType(typeof(UIListEntryContainer)))
-                if (row.transform.IsChildOf(ShopGroup()) && row.gameObject.active) rows[-row.transform.position.y] = row.transform;
+                if (row.transform.IsChildOf(ShopGroup()) && row.gameObject.active)
+                    rows[-row.transform.position.y] = row.transform;
             foreach (Transform row in rows.Values)
                 foreach (string side in new[] { GameLiterals.ShopLeftSlotName, GameLiterals.ShopRightSlotName })
                 {
@@ -269,8 +272,8 @@ namespace GameTests.Screens
                     Overlapped(GameLiterals.VariantTextName) == null,
               GameLiterals.VariantTextName),
             S("barracks", "Shop Button", "opens the shop: its tabs, its list and the money show",
-              () => ShopShown() && MoneyShown(GameLiterals.ShopMoneyTextName) && Lists(MenuTouchButton.EquipmentMode, true) &&
-                    TabSelected(MenuTouchButton.EquipmentMode),
+              () => ShopShown() && MoneyShown(GameLiterals.ShopMoneyTextName) &&
+                    Lists(MenuTouchButton.EquipmentMode, true) && TabSelected(MenuTouchButton.EquipmentMode),
               "Equipment Tab Button", () => PlayerMoney.Money = 12345),
             S("shop", "Specialist Tab Button", "lists the specialists; its tab is the selected one",
               () => Lists(MenuTouchButton.SpecialistMode, true) && TabSelected(MenuTouchButton.SpecialistMode),
@@ -282,8 +285,9 @@ namespace GameTests.Screens
               () => Lists(MenuTouchButton.EquipmentMode, true) && TabSelected(MenuTouchButton.EquipmentMode),
               "Equipment Tab Button"),
             S("shop", ShopSlot + "0", "selects the item: its title, price and the buy button show",
-              () => TextOf("Item Title") == LocalizedText.Get(InventoryPanel.LocalizationKey(
-                        PlayerPurchasedStuff.GetItemName(MenuTouchButton.CategoryTypes(0)[0]), true)) &&
+              () => TextOf("Item Title") ==
+                        LocalizedText.Get(InventoryPanel.LocalizationKey(
+                            PlayerPurchasedStuff.GetItemName(MenuTouchButton.CategoryTypes(0)[0]), true)) &&
                     GameObject.Find("Buy Button").transform.localScale == Vector3.one &&
                     Overlapped("Buy Button") == null,
               "Item Title"),
@@ -293,10 +297,11 @@ namespace GameTests.Screens
               "Item Description", () => PlayerMoney.Money = 0),
             S("shop", "Specialist Tab Button", "another tab: the details of the item chosen before go",
               () => Lists(MenuTouchButton.SpecialistMode, true) && DetailsCleared(), "Item Title"),
-            S("shop", "Shop Back Button", "back to the barracks' briefing: the money and the labelled count of items found",
+            S("shop", "Shop Back Button",
+              "back to the barracks' briefing: the money and the labelled count of items found",
               () => !ShopShown() && MoneyShown(GameLiterals.BarracksMoneyTextName) &&
-                    TextOf(GameLiterals.CollectiblesTextName).StartsWith(
-                        LocalizedText.Get(GameLiterals.CollectiblesLabelKey).Replace("{0}", "")) &&
+                    TextOf(GameLiterals.CollectiblesTextName)
+                        .StartsWith(LocalizedText.Get(GameLiterals.CollectiblesLabelKey).Replace("{0}", "")) &&
                     Overlapped(GameLiterals.CollectiblesTextName) == null,
               "Shop Back Button"),
         };
@@ -319,7 +324,8 @@ namespace GameTests.Screens
             {
                 Transform tile = GameObject.Find(GameLiterals.SlotAnchorPrefix + k).transform.GetChild(0);
                 Texture shown = tile.Find(GameLiterals.TileNumberChildName).renderer.material.mainTexture;
-                if (shown == null || shown.name != "Number" + (page * LevelPageBuilder.SlotsPerPage + k + 1)) return false;
+                if (shown == null || shown.name != "Number" + (page * LevelPageBuilder.SlotsPerPage + k + 1))
+                    return false;
             }
             return true;
         }
@@ -340,9 +346,9 @@ namespace GameTests.Screens
               () => Loaded(GameLiterals.LevelListSceneName) && PageTitleShows(0) && PageTitleCentred(),
               "Level List Button"),
             S("level list", SwipeLeft, "turns to the next page of levels 11 to 20",
-              () => PageTitleShows(1) && PageTitleCentred() && TilesNumbered(1),
+              () => PageTitleShows(1) && PageTitleCentred() && TilesNumbered(1), GameLiterals.PageTitleObjectName),
+            S("level list", SwipeRight, "turns back to the first page", () => PageTitleShows(0),
               GameLiterals.PageTitleObjectName),
-            S("level list", SwipeRight, "turns back to the first page", () => PageTitleShows(0), GameLiterals.PageTitleObjectName),
             S("level list", "Back Button", "back to the title",
               () => Object.FindObjectOfType(typeof(StartupScreen)) != null, "Back Button"),
         };

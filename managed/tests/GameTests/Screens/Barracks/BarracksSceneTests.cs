@@ -72,9 +72,11 @@ namespace GameTests.Barracks
             CampaignProgress.SetCollected(3, 0);
             Open(3);
             Assert.AreEqual(3, SceneNavigator.CurrentLevel);
-            Assert.AreEqual("Items found: 1/2", Part(GameLiterals.CollectiblesTextName).GetComponent<SpriteText>().Text);
+            Assert.AreEqual("Items found: 1/2",
+                            Part(GameLiterals.CollectiblesTextName).GetComponent<SpriteText>().Text);
             Assert.AreEqual("3. River Crossing", screen.LevelTitle);
-            Assert.AreEqual("[#FFD200]Objective\nDefeat every enemy. Reach the extraction zone.", screen.LevelDescription);
+            Assert.AreEqual("[#FFD200]Objective\nDefeat every enemy. Reach the extraction zone.",
+                            screen.LevelDescription);
             Assert.IsTrue(screen.TitleApplied && screen.DescriptionApplied);
             Assert.AreEqual(screen.LevelTitle, Part(GameLiterals.LevelTitleTextName).GetComponent<SpriteText>().Text);
             Vector3 backdrop = Part(GameLiterals.BackdropName).localScale;

@@ -45,7 +45,7 @@ import sys
 
 from PIL import Image, ImageDraw, ImageFont
 
-from .common import fail
+from .common import content_lines, fail
 
 # The frame rectangles (x, y, width, height in UV units, y up) of the four stacked states.
 STATE_NAMES = ("Normal", "Over", "Active", "Disabled")
@@ -66,15 +66,11 @@ class ArtError(Exception):
 
 def read_style(path):
     style = {}
-    with open(path, encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            line = line.strip()
-            if not line or line.startswith("# "):
-                continue
-            name, _, value = line.partition(" ")
-            if not value:
-                raise ArtError("%s:%d: expected: name value" % (path, number))
-            style[name] = value.strip()
+    for number, line in content_lines(path, comment="# "):
+        name, _, value = line.partition(" ")
+        if not value:
+            raise ArtError("%s:%d: expected: name value" % (path, number))
+        style[name] = value.strip()
     return style
 
 

@@ -2,7 +2,7 @@
 constants of every literal and the build index of every listed scene written as C#."""
 import re
 
-from .common import fail
+from .common import content_lines, fail
 
 
 KINDS = ("scene", "tag", "layer", "resource", "text")
@@ -14,44 +14,36 @@ LINE = re.compile(r'^(\w+)\s+(\w+)\s+"((?:[^"\\]|\\.)*)"\s*$')
 def read_literals(path):
     literals = []
     seen = {}
-    with open(path, encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            line = line.strip()
-            if not line or line.startswith("#"):
-                continue
-            m = LINE.match(line)
-            if not m:
-                fail("%s:%d" % (path, number), "expected: kind Role \"text\"")
-            kind, role, text = m.group(1), m.group(2), m.group(3)
-            if kind not in KINDS:
-                fail("%s:%d" % (path, number), "unknown kind " + kind)
-            if role in seen:
-                fail("%s:%d" % (path, number), "role %s already on line %d" % (role, seen[role]))
-            seen[role] = number
-            literals.append((kind, role, text.replace('\\"', '"').replace("\\\\", "\\")))
+    for number, line in content_lines(path):
+        m = LINE.match(line)
+        if not m:
+            fail("%s:%d" % (path, number), "expected: kind Role \"text\"")
+        kind, role, text = m.group(1), m.group(2), m.group(3)
+        if kind not in KINDS:
+            fail("%s:%d" % (path, number), "unknown kind " + kind)
+        if role in seen:
+            fail("%s:%d" % (path, number), "role %s already on line %d" % (role, seen[role]))
+        seen[role] = number
+        literals.append((kind, role, text.replace('\\"', '"').replace("\\\\", "\\")))
     return literals
 
 
 def read_build_list(path, texts):
     """[(index, scene name, body template, level or None, role or None)] in index order."""
     scenes = []
-    with open(path, encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            line = line.split("#", 1)[0].strip()
-            if not line:
-                continue
-            parts = line.split()
-            if len(parts) != 3 or parts[1] not in texts:
-                fail("%s:%d" % (path, number), "expected: index Role body, with a literal's role")
-            span, role, body = parts
-            if "-" in span:
-                span, _, start = span.partition(":")  # "3-3:2": index 3 holds level 2
-                first, last = (int(v) for v in span.split("-"))
-                for index in range(first, last + 1):
-                    level = index - first + (int(start) if start else 1)
-                    scenes.append((index, "%s%02d" % (texts[role], level), body, level, None))
-            else:
-                scenes.append((int(span), texts[role], body, None, role))
+    for number, line in content_lines(path, trailing_comments=True):
+        parts = line.split()
+        if len(parts) != 3 or parts[1] not in texts:
+            fail("%s:%d" % (path, number), "expected: index Role body, with a literal's role")
+        span, role, body = parts
+        if "-" in span:
+            span, _, start = span.partition(":")  # "3-3:2": index 3 holds level 2
+            first, last = (int(v) for v in span.split("-"))
+            for index in range(first, last + 1):
+                level = index - first + (int(start) if start else 1)
+                scenes.append((index, "%s%02d" % (texts[role], level), body, level, None))
+        else:
+            scenes.append((int(span), texts[role], body, None, role))
     indices = [s[0] for s in scenes]
     if indices != list(range(len(scenes))):
         fail(path, "the indices must run from 0 without a gap")

@@ -4,7 +4,7 @@ import struct
 import subprocess
 import zlib
 
-from .common import fail
+from .common import content_lines, fail
 
 
 def write_png(path, size, rgba):
@@ -22,15 +22,11 @@ def write_icons(table, out_dir):
     """Each line: name r g b (0-255), a square texture of that opaque colour."""
     folder = os.path.join(out_dir, "icons")
     os.makedirs(folder, exist_ok=True)
-    with open(table, encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            line = line.split("#", 1)[0].strip()
-            if not line:
-                continue
-            parts = line.split()
-            if len(parts) != 4 or not all(p.isdigit() and int(p) < 256 for p in parts[1:]):
-                fail("%s:%d" % (table, number), "expected: name r g b")
-            write_png(os.path.join(folder, parts[0] + ".png"), 8, [int(p) for p in parts[1:]] + [255])
+    for number, line in content_lines(table, trailing_comments=True):
+        parts = line.split()
+        if len(parts) != 4 or not all(p.isdigit() and int(p) < 256 for p in parts[1:]):
+            fail("%s:%d" % (table, number), "expected: name r g b")
+        write_png(os.path.join(folder, parts[0] + ".png"), 8, [int(p) for p in parts[1:]] + [255])
 
 
 CONVERT = "/usr/bin/convert"
@@ -44,20 +40,16 @@ def write_pictures(table, out_dir, folder="pictures", size="256x128", pointsize=
     on the colour, drawn by ImageMagick, as OUT_DIR/<folder>/<name>.png."""
     folder = os.path.join(out_dir, folder)
     os.makedirs(folder, exist_ok=True)
-    with open(table, encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            line = line.strip()
-            if not line or line.startswith("#"):  # colours may start with "#": no end-of-line comments
-                continue
-            parts = line.split(None, 2)
-            if len(parts) != 3:
-                fail("%s:%d" % (table, number), "expected: name colour caption")
-            out = os.path.join(folder, parts[0] + ".png")
-            status = subprocess.call([CONVERT, "-size", size, "xc:" + parts[1], "-font", CARD_FONT,
-                                      "-fill", "white", "-pointsize", pointsize, "-gravity", "center",
-                                      "-annotate", "+0+0", parts[2], "PNG24:" + out])
-            if status != 0:
-                fail("%s:%d" % (table, number), "ImageMagick could not draw " + parts[0])
+    for number, line in content_lines(table):  # colours may start with "#": no end-of-line comments
+        parts = line.split(None, 2)
+        if len(parts) != 3:
+            fail("%s:%d" % (table, number), "expected: name colour caption")
+        out = os.path.join(folder, parts[0] + ".png")
+        status = subprocess.call([CONVERT, "-size", size, "xc:" + parts[1], "-font", CARD_FONT,
+                                  "-fill", "white", "-pointsize", pointsize, "-gravity", "center",
+                                  "-annotate", "+0+0", parts[2], "PNG24:" + out])
+        if status != 0:
+            fail("%s:%d" % (table, number), "ImageMagick could not draw " + parts[0])
 
 
 def write_maps(table, out_dir, size=128, cell=16):
@@ -67,18 +59,14 @@ def write_maps(table, out_dir, size=128, cell=16):
     os.makedirs(folder, exist_ok=True)
     grid = " ".join("line %d,0 %d,%d line 0,%d %d,%d" % (at, at, size - 1, at, size - 1, at)
                     for at in range(0, size, cell))
-    with open(table, encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            line = line.strip()
-            if not line or line.startswith("#"):
-                continue
-            parts = line.split(None, 2)
-            if len(parts) != 3:
-                fail("%s:%d" % (table, number), "expected: name colour caption")
-            out = os.path.join(folder, parts[0] + ".png")
-            status = subprocess.call([CONVERT, "-size", "%dx%d" % (size, size), "xc:" + parts[1],
-                                      "-stroke", "#a0b0a0", "-draw", grid, "-stroke", "none",
-                                      "-font", CARD_FONT, "-fill", "white", "-pointsize", "40",
-                                      "-gravity", "center", "-annotate", "+0+0", parts[2], "PNG24:" + out])
-            if status != 0:
-                fail("%s:%d" % (table, number), "ImageMagick could not draw " + parts[0])
+    for number, line in content_lines(table):
+        parts = line.split(None, 2)
+        if len(parts) != 3:
+            fail("%s:%d" % (table, number), "expected: name colour caption")
+        out = os.path.join(folder, parts[0] + ".png")
+        status = subprocess.call([CONVERT, "-size", "%dx%d" % (size, size), "xc:" + parts[1],
+                                  "-stroke", "#a0b0a0", "-draw", grid, "-stroke", "none",
+                                  "-font", CARD_FONT, "-fill", "white", "-pointsize", "40",
+                                  "-gravity", "center", "-annotate", "+0+0", parts[2], "PNG24:" + out])
+        if status != 0:
+            fail("%s:%d" % (table, number), "ImageMagick could not draw " + parts[0])

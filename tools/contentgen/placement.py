@@ -7,6 +7,11 @@ from .common import fail
 CONTENT = ("riflemen", "second", "targets", "marked", "structures", "third", "wave", "nests", "props")
 
 
+# A flash's or a puff's particles age only under an animator: without one they never die and the
+# flash stays floating where the gun fired. The keys keep the particles' look while they live.
+AGEING = "ParticleAnimator colors=" + ";".join(["255,255,255,255"] * 5)
+
+
 def rifleman(name, x, z, tag, prefab=False):
     """A rifleman: it holds its post until it sees the squad (or is shot at), then closes in and
     fires; a tap on the zone over its head sets the squad on it and rings it. A prefab one is a
@@ -36,6 +41,7 @@ def rifleman(name, x, z, tag, prefab=False):
         'component "MuzzleFlash" EllipsoidParticleEmitter emit=false size=2.4,3.6 energy=0.05,0.09 emission=120,150 '
         'velocity=0,0,4 random=0.6,0.6,0.6 ellipsoid=0.15,0.15,0.15',
         'component "MuzzleFlash" ParticleRenderer material=MissionMuzzle',
+        'component "MuzzleFlash" ' + AGEING,
         '%s "%s Zone" 0 4 0 parent "%s"' % (kind, name, name),
         'collider "%s Zone" box size=3,3,3' % name,
         'set "%s Zone" tag=UnitHitZone layer=TargetLayerA' % name,
@@ -110,14 +116,17 @@ EMPLACEMENT_PARTS = [
     'component "Nest Hit Blood" EllipsoidParticleEmitter emit=false size=0.8,1.5 energy=0.2,0.35 emission=30,40 '
     'random=2,2,2 ellipsoid=0.2,0.2,0.2',
     'component "Nest Hit Blood" ParticleRenderer material=MissionBloodPuff',
+    'component "Nest Hit Blood" ' + AGEING,
     'prefab "Nest Hit Dust" 0 0 0 parent "Nest Bullet"',
     'component "Nest Hit Dust" EllipsoidParticleEmitter emit=false size=1,2 energy=0.3,0.5 emission=25,35 velocity=0,2,0 '
     'random=1.5,1,1.5 ellipsoid=0.2,0.1,0.2',
     'component "Nest Hit Dust" ParticleRenderer material=MissionDustPuff',
+    'component "Nest Hit Dust" ' + AGEING,
     'prefab "Nest Hit Sparks" 0 0 0 parent "Nest Bullet"',
     'component "Nest Hit Sparks" EllipsoidParticleEmitter emit=false size=0.4,0.8 energy=0.1,0.2 emission=40,60 '
     'random=5,5,5 ellipsoid=0.1,0.1,0.1',
     'component "Nest Hit Sparks" ParticleRenderer material=MissionFire',
+    'component "Nest Hit Sparks" ' + AGEING,
     'script "Nest Bullet" Projectile damage=4 model="Nest Slug" impactClips=[ImpactHard] impactEffects=["Nest Hit Blood";'
     '"Nest Hit Dust";"Nest Hit Sparks";"Nest Hit Sparks";"Nest Hit Dust";"Nest Hit Dust";"Nest Hit Blood"]',
     'prefab "Nest Slug" 0 0 0 parent "Nest Bullet"',
@@ -166,6 +175,7 @@ def nest(name, x, z, tag):
         'component "MuzzleFlash" EllipsoidParticleEmitter emit=false size=2,3 energy=0.05,0.09 emission=120,150 '
         'velocity=0,0,4 random=0.6,0.6,0.6 ellipsoid=0.15,0.15,0.15',
         'component "MuzzleFlash" ParticleRenderer material=MissionMuzzle',
+        'component "MuzzleFlash" ' + AGEING,
         'object "HealthBar" 0 5 0 parent "%s"' % name,
         'script "HealthBar" HealthBar Fill="Enemy Bar Fill" Back="Bar Back" Frame="Bar Frame"',
     ]

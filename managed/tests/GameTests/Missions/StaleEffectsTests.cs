@@ -1,0 +1,121 @@
+// What the battlefield leaves behind in the first mission, seen in captured frames: a soldier's
+// muzzle flash shows after a shot and is gone with its clip, not left floating where the gun
+// fired. KORVA_STALE_EFFECT_FRAMES names a folder for the frames (a temporary one by default).
+using System.IO;
+using KorvaEngine;
+using KorvaTestHost;
+using NUnit.Framework;
+
+namespace GameTests.Missions
+{
+    [TestFixture]
+    public class StaleEffectsTests
+    {
+        string folder;
+
+        // Pop-ups and the briefing pause the game; the deployment waits on game time.
+        static void StepRunning(int frames)
+        {
+            for (int i = 0; i < frames; i++)
+            {
+                PauseController.Resume();
+                EngineHost.StepFrames(1);
+            }
+        }
+
+        [TestFixtureSetUp]
+        public void DeployTheSquad()
+        {
+            if (!EngineHost.hasBundle) return;
+            folder = System.Environment.GetEnvironmentVariable("KORVA_STALE_EFFECT_FRAMES");
+            if (string.IsNullOrEmpty(folder))
+                folder = Path.Combine(Path.GetTempPath(), "stale-effects-" + System.Diagnostics.Process.GetCurrentProcess().Id);
+            Directory.CreateDirectory(folder);
+            // No information pop-up opens over the battle: each counts as seen in the campaign.
+            for (int i = 0; i < PopupRegistry.Shown.Length; i++) PopupRegistry.MarkShown(i);
+            MissionScenes.SettlePendingLoads();
+            PauseController.Resume();
+            SceneNavigator.TutorialActive = false;
+            SoldierStorage.Roster = null;
+            LevelStats.Reset();
+            LevelStats.DirectStart = 1;
+            LevelStats.SquadDeployed = false;
+            Assert.IsTrue(EngineHost.LoadLevelAt(GameLiterals.FirstMissionSceneIndex));
+            for (int i = 0; i < 30 * 12 && !LevelStats.SquadDeployed; i++) StepRunning(1);
+            Assert.IsTrue(LevelStats.SquadDeployed, "the squad is deployed");
+            StepRunning(30 * 3);  // the camera settles on the squad
+        }
+
+        [TestFixtureTearDown]
+        public void ResetState()
+        {
+            PauseController.Resume();
+            PopupRegistry.Reset();
+            LevelStats.Reset();
+        }
+
+        string Capture(string what)
+        {
+            string path = Path.Combine(folder, what + ".png");
+            Assert.IsTrue(EngineHost.CaptureFrame(path), "no frame for " + what);
+            return path;
+        }
+
+        // How many of a 9 x 9 grid of points in the square around the centre differ between the frames.
+        static int Changed(string before, string after, Vector3 centre, float half)
+        {
+            int changed = 0;
+            for (int i = 0; i < 9; i++)
+                for (int j = 0; j < 9; j++)
+                {
+                    int x = (int)Mathf.Clamp(centre.x - half + i * half / 4, 0, Screen.width - 1);
+                    int y = (int)Mathf.Clamp(centre.y - half + j * half / 4, 0, Screen.height - 1);
+                    Color32 a = EngineHost.PixelOfPng(before, x, y), b = EngineHost.PixelOfPng(after, x, y);
+                    if (System.Math.Abs(a.r - b.r) + System.Math.Abs(a.g - b.g) + System.Math.Abs(a.b - b.b) > 60)
+                        changed++;
+                }
+            return changed;
+        }
+
+        // One shot straight ahead, at a mark 30 units in front of the soldier so that it does not
+        // turn, and without its bullet, which would hit the soldiers standing in front: the flash's
+        // square changes in the frame after the shot and is back a second later.
+        [Test]
+        public void AMuzzleFlashIsGoneASecondAfterTheShot()
+        {
+            if (!EngineHost.hasBundle) return;
+            SquadSoldier soldier = SquadSoldier.GetSquad()[0].GetComponent<SquadSoldier>();
+            Assert.IsNotNull(soldier.muzzleFlash, "the soldier's muzzle flash");
+            GameObject mark = new GameObject("Shot Mark");
+            mark.transform.position = soldier.transform.position + soldier.transform.forward * 30;
+            Transform target = soldier.target, bullet = soldier.bulletPrefab;
+            try
+            {
+                soldier.target = mark.transform;
+                soldier.bulletPrefab = null;
+                soldier.gun.LookAt(mark.transform.position + new Vector3(0, 1, 0));
+                StepRunning(1);
+                Vector3 at = soldier.muzzleFlash.position;
+                Camera view = Camera.main;
+                Vector3 centre = view.WorldToScreenPoint(at);
+                float half = Mathf.Max(6, (view.WorldToScreenPoint(at + view.transform.right * 1.2f) - centre).magnitude);
+                string before = Capture("before-shot");
+                soldier.shotsLeft = 1;
+                soldier.FireShot();
+                StepRunning(4);  // the flash's 0.2 s are not over
+                string flash = Capture("flash");
+                StepRunning(30);
+                string after = Capture("a-second-later");
+                int seen = Changed(before, flash, centre, half), left = Changed(before, after, centre, half);
+                Assert.That(seen, Is.GreaterThan(10), "the flash is seen at " + centre);
+                Assert.That(left, Is.LessThan(seen / 4), "the flash is gone a second later (" + seen + " seen)");
+            }
+            finally
+            {
+                soldier.target = target;
+                soldier.bulletPrefab = bullet;
+                Object.Destroy(mark);
+            }
+        }
+    }
+}

@@ -171,11 +171,11 @@ def on_map(x, z):
 
 
 def ground_looks(layout):
-    """The looks of a mission's floor and of the ring round the map, a shade darker."""
+    """The looks of a mission's floor and of the ring round the map: the same floor in the same
+    shade, so the map's edge shows no step across the field."""
     floor, tint = layout["region"][0], layout["region"][1]
-    darker = ",".join("%g" % (0.88 * float(c)) for c in tint.split(",")[:3]) + ",1"
     return ['material "Mission Ground Look" "Sample/Ground" _MainTex=%s _Color=%s' % (floor, tint),
-            'material "Mission Surround Look" "Sample/Ground" _MainTex=%s _Color=%s' % (floor, darker)]
+            'material "Mission Surround Look" "Sample/Ground" _MainTex=%s _Color=%s' % (floor, tint)]
 
 
 def ground_lines(level, layout):

@@ -1,6 +1,7 @@
-// What the battlefield leaves behind in the first mission, seen in captured frames: a soldier's
-// muzzle flash shows after a shot and is gone with its clip, not left floating where the gun
-// fired. KORVA_STALE_EFFECT_FRAMES names a folder for the frames (a temporary one by default).
+// What the first mission shows besides the fight, in captured frames: a soldier's muzzle flash
+// shows after a shot and is gone with its clip, not left floating where the gun fired; the floor
+// runs on past the map's north edge without a step. KORVA_STALE_EFFECT_FRAMES names a folder for
+// the frames (a temporary one by default).
 using System.IO;
 using KorvaEngine;
 using KorvaTestHost;
@@ -75,6 +76,48 @@ namespace GameTests.Missions
                         changed++;
                 }
             return changed;
+        }
+
+        // The mean brightness of the frame's pixels from rows above to rows below the line through
+        // the two screen points (every 8th column, rows counted up from the line).
+        static float Brightness(string frame, Vector3 a, Vector3 b, int above, int below)
+        {
+            float sum = 0;
+            int count = 0;
+            for (int x = 4; x < Screen.width; x += 8)
+            {
+                float line = a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x);
+                for (int row = above; row <= below; row += 2)
+                {
+                    int y = (int)line + row;
+                    if (y < 0 || y >= Screen.height) continue;
+                    Color32 c = EngineHost.PixelOfPng(frame, x, y);
+                    sum += c.r + c.g + c.b;
+                    count++;
+                }
+            }
+            Assert.That(count, Is.GreaterThan(0), "rows on the screen");
+            return sum / count;
+        }
+
+        // Across the map's north edge (z = 0), where the battle camera looks past it at the start,
+        // the floor does not change: the rows of pixels two above and two below the edge's line
+        // are as bright on the whole as two rows of the map's floor as far apart just below it (a
+        // darker ring round the map made every column a step darker). The floor's own patches
+        // cross the line here and there either way, so a small difference is the floor's.
+        [Test]
+        public void AFloorRunsOnPastTheMapsEdgeWithoutAStep()
+        {
+            if (!EngineHost.hasBundle) return;
+            Camera view = Camera.main;
+            Vector3 a = view.WorldToScreenPoint(new Vector3(0, 0, 0)), b = view.WorldToScreenPoint(new Vector3(400, 0, 0));
+            Assert.That(a.z > 0 && b.z > 0 && a.y > 20 && a.y < Screen.height - 20,
+                        "the edge is on the screen at " + a + " " + b);
+            string frame = Capture("map-edge");
+            float across = Brightness(frame, a, b, 2, 2) - Brightness(frame, a, b, -2, -2);
+            float within = Brightness(frame, a, b, -6, -6) - Brightness(frame, a, b, -10, -10);
+            Assert.That(Mathf.Abs(across), Is.LessThan(Mathf.Abs(within) + 8),
+                        "across the edge " + across + ", within the map " + within + " (of 765)");
         }
 
         // One shot straight ahead, at a mark 30 units in front of the soldier so that it does not

@@ -30,7 +30,8 @@ namespace GameTests.Missions
             if (!EngineHost.hasBundle) return;
             folder = System.Environment.GetEnvironmentVariable("KORVA_STALE_EFFECT_FRAMES");
             if (string.IsNullOrEmpty(folder))
-                folder = Path.Combine(Path.GetTempPath(), "stale-effects-" + System.Diagnostics.Process.GetCurrentProcess().Id);
+                folder = Path.Combine(Path.GetTempPath(),
+                                      "stale-effects-" + System.Diagnostics.Process.GetCurrentProcess().Id);
             Directory.CreateDirectory(folder);
             // No information pop-up opens over the battle: each counts as seen in the campaign.
             for (int i = 0; i < PopupRegistry.Shown.Length; i++) PopupRegistry.MarkShown(i);
@@ -110,7 +111,8 @@ namespace GameTests.Missions
         {
             if (!EngineHost.hasBundle) return;
             Camera view = Camera.main;
-            Vector3 a = view.WorldToScreenPoint(new Vector3(0, 0, 0)), b = view.WorldToScreenPoint(new Vector3(400, 0, 0));
+            Vector3 a = view.WorldToScreenPoint(new Vector3(0, 0, 0)),
+                    b = view.WorldToScreenPoint(new Vector3(400, 0, 0));
             Assert.That(a.z > 0 && b.z > 0 && a.y > 20 && a.y < Screen.height - 20,
                         "the edge is on the screen at " + a + " " + b);
             string frame = Capture("map-edge");
@@ -141,7 +143,8 @@ namespace GameTests.Missions
                 Vector3 at = soldier.muzzleFlash.position;
                 Camera view = Camera.main;
                 Vector3 centre = view.WorldToScreenPoint(at);
-                float half = Mathf.Max(6, (view.WorldToScreenPoint(at + view.transform.right * 1.2f) - centre).magnitude);
+                float half =
+                    Mathf.Max(6, (view.WorldToScreenPoint(at + view.transform.right * 1.2f) - centre).magnitude);
                 string before = Capture("before-shot");
                 soldier.shotsLeft = 1;
                 soldier.FireShot();

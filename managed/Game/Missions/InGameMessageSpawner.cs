@@ -20,6 +20,10 @@ public class InGameMessageSpawner : MonoBehaviour
         GameObject holder = GameObject.FindWithTag(GameLiterals.FlowControllerTag);
         GameFlowController flow = holder != null ? holder.GetComponent<GameFlowController>() : null;
         int wave = flow != null ? flow.round : 0;
+        // A campaign mission's waves have no flow controller: the wave about to come is its own.
+        MissionController mission =
+            flow == null ? (MissionController)Object.FindObjectOfType(typeof(MissionController)) : null;
+        if (mission != null) wave = mission.WaveMessageShown;
         SetText(waveText, LocalizedText.Get(GameLiterals.WaveLabelKey) + GameLiterals.WaveLabelSeparator +
                               wave.ToString(CultureInfo.InvariantCulture));
     }

@@ -64,6 +64,8 @@ public partial class MissionController : MonoBehaviour
     public bool Ended;
     public float WaveTimer;
     public int WaveIndex;
+    // The last wave the message between waves was shown before (0: none yet).
+    public int WaveMessageShown;
     public bool HostagePhase;
     public bool HostagesSecured;
     public float MarkerHeight = 0.5f;
@@ -276,10 +278,29 @@ public partial class MissionController : MonoBehaviour
         if (WaveTimer > 0) return;
         if (WaveDelays.Length > 0) WaveTimer = WaveDelays[Mathf.Min(WaveIndex, WaveDelays.Length - 1)];
         if (WaveIndex >= WaveSpawners.Length) return;
+        if (WaveIndex > 0 && WaveMessageShown < WaveIndex + 1 && ShowWaveMessage())
+        {
+            // The next wave comes at the first check after the player closes the message.
+            WaveMessageShown = WaveIndex + 1;
+            return;
+        }
         GameObject spawner = WaveSpawners[WaveIndex];
         EffectTrigger trigger = spawner != null ? spawner.GetComponent<EffectTrigger>() : null;
         if (trigger != null) trigger.TriggerAll();
         WaveIndex++;
+    }
+
+    // The in-game message between waves: it pauses the game until the player closes it, and the
+    // controls hide under it (its close brings them back). False when the bundle has none.
+    bool ShowWaveMessage()
+    {
+        Object loaded = Resources.Load(GameLiterals.InGameMessagePath);
+        if (loaded == null) return false;
+        GameObject marker = GameObject.FindWithTag(GameLiterals.EffectMarkerTag);
+        MenuController controls = marker != null ? marker.GetComponent<MenuController>() : null;
+        if (controls != null) controls.HideControls();
+        Instantiate(loaded);
+        return true;
     }
 
     void CheckHostages(ObjectiveType objective, int failureMessage)

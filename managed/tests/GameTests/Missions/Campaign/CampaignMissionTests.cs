@@ -48,6 +48,10 @@ namespace GameTests.Campaign
             public readonly HashSet<GameObject> groupA = new HashSet<GameObject>(), groupB = new HashSet<GameObject>();
             public readonly HashSet<GameObject> third = new HashSet<GameObject>();
             public int waveIndex, spawners;
+            // Each message between waves as it showed: the waves released before it, whether the
+            // game stood still under it, and its wave line.
+            public readonly List<string> waveMessages = new List<string>();
+            readonly HashSet<int> messagesSeen = new HashSet<int>();
             public bool reachedZone, victoryShown, defeatShown, won, squadLost;
             public int money;
             public ObjectiveType[] objectives = new ObjectiveType[0];
@@ -75,6 +79,12 @@ namespace GameTests.Campaign
                 done = (bool[])mission.ObjectiveDone.Clone();
                 waveIndex = mission.WaveIndex;
                 spawners = mission.WaveSpawners.Length;
+                GameObject message = GameObject.FindWithTag(GameLiterals.InGameMessageTag);
+                Transform line = message != null ? message.transform.Find("Message Wave") : null;
+                SpriteText wave = line != null ? line.GetComponent<SpriteText>() : null;
+                if (wave != null && !string.IsNullOrEmpty(wave.Text) && messagesSeen.Add(message.GetInstanceID()))
+                    waveMessages.Add(string.Format("after wave {0}: paused {1}: \"{2}\"", mission.WaveIndex,
+                                                   PauseController.IsPaused(), wave.Text));
                 // As the mission judges it: a member has walked into the open zone's trigger, or the
                 // squad's mean position lies inside the zone.
                 SphereCollider zone = mission.GetComponent<SphereCollider>();
@@ -248,6 +258,15 @@ namespace GameTests.Campaign
                         Assert.That(tally.enemies.Count, Is.GreaterThan(tally.spawners),
                                     at + "the waves brought enemies");
                         Assert.IsTrue(tally.enemies.All(Dead), at + "every wave's enemy killed");
+                        // Between each two waves the message came, stopped the game and named the
+                        // wave to come; the advisor closed it with its button.
+                        foreach (string shown in tally.waveMessages) Console.WriteLine(at + "message " + shown);
+                        string label = LocalizedText.Get(GameLiterals.WaveLabelKey) + GameLiterals.WaveLabelSeparator;
+                        Assert.AreEqual(
+                            Enumerable.Range(1, tally.spawners - 1)
+                                .Select(k => string.Format("after wave {0}: paused True: \"{1}{2}\"", k, label, k + 1))
+                                .ToArray(),
+                            tally.waveMessages.ToArray(), at + "the messages between waves");
                         break;
                     case ObjectiveType.ReachExtraction:
                         Assert.IsTrue(tally.reachedZone, at + "the squad reached the zone");

@@ -137,9 +137,34 @@ namespace GameTests.Campaign
             return true;
         }
 
+        // The message between waves, closed by its button as a player closes it.
+        static bool CloseWaveMessage(out Vector2 at)
+        {
+            at = Vector2.zero;
+            GameObject message = GameObject.FindWithTag(GameLiterals.InGameMessageTag);
+            Transform button = message != null ? message.transform.Find("Message Close Button") : null;
+            if (button == null) return false;
+            UIPushButton push = button.GetComponent<UIPushButton>();
+            Camera view = push != null && push.viewCamera != null ? push.viewCamera : null;
+            if (view == null)
+            {
+                GameObject overlay = GameObject.Find("Overlay Camera");
+                view = overlay != null ? overlay.camera : null;
+            }
+            if (view == null) return false;
+            Vector3 screen = view.WorldToScreenPoint(button.collider.bounds.center);
+            at = new Vector2(screen.x, screen.y);
+            WaveMessages++;
+            return true;
+        }
+
+        // How many messages between waves the advisor closed.
+        public static int WaveMessages;
+
         static bool ClosePopup(out Vector2 at)
         {
             at = Vector2.zero;
+            if (CloseWaveMessage(out at)) return true;
             bool open = false;
             foreach (Object found in Object.FindObjectsOfType(typeof(PopupAnimator)))
                 if (((PopupAnimator)found).Idle) open = true;

@@ -147,7 +147,7 @@ public class HintPopup : MessagePanel
             case 2:
                 text = Text(KindKey(kind) + (OnFirstScene() ? GameLiterals.HintFirstSceneSuffix : ""));
                 return kind == 1 ? mainPrefab : bigPrefab;
-            case 4: case 5: case 6: case 13: case 14:
+            case 4: case 5: case 6: case 13: case 14: case 21:
                 text = Text(KindKey(kind));
                 world = true;
                 return labelPrefab;

@@ -13,6 +13,8 @@ public class DeathHandler : MonoBehaviour
     public const float BodyMarkerDrop = 1.5f;
     public const float CreditHeight = 5.0f;
     public const int RescueObjective = 4;
+    public const int SoldierDownMessage = 21;  // the hint popup's label over a fallen soldier
+    public const float SoldierDownHeight = 2.0f;
 
     public static GameObject controllerObject;
     public static MissionController missionController;
@@ -114,6 +116,17 @@ public class DeathHandler : MonoBehaviour
         return missionController != null && missionController.HasRescueObjective();
     }
 
+    // A squad member's fall is said where it happened, in a label over the body.
+    static void ShowSoldierDown(GameObject victim)
+    {
+        if (SceneNavigator.TutorialActive) return;
+        GameObject controller = GameObject.FindWithTag(GameLiterals.ControllerTag);
+        HintPopup popup = controller != null ? controller.GetComponent<HintPopup>() : null;
+        if (popup != null)
+            popup.ShowAt(SoldierDownMessage, GameSettings.HintDisplayTime,
+                         victim.transform.position + new Vector3(0f, SoldierDownHeight, 0f));
+    }
+
     static void SquadMemberDied(GameObject victim, int rewardKind)
     {
         if (SceneNavigator.TutorialActive)
@@ -123,6 +136,7 @@ public class DeathHandler : MonoBehaviour
             if (flow != null) flow.OnSquadMemberLost(victim.name);
         }
         ReportLoss(victim);
+        ShowSoldierDown(victim);
         UnitBase unit = victim.GetComponent<UnitBase>();
         if (unit != null && !SceneNavigator.TutorialActive) Credit(victim, unit.reward, rewardKind);
         SoldierIdentity identity = victim.GetComponent<SoldierIdentity>();

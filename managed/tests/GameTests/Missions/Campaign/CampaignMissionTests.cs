@@ -52,6 +52,11 @@ namespace GameTests.Campaign
             // game stood still under it, and its wave line.
             public readonly List<string> waveMessages = new List<string>();
             readonly HashSet<int> messagesSeen = new HashSet<int>();
+            // The squad's members as deployed, and each label the hint popup put up over the field
+            // with the place it stood (a soldier's fall is said over the body).
+            public readonly HashSet<GameObject> squad = new HashSet<GameObject>();
+            public readonly List<string> labels = new List<string>();
+            readonly HashSet<int> labelsSeen = new HashSet<int>();
             public bool reachedZone, victoryShown, defeatShown, won, squadLost;
             public int money;
             public ObjectiveType[] objectives = new ObjectiveType[0];
@@ -79,6 +84,13 @@ namespace GameTests.Campaign
                 done = (bool[])mission.ObjectiveDone.Clone();
                 waveIndex = mission.WaveIndex;
                 spawners = mission.WaveSpawners.Length;
+                foreach (GameObject member in SquadSoldier.GetSquad()) squad.Add(member);
+                foreach (Object found in Object.FindObjectsOfType(typeof(WorldToScreenFollower)))
+                {
+                    WorldToScreenFollower label = (WorldToScreenFollower)found;
+                    if (!string.IsNullOrEmpty(label.text) && labelsSeen.Add(label.GetInstanceID()))
+                        labels.Add(label.text);
+                }
                 GameObject message = GameObject.FindWithTag(GameLiterals.InGameMessageTag);
                 Transform line = message != null ? message.transform.Find("Message Wave") : null;
                 SpriteText wave = line != null ? line.GetComponent<SpriteText>() : null;
@@ -314,6 +326,11 @@ namespace GameTests.Campaign
             Assert.That(advisor.enemyTaps + advisor.structureTaps, Is.EqualTo(0),
                         at + "the squad never fired on order");
             Assert.IsTrue(tally.squadLost, at + "the squad lost");
+            // Every member's fall was said over the field, once.
+            foreach (string label in tally.labels) Console.WriteLine(at + "label \"" + label + "\"");
+            string down = LocalizedText.Get(GameLiterals.HintKindKeyPrefix + DeathHandler.SoldierDownMessage);
+            Assert.That(tally.squad.Count, Is.GreaterThan(0), at + "a squad deployed");
+            Assert.AreEqual(tally.squad.Count, tally.labels.Count(l => l == down), at + "one \"" + down + "\" a fallen soldier");
             Assert.AreEqual(0, Row(1), at + "no win bonus");
             if (Leaving()) LeaveToTheTitle(level);
         }

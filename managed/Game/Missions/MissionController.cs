@@ -276,14 +276,15 @@ public partial class MissionController : MonoBehaviour
         }
         if (Tagged(GameLiterals.EnemySoldierTag).Length == 0) WaveTimer = 0;
         if (WaveTimer > 0) return;
-        if (WaveDelays.Length > 0) WaveTimer = WaveDelays[Mathf.Min(WaveIndex, WaveDelays.Length - 1)];
-        if (WaveIndex >= WaveSpawners.Length) return;
-        if (WaveIndex > 0 && WaveMessageShown < WaveIndex + 1 && ShowWaveMessage())
+        if (WaveIndex > 0 && WaveIndex < WaveSpawners.Length && WaveMessageShown < WaveIndex + 1 &&
+            ShowWaveMessage())
         {
             // The next wave comes at the first check after the player closes the message.
             WaveMessageShown = WaveIndex + 1;
             return;
         }
+        if (WaveDelays.Length > 0) WaveTimer = WaveDelays[Mathf.Min(WaveIndex, WaveDelays.Length - 1)];
+        if (WaveIndex >= WaveSpawners.Length) return;
         GameObject spawner = WaveSpawners[WaveIndex];
         EffectTrigger trigger = spawner != null ? spawner.GetComponent<EffectTrigger>() : null;
         if (trigger != null) trigger.TriggerAll();

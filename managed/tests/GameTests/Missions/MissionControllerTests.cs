@@ -226,6 +226,27 @@ namespace GameTests.Missions
             Assert.IsTrue(LevelStats.MissionRunning, "a failed rescue does not freeze the battle");
         }
 
+        static bool MessageUp()
+        {
+            return GameObject.FindWithTag(GameLiterals.InGameMessageTag) != null;
+        }
+
+        // The message before the given wave: the game stands still under it, it names the wave and
+        // no wave comes while it is up; then it is closed as its button closes it.
+        void CloseMessage(int wave, Func<int> spawned)
+        {
+            GameObject message = GameObject.FindWithTag(GameLiterals.InGameMessageTag);
+            EngineHost.StepFrames(1);
+            Assert.IsTrue(PauseController.IsPaused(), "the message stops the game");
+            Assert.AreEqual(LocalizedText.Get(GameLiterals.WaveLabelKey) + GameLiterals.WaveLabelSeparator + wave,
+                            message.transform.Find("Message Wave").GetComponent<SpriteText>().Text);
+            int before = spawned();
+            EngineHost.StepFrames(40);
+            Assert.AreEqual(before, spawned(), "no wave under the message");
+            message.GetComponent<InGameMessageSpawner>().Close();
+            Assert.IsFalse(PauseController.IsPaused());
+        }
+
         [Test]
         public void TheThirdWaveOfThreeSpawnersUsesTheSecondDelay()
         {
@@ -239,13 +260,21 @@ namespace GameTests.Missions
             Func<int> spawned = () => GameObject.FindGameObjectsWithTag(GameLiterals.EnemySoldierTag).Length;
             At(1.0f, Until(() => spawned() == 1, 2, "wave 1"), "wave 1 at the first check");
             Assert.AreEqual(260f, GameObject.FindWithTag(GameLiterals.EnemySoldierTag).transform.position.x);
-            At(CheckAt(4), Until(() => spawned() == 2, 5, "wave 2"), "wave 2, the first check 2.5 s after wave 1");
-            At(CheckAt(9), Until(() => spawned() == 3, 10, "wave 3"), "wave 3, the first check 4.5 s after wave 2");
+            // Between two waves the message stops the game and names the wave to come; the wave
+            // comes at the first check after it closes.
+            At(CheckAt(4), Until(MessageUp, 5, "the message before wave 2"),
+               "the message, the first check 2.5 s after wave 1");
+            CloseMessage(2, spawned);
+            At(CheckAt(5), Until(() => spawned() == 2, 6, "wave 2"), "wave 2, the check after the message");
+            At(CheckAt(10), Until(MessageUp, 11, "the message before wave 3"),
+               "the message, the first check 4.5 s after wave 2");
+            CloseMessage(3, spawned);
+            At(CheckAt(11), Until(() => spawned() == 3, 12, "wave 3"), "wave 3, the check after the message");
             Assert.AreEqual(4.5f, mission.WaveTimer, Slack, "the last delay again");
             Assert.AreEqual(3, mission.WaveIndex);
             Assert.IsFalse(mission.IsObjectiveDone(ObjectiveType.SurviveWaves));
             // The spawned wave enemies have no unit: nothing left to fight.
-            At(CheckAt(10), Until(() => mission.IsObjectiveDone(ObjectiveType.SurviveWaves), 11, "the last check"),
+            At(CheckAt(12), Until(() => mission.IsObjectiveDone(ObjectiveType.SurviveWaves), 13, "the last check"),
                "done");
             Assert.AreEqual((int)ObjectiveType.SurviveWaves,
                             popup.shown.Last(m => m.kind == MissionController.ObjectiveDoneMessage).number);

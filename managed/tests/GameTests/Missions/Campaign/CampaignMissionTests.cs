@@ -140,6 +140,26 @@ namespace GameTests.Campaign
             return member.name + " at " + member.transform.position + (target != null ? " on " + target.name : "");
         }
 
+        // With KORVA_CAMPAIGN_CAPTURES set, the frame a little after each message between waves
+        // and each label first showed, as PNG files in that folder, for a look by eye.
+        static int capturedMessages, capturedLabels, captureAt = -1;
+
+        static void Capture(int level, Tally tally)
+        {
+            string folder = Environment.GetEnvironmentVariable("KORVA_CAMPAIGN_CAPTURES");
+            if (string.IsNullOrEmpty(folder)) return;
+            if (tally.waveMessages.Count > capturedMessages || tally.labels.Count > capturedLabels)
+            {
+                capturedMessages = tally.waveMessages.Count;
+                capturedLabels = tally.labels.Count;
+                captureAt = EngineHost.frameCount + 10;
+            }
+            if (EngineHost.frameCount != captureAt) return;
+            System.IO.Directory.CreateDirectory(folder);
+            EngineHost.CaptureFrame(System.IO.Path.Combine(
+                folder, string.Format("level{0}-frame{1}-{2}x{3}.png", level, captureAt, Screen.width, Screen.height)));
+        }
+
         // Loads the mission, closes its pop-ups and plays it with the advisor until the results
         // scene has loaded and shown its first seconds.
         static Tally Play(int level, bool holdFire, out MissionTapAdvisor advisor)
@@ -150,6 +170,8 @@ namespace GameTests.Campaign
             SceneNavigator.ReplayMode = false;
             SoldierStorage.Roster = null;
             LevelStats.Reset();
+            capturedMessages = capturedLabels = 0;
+            captureAt = -1;
             LevelStats.DirectStart = 1;
             EngineHost.Seed(7 + level);
             Assert.IsTrue(EngineHost.LoadLevelAt(GameLiterals.FirstMissionSceneIndex + level - 1), "level " + level);
@@ -162,6 +184,7 @@ namespace GameTests.Campaign
             for (; frame < MissionFrames && Application.loadedLevelName != GameLiterals.ResultsSceneName; frame++)
             {
                 if (mission != null) tally.See(mission);
+                Capture(level, tally);
                 advisor.Step(mission);
                 EngineHost.StepFrames(1);
             }

@@ -140,20 +140,19 @@ namespace GameTests.Campaign
             return member.name + " at " + member.transform.position + (target != null ? " on " + target.name : "");
         }
 
-        // With KORVA_CAMPAIGN_CAPTURES set, the frame a little after each message between waves
-        // and each label first showed, as PNG files in that folder, for a look by eye.
+        // With KORVA_CAMPAIGN_CAPTURES set, a frame soon after each message between waves and
+        // each label first showed, as PNG files in that folder, for a look by eye.
         static int capturedMessages, capturedLabels, captureAt = -1;
 
         static void Capture(int level, Tally tally)
         {
             string folder = Environment.GetEnvironmentVariable("KORVA_CAMPAIGN_CAPTURES");
             if (string.IsNullOrEmpty(folder)) return;
-            if (tally.waveMessages.Count > capturedMessages || tally.labels.Count > capturedLabels)
-            {
-                capturedMessages = tally.waveMessages.Count;
-                capturedLabels = tally.labels.Count;
-                captureAt = EngineHost.frameCount + 10;
-            }
+            // A message is closed by the advisor within a few frames; a label grows in first.
+            if (tally.waveMessages.Count > capturedMessages) captureAt = EngineHost.frameCount + 2;
+            else if (tally.labels.Count > capturedLabels) captureAt = EngineHost.frameCount + 30;
+            capturedMessages = tally.waveMessages.Count;
+            capturedLabels = tally.labels.Count;
             if (EngineHost.frameCount != captureAt) return;
             System.IO.Directory.CreateDirectory(folder);
             EngineHost.CaptureFrame(System.IO.Path.Combine(

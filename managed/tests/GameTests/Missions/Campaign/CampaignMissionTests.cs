@@ -352,7 +352,8 @@ namespace GameTests.Campaign
             foreach (string label in tally.labels) Console.WriteLine(at + "label \"" + label + "\"");
             string down = LocalizedText.Get(GameLiterals.HintKindKeyPrefix + DeathHandler.SoldierDownMessage);
             Assert.That(tally.squad.Count, Is.GreaterThan(0), at + "a squad deployed");
-            Assert.AreEqual(tally.squad.Count, tally.labels.Count(l => l == down), at + "one \"" + down + "\" a fallen soldier");
+            Assert.AreEqual(tally.squad.Count, tally.labels.Count(l => l == down),
+                            at + "one \"" + down + "\" a fallen soldier");
             Assert.AreEqual(0, Row(1), at + "no win bonus");
             if (Leaving()) LeaveToTheTitle(level);
         }

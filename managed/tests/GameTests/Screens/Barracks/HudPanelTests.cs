@@ -73,6 +73,7 @@ namespace GameTests.Barracks
                 new object[] { 4, 11, "Label Text", Key("hint_kind_4"), true },
                 new object[] { 13, 11, "Label Text", Key("hint_kind_13"), true },
                 new object[] { 14, 11, "Label Text", Key("hint_kind_14"), true },
+                new object[] { 21, 11, "Label Text", Key("hint_kind_21"), true },
                 new object[] { 18, 11, "Big Text", Key("hint_kind_18") + " 7", false },
                 new object[] { 20, 11, "Big Text", Key("hint_kind_20"), false },
             };
@@ -95,7 +96,7 @@ namespace GameTests.Barracks
                                              copy.transform.rotation),
                             Is.LessThan(0.01f), why);
             }
-            foreach (int nothing in new[] { 7, 8, 11, 12, 21, -1 })
+            foreach (int nothing in new[] { 7, 8, 11, 12, 22, -1 })
             {
                 hints.Show(nothing, 2f, point, 17, 0, 3, 0, 0f, 0, 0, "");
                 CollectionAssert.IsEmpty(Fresh<WorldToScreenFollower>(), "kind " + nothing);

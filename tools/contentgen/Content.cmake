@@ -11,7 +11,7 @@
 #   player_services_theme     themes/korva.lantreltheme                     content/theme
 #   sample_data               sample/Data                                   content/sample
 #   survival_data             levels/survival (grid baked in)               content/{survival,sample,sounds}
-#   game_data                 levels/game (missions' grid baked in)         content/{game,sample,sounds,survival}
+#   game_data                 levels/game (missions' grid baked in)         content/{game,sample,sounds,music,survival}
 #
 # Included from the top-level CMakeLists.txt before the managed code, whose game assembly
 # compiles the literals; the targets named here (korva-mkdata, the managed assemblies) are
@@ -30,12 +30,14 @@ set(KORVA_CONTENTGEN_THEME ${contentgen_entry} ${contentgen_dir}/theme.py)
 set(KORVA_CONTENTGEN_LITERALS ${contentgen_entry} ${contentgen_dir}/literals.py)
 set(KORVA_CONTENTGEN_SCENES ${contentgen_entry} ${contentgen_dir}/literals.py ${contentgen_dir}/scenes.py
     ${contentgen_dir}/missions.py ${contentgen_dir}/placement.py ${contentgen_dir}/training.py ${contentgen_dir}/ground.py
-    ${contentgen_dir}/pictures.py ${contentgen_dir}/art.py ${contentgen_dir}/sounds.py ${contentgen_dir}/bundles.py)
+    ${contentgen_dir}/pictures.py ${contentgen_dir}/art.py ${contentgen_dir}/sounds.py ${contentgen_dir}/music.py
+    ${contentgen_dir}/bundles.py)
 
 file(GLOB KORVA_GAME_CONTENT_FILES CONFIGURE_DEPENDS ${KORVA_CONTENT}/game/*)
 file(GLOB KORVA_SAMPLE_FILES CONFIGURE_DEPENDS ${KORVA_CONTENT}/sample/*)
 file(GLOB KORVA_SURVIVAL_FILES CONFIGURE_DEPENDS ${KORVA_CONTENT}/survival/*)
 set(KORVA_SOUND_FILES ${KORVA_CONTENT}/sounds/sounds.txt)
+set(KORVA_MUSIC_FILES ${KORVA_CONTENT}/music/music.txt)
 
 # korva_content_shaders(<target> DEFINITIONS <file> FOLDER <folder> LIST <file> COMMENT <text> [ALL]):
 # the effect shaders of a definitions text written into FOLDER, every program checked by
@@ -98,7 +100,7 @@ function(korva_game_bundle target)
     DEPENDS korva-mkdata korva-atlasgen managed_KorvaEngine managed_Assembly-CSharp-firstpass managed_Assembly-CSharp
             ${KORVA_MANAGED_DIR}/KorvaEngine.dll ${KORVA_MANAGED_DIR}/Assembly-CSharp-firstpass.dll
             ${KORVA_MANAGED_DIR}/Assembly-CSharp.dll ${grid_tools} ${A_DEPENDS} ${A_FIRST} ${A_APPEND}
-            ${KORVA_GAME_CONTENT_FILES} ${KORVA_SAMPLE_FILES} ${KORVA_SOUND_FILES}
+            ${KORVA_GAME_CONTENT_FILES} ${KORVA_SAMPLE_FILES} ${KORVA_SOUND_FILES} ${KORVA_MUSIC_FILES}
             ${KORVA_CONTENT}/survival/survival.txt ${KORVA_CONTENTGEN_SCENES}
     COMMENT "${A_COMMENT}"
     VERBATIM)

@@ -16,7 +16,8 @@ of content/, by command.
       a range "a-b:k" holds the mission levels from k on; the text tables of texts.tsv as
       OUT_DIR/lang_<code>.txt; the solid-colour textures of icons.txt as OUT_DIR/icons/<name>.png;
       a body "name:n" is the template name with @NUMBER@ = n; the game's sounds, synthesised
-      from content/sounds (sounds.py), as OUT_DIR/clips/<name>.wav (or .ogg); the title
+      from content/sounds (sounds.py), and its music, from content/music (music.py), as
+      OUT_DIR/clips/<name>.wav (or .ogg); the title
       cards of pictures.txt (ImageMagick) as OUT_DIR/pictures/<name>.png; the art of art.txt
       in the look of style.txt (art.py) as OUT_DIR/art/<name>.png, with @BUTTON_STATES@ the
       push-button states of a stacked button picture of its own; the control states of the
@@ -40,6 +41,8 @@ of content/, by command.
       written by korva-mkdata (bundles.py)
   python3 tools/contentgen sounds DESCRIPTION OUT_DIR [NAME...]
       the sounds of a description (all, or the named ones) as OUT_DIR/<name>.wav or .ogg
+  python3 tools/contentgen music DESCRIPTION OUT_DIR [NAME...]
+      the music tracks of a description (all, or the named ones) as OUT_DIR/<name>.ogg or .wav
   python3 tools/contentgen art STYLE ART OUT_DIR
       the 2D art of ART in the look of STYLE as OUT_DIR/<name>.png
   python3 tools/contentgen theme OUT.lantreltheme [ROOT]
@@ -50,7 +53,7 @@ of content/, by command.
 import os
 import sys
 
-from . import art, bundles, shaders, sounds, theme
+from . import art, bundles, music, shaders, sounds, theme
 from .literals import read_build_list, read_literals, write_cs
 from .scenes import describe
 
@@ -94,7 +97,7 @@ def literals_main(argv):
 
 # Each command's step, given the command's arguments after its name (argv[0] the command).
 COMMANDS = {"cs": literals_main, "describe": literals_main, "game": bundles.game_main, "sounds": sounds.main,
-            "art": art.main, "theme": theme.main, "shaders": shaders.main}
+            "music": music.main, "art": art.main, "theme": theme.main, "shaders": shaders.main}
 
 
 def main(argv):

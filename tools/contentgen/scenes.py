@@ -9,6 +9,7 @@ from . import art
 from .art import write_art, write_art_atlas
 from .missions import read_missions
 from .pictures import write_icons, write_maps, write_pictures
+from . import music
 from .sounds import write_clips
 from .training import training_content
 
@@ -83,6 +84,7 @@ def describe(literals, scenes, source, out_dir, assemblies, appended, first_scen
     write_icons(os.path.join(source, "icons.txt"), out_dir)
     write_pictures(os.path.join(source, "pictures.txt"), out_dir)
     write_clips(out_dir)
+    music.write_clips(out_dir)
     write_maps(os.path.join(source, "maps.txt"), out_dir)
     write_art(source, out_dir)
     missions = read_missions(missions_table or os.path.join(source, "missions.txt"))

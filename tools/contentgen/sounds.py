@@ -332,8 +332,12 @@ def stream_serial(name):
 
 
 def write(sound, out_dir):
-    name, fmt = sound[0], sound[1]
     mix, rate = render(sound)
+    return write_samples(sound[0], sound[1], mix, rate, out_dir)
+
+
+def write_samples(name, fmt, mix, rate, out_dir):
+    """OUT_DIR/<name>.wav or .ogg of the samples (floats, full scale 1), 16-bit mono."""
     pcm = np.round(np.clip(mix, -1.0, 1.0) * 32767.0).astype("<i2").tobytes()
     path = os.path.join(out_dir, name + "." + fmt)
     target = path if fmt == "wav" else tempfile.mkstemp(suffix=".wav", dir=out_dir)[1]

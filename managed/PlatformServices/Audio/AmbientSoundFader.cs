@@ -36,6 +36,9 @@ public class AmbientSoundFader : MonoBehaviour
 
     void Update()
     {
+        // The pause holds the music silent: a fall that had not reached the quiet level would
+        // otherwise set it back to that level under the paused game.
+        if (PauseController.paused) return;
         float dt = Time.deltaTime;
         if (checkTimer <= 0)
         {

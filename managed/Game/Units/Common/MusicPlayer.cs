@@ -1,5 +1,6 @@
-// The level's music on the controller object. Only its cue is here yet: it plays the source's
-// clip unless the source already plays.
+// The mission's music cue on the controller object: a squad soldier's death plays the source's
+// clip (the fallen soldier's sting) unless the source already plays. The mission's loop itself
+// is its music object's, which the pause finds by its tag.
 using KorvaEngine;
 
 public class MusicPlayer : MonoBehaviour

@@ -101,6 +101,8 @@ play "$work/again" "$script" "$frames" --audio-wav "$work/again.wav" > "$work/ag
 sox "$work/again.wav" -n stat 2>&1 | awk '/^Maximum amplitude/ { top = $3 } /^Minimum amplitude/ { low = -$3 }
   END { if (low > top) top = low; print "whole game mix: peak " top; exit !(top > 0 && top <= 0.891) }' ||
   { echo "the whole game's mix has no sound or comes within 1 dB of full scale"; exit 1; }
+# Music through the menus and the running mission, silence while the game is paused.
+"$python" "$here/check_whole_game_audio.py" "$work/again.wav" "$work/again.log"
 grep '^Loaded level' "$work/player.log" > "$work/scenes1"
 grep '^Loaded level' "$work/again.log" > "$work/scenes2"
 diff "$work/scenes1" "$work/scenes2" || { echo "a second run loaded other scenes"; exit 1; }

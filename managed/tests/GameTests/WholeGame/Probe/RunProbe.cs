@@ -3,7 +3,7 @@
 // stood once it had stopped walking, the objectives done, the extraction open, the squad in the
 // zone (as the mission judges it), the victory and the mission's finish, each with its frame; each
 // enemy killed, each hit on the squad and its shortened health bar on screen, the victory banner
-// on screen, and what the results screen's summary rows show.
+// on screen, what the results screen's summary rows show, and each pause and resume.
 using System.Collections.Generic;
 using KorvaEngine;
 
@@ -12,7 +12,7 @@ namespace GameRunProbe
     public class RunProbe : MonoBehaviour
     {
         bool deployed, objectivesDone, extractionOpen, inZone, victory, finished;
-        bool walking, bannerShown, resultsShown;
+        bool walking, bannerShown, resultsShown, paused;
         Vector3 lastOrder;
         readonly HashSet<int> enemies = new HashSet<int>(), downed = new HashSet<int>();
         readonly Dictionary<int, float> squadHealth = new Dictionary<int, float>();
@@ -70,6 +70,12 @@ namespace GameRunProbe
 
         void Update()
         {
+            // The pause's start and end in every scene, which the check of the run's audio mix reads.
+            if (PauseController.paused != paused)
+            {
+                paused = PauseController.paused;
+                Log(paused ? "paused" : "resumed");
+            }
             // The finish loads the results at once: it is seen in whichever scene comes first.
             if (victory && !finished && LevelStats.BonusAwarded)
             {

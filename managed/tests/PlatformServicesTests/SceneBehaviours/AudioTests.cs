@@ -1,7 +1,7 @@
 // The audio faders on the virtual clock, volumes read back from real sources on the no-sound
 // output: the fade-in against its closed form (held at time scale 0), the ambience following the
-// enemies' engagement, the emitter's sound, the low-end remover, and the three music objects
-// across real scene loads.
+// enemies' engagement (and silent under the pause), the emitter's sound, the low-end remover, and
+// the three music objects across real scene loads.
 using System.Collections.Generic;
 using System.Linq;
 using KorvaEngine;
@@ -112,6 +112,35 @@ namespace GameTests.SceneBehaviours
             Assert.IsNull(bare.soundPrefab, "without a prefab nothing is set up");
             Assert.AreEqual(0, bare.enemies.Length);
             foreach (Component c in new Component[] { first, second, fader, bare }) Object.Destroy(c.gameObject);
+            Object.Destroy(fader.soundPrefab.gameObject);
+        }
+
+        // The pause turns the music down to nothing at time scale 0; a fall under way must not set it
+        // back to the quiet level while the game stays paused.
+        [Test]
+        public void TheAmbienceStaysSilentWhileTheGameIsPaused()
+        {
+            if (!EngineHost.hasBundle) return;
+            EnemyUnit enemy = Enemy("Paused Enemy");
+            AmbientSoundFader fader = new GameObject("Paused Fader").AddComponent<AmbientSoundFader>();
+            fader.soundPrefab = BehaviourPrefabs.Get().ambience;
+            EngineHost.StepFrames(1);
+            enemy.enabled = false;
+            enemy.dead = false;
+            enemy.engaged = true;
+            AudioSource sound = fader.soundPrefab.audio;
+            EngineHost.StepFrames(30);
+            Assert.That(sound.volume, Is.GreaterThan(0.6f), "risen with the fight");
+            enemy.engaged = false;
+            EngineHost.StepFrames(16);  // the next scan has seen the fight end: falling
+            Assert.That(sound.volume, Is.GreaterThan(0.5f), "still above the quiet level");
+            PauseController.paused = true;
+            EngineHost.SetTimeScale(0);
+            sound.volume = 0f;
+            EngineHost.StepFrames(40);
+            Assert.AreEqual(0f, sound.volume, "no fall back to quiet under the pause");
+            Object.Destroy(enemy.gameObject);
+            Object.Destroy(fader.gameObject);
             Object.Destroy(fader.soundPrefab.gameObject);
         }
 

@@ -59,6 +59,10 @@ namespace GameTests.Campaign
             readonly HashSet<int> labelsSeen = new HashSet<int>();
             public bool reachedZone, victoryShown, defeatShown, won, squadLost;
             public int money;
+            // The clip the music object played, the cues the controller's music player was asked for
+            // and the clip its source played for them.
+            public string music = "", cueClip = "";
+            public int cues;
             public ObjectiveType[] objectives = new ObjectiveType[0];
             public bool[] done = new bool[0];
 
@@ -107,6 +111,18 @@ namespace GameTests.Campaign
                 if (GameObject.Find("Victory(Clone)") != null) victoryShown = true;
                 if (GameObject.Find("Defeat(Clone)") != null) defeatShown = true;
                 money = LevelStats.TotalValue();
+                GameObject musicObject = GameObject.FindWithTag(GameLiterals.MusicTag);
+                AudioSource musicSource = musicObject != null ? musicObject.audio : null;
+                if (musicSource != null && musicSource.isPlaying && musicSource.clip != null)
+                    music = musicSource.clip.name;
+                GameObject controller = GameObject.FindWithTag(GameLiterals.ControllerTag);
+                MusicPlayer player = controller != null ? controller.GetComponent<MusicPlayer>() : null;
+                if (player != null)
+                {
+                    cues = player.cuesPlayed;
+                    AudioSource cue = player.audio;
+                    if (cue != null && cue.isPlaying && cue.clip != null) cueClip = cue.clip.name;
+                }
                 if (LevelStats.SquadDeployed && SquadSoldier.GetSquad().Length == 0) squadLost = true;
                 won = LevelStats.BonusAwarded;
             }
@@ -332,6 +348,7 @@ namespace GameTests.Campaign
             Assert.That(earned, Is.GreaterThan(0), at + "the mission's takings");
             Assert.That(bonus, Is.GreaterThan(0), at + "win bonus");
             Assert.AreEqual(earned + bonus, total, at + "total row");
+            Assert.AreEqual("MissionMusic", tally.music, at + "the mission's music");
             if (Leaving()) LeaveToTheTitle(level);
         }
 
@@ -354,6 +371,10 @@ namespace GameTests.Campaign
             Assert.That(tally.squad.Count, Is.GreaterThan(0), at + "a squad deployed");
             Assert.AreEqual(tally.squad.Count, tally.labels.Count(l => l == down),
                             at + "one \"" + down + "\" a fallen soldier");
+            // Each fall asked the music player for its cue, and the fallen soldier's cue sounded.
+            Assert.AreEqual(tally.squad.Count, tally.cues, at + "a cue a fallen soldier");
+            Assert.AreEqual("FallenCue", tally.cueClip, at + "the cue's clip");
+            Assert.AreEqual("MissionMusic", tally.music, at + "the mission's music");
             Assert.AreEqual(0, Row(1), at + "no win bonus");
             if (Leaving()) LeaveToTheTitle(level);
         }

@@ -1,6 +1,6 @@
 """The scripted first level's way: its road, markers, barriers, target groups and pickups, laid
 over the missions' map and grid."""
-from .placement import rifleman, structure
+from .placement import AGEING, rifleman, structure
 
 
 # The scripted first level's way north along x = 200 of the missions' map (their grid), from
@@ -15,7 +15,8 @@ TRAINING_BARRIERS = [("Barrier1", -290), ("Barrier2", -214), ("Barrier3", -164),
 
 def training_marker(name, z, sphere=False):
     """A waypoint marker: its trigger, clear of the ground's body (anything entering it counts),
-    and on the ground the glow its emitter shows while it is on."""
+    and on the ground the glow its emitter shows while it is on (its particles age under an
+    animator, so the glow is gone soon after the marker is turned off)."""
     x = TRAINING_START[0]
     shape = "sphere radius=3 center=0,3.2,0" if sphere else "box size=6,4,6 center=0,2.5,0"
     return ['object "%s" %d 0 %d' % (name, x, z),
@@ -25,6 +26,7 @@ def training_marker(name, z, sphere=False):
             'component "%s Glow" EllipsoidParticleEmitter emit=false size=2,3.5 energy=0.6,1.2 emission=12,18 '
             'velocity=0,3,0 random=0.5,1,0.5 ellipsoid=2.5,0.2,2.5' % name,
             'component "%s Glow" ParticleRenderer material=TrainingMarkerGlow' % name,
+            'component "%s Glow" %s' % (name, AGEING),
             'script "%s" EmitterToggle Glow="%s Glow"' % (name, name)]
 
 
@@ -70,7 +72,8 @@ def training_target(texts, name, x, z, kind, hit_zone=False):
     lines += ['object "%s" 0 6 0 parent "%s"' % (glow, name),
               'component "%s" EllipsoidParticleEmitter emit=false size=2,3 energy=0.5,1 emission=20,30 '
               'velocity=0,2,0 random=0.5,0.5,0.5 ellipsoid=1,0.5,1' % glow,
-              'component "%s" ParticleRenderer material=TrainingTargetGlow' % glow]
+              'component "%s" ParticleRenderer material=TrainingTargetGlow' % glow,
+              'component "%s" %s' % (glow, AGEING)]
     return lines
 
 

@@ -234,6 +234,50 @@ namespace GameTests.Missions
             Assert.AreEqual(advances + 1, level.advances, "marker 1 counts once");
         }
 
+        // How many of a 9 x 9 grid of points in the square around the centre differ between the frames.
+        static int Changed(string before, string after, Vector3 centre, float half)
+        {
+            int changed = 0;
+            for (int i = 0; i < 9; i++)
+                for (int j = 0; j < 9; j++)
+                {
+                    int x = (int)Mathf.Clamp(centre.x - half + i * half / 4, 0, Screen.width - 1);
+                    int y = (int)Mathf.Clamp(centre.y - half + j * half / 4, 0, Screen.height - 1);
+                    Color32 a = EngineHost.PixelOfPng(before, x, y), b = EngineHost.PixelOfPng(after, x, y);
+                    if (System.Math.Abs(a.r - b.r) + System.Math.Abs(a.g - b.g) + System.Math.Abs(a.b - b.b) > 60)
+                        changed++;
+                }
+            return changed;
+        }
+
+        // A marker's glow shows while the marker is lit and is gone soon after it is turned off:
+        // its particles age and end instead of standing where they were when the emission stopped.
+        [Test]
+        public void AMarkersGlowIsGoneSoonAfterItIsTurnedOff()
+        {
+            Open();
+            EngineHost.StepFrames(90);  // the level's fade-in is over
+            string folder = System.IO.Path.Combine(System.IO.Path.GetTempPath(),
+                                                   "training-glow-" + System.Diagnostics.Process.GetCurrentProcess().Id);
+            System.IO.Directory.CreateDirectory(folder);
+            Camera view = Camera.main;
+            Vector3 at = GameObject.Find("Marker2 Glow").transform.position + new Vector3(0, 1.5f, 0);
+            Vector3 centre = view.WorldToScreenPoint(at);
+            float half = Mathf.Max(6, (view.WorldToScreenPoint(at + view.transform.right * 2.5f) - centre).magnitude);
+            string before = System.IO.Path.Combine(folder, "before.png"),
+                   lit = System.IO.Path.Combine(folder, "lit.png"), after = System.IO.Path.Combine(folder, "after.png");
+            Assert.IsTrue(EngineHost.CaptureFrame(before));
+            level.NextStep();  // marker 1 reached: marker 2 lit
+            EngineHost.StepFrames(30);
+            Assert.IsTrue(EngineHost.CaptureFrame(lit));
+            level.NextStep();  // marker 2 reached: off
+            EngineHost.StepFrames(60);  // twice the longest particle's life
+            Assert.IsTrue(EngineHost.CaptureFrame(after));
+            int seen = Changed(before, lit, centre, half), left = Changed(before, after, centre, half);
+            Assert.That(seen, Is.GreaterThan(10), "the glow is seen at " + centre);
+            Assert.That(left, Is.LessThan(seen / 4), "the glow is gone two seconds later (" + seen + " seen)");
+        }
+
         [Test]
         public void ZAScriptWithoutItsScenePartsLogsEachOnceAndStillAdvances()
         {

@@ -257,8 +257,8 @@ namespace GameTests.Missions
         {
             Open();
             EngineHost.StepFrames(90);  // the level's fade-in is over
-            string folder = System.IO.Path.Combine(System.IO.Path.GetTempPath(),
-                                                   "training-glow-" + System.Diagnostics.Process.GetCurrentProcess().Id);
+            string folder = System.IO.Path.Combine(
+                System.IO.Path.GetTempPath(), "training-glow-" + System.Diagnostics.Process.GetCurrentProcess().Id);
             System.IO.Directory.CreateDirectory(folder);
             Camera view = Camera.main;
             Vector3 at = GameObject.Find("Marker2 Glow").transform.position + new Vector3(0, 1.5f, 0);

@@ -3,24 +3,34 @@
 
 `scripts/play` starts with a new, empty KORVA_HOME, and every click is a real X pointer event
 (xdotool) at a place found on the window's own pixels (ImageMagick's import of the display) or
-at a control's place in the layout those pixels show:
-- the title: the orange Play button (Levels and Tutorial greyed);
-- the scripted first level, "Training", followed as its texts say: the squad walks to the
-  glowing marker ahead (or up the road while none shows), shoots the glowing targets and the
-  red-coated riflemen (walking nearer first when they stand far), opens the support menu (the
-  top right corner button) and orders the support its text points at (the middle button of the
-  menu's bottom row, twice), picks up the green bonus, opens the map (the bottom left corner
-  button) and closes it (its close button below the map), and walks into the green exit ring;
-  each step reached changes the typed instruction at the screen's bottom, which is how the test
-  knows the step; an information pop-up that opens is closed by its orange OK;
-- ten seconds after the exit, the opening story, which a click leaves for the barracks.
+at a control's place in the HUD's layout (the window is the phone's landscape layout at 960 by
+640, so a control's place is a fixed share of it):
+- the title: the orange Play button, with Levels and Tutorial greyed;
+- the scripted first level, "Training", played as its texts say: the squad (its soldiers' light
+  green shirts) walks to the white glow of the lit marker ahead, shoots the targets under the
+  glows (walking nearer first when they stand far), opens the support menu (the HUD's first
+  button) and taps the quick button the text points at (the middle one of the menu's bottom row)
+  until the menu closes, picks up the green bonus, shoots the riflemen's red coats, the dump's
+  crate and the bunker's grey walls that come later without a glow, opens the map (the HUD's
+  second button) and closes it (its close button below the map), and walks into the green exit
+  ring; an information pop-up is closed by its orange OK. Each change of the typed instruction
+  at the screen's bottom counts a step: the bonus waits until the support is ordered (it lies
+  just past the third marker) and the unlit targets until the glowing ones are down;
+- the opening story, which a click leaves for the barracks (its welcome pop-up closed), the
+  barracks' Leave to the title, whose campaign buttons are lit now, its Levels, the level
+  list's first tile (the green one), the barracks' Start, and the first mission.
 Then the window is closed as a person closes it (the player quits with status 0), and
-`scripts/play` starts again on the same home: the title now has both campaign buttons lit
-(the first level's end was kept), and Escape on it, with no back control there, does nothing.
-The player's log only says which scene is loaded.
+`scripts/play` starts again on the same home: the title has both campaign buttons lit (the
+first level's end was kept), Escape on it, with no back control there, does nothing, and its
+Levels shows the level list with the first level open. The player's log is read only for
+which scene is loaded. The first mission is not played here (GameTests.Campaign's tap advisor
+wins it headless).
 
-Screenshots (in WORK): first-title.png, training.png, step-NN.png (the first look at each step
-of the first level, NN its number), story.png, barracks.png, second-title.png.
+Screenshots (in WORK): first-title.png, training.png, support-N.png (the
+support menu after the Nth tap on its quick button), text-NN.png (each new instruction once it
+is typed, NN counting them), story.png, barracks.png, barracks-leave.png, campaign-title.png,
+levellist.png, mission-barracks.png, mission-barracks-start.png, mission.png,
+second-title.png, second-levellist.png; last.png is the latest look during the first level.
 
 usage: first_hour.py WORK BUILD SOURCE
 """
@@ -449,9 +459,11 @@ try:
     wait_until(lambda: scenes()[-1] != "Loading", 60, "the scene after the first level")
     if scenes()[-1] != "StoryOpening":
         fail("after the first level came %s" % scenes()[-1])
-    time.sleep(2)
+    # A tap after the story's first second leaves it.
+    time.sleep(1.2)
     shot(window, "story")
-    click(window, (480, 320))
+    if scenes()[-1] == "StoryOpening":
+        click(window, (480, 320))
     wait_scene("Barracks", "the barracks after the story")
     close_popup(window, "barracks")
     # Back to the title, where the campaign is open now: the level list, its first level, the

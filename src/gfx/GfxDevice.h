@@ -158,6 +158,12 @@ class GfxDevice {
   // those calls again with the same arguments on a device holding that record changes nothing;
   // false (this default) has every pass set up in full.
   virtual bool GetPassSetupRecord(PassSetupRecord&) const { return false; }
+  // Whether GetPassSetupRecord would fill a record equal to this one (and return true); a device
+  // may compare its state with the record where it lies instead of copying it out first.
+  virtual bool PassSetupMatches(const PassSetupRecord& record) const {
+    PassSetupRecord now;
+    return GetPassSetupRecord(now) && now == record;
+  }
 
   // Buffers: CreateVBO adds the buffer to the device's list; DeleteVBO takes null.
   virtual VBO* CreateVBO() = 0;
@@ -303,6 +309,17 @@ class GfxDevice {
   }
   // Every VBO the device created and has not deleted.
   List<VBO>& GetVBOList() { return m_VBOList; }
+  // Brackets the draws of one batch under one set pass: between them only the world matrix and
+  // the mesh drawn change, so a device may set up the pass's program values for the first draw
+  // and only the matrices for the others.
+  void BeginSamePassRun() {
+    m_SamePassRun = true;
+    m_SamePassRunReady = false;
+  }
+  void EndSamePassRun() {
+    m_SamePassRun = false;
+    m_SamePassRunReady = false;
+  }
 
  protected:
   // Adds a draw call: triangles, vertices, elapsed ticks; trianglesDrawn <= 0 counts triangles.
@@ -325,6 +342,8 @@ class GfxDevice {
   bool m_UsesHalfTexelOffset = false;
   int m_StateFlag = 0;
   List<VBO> m_VBOList;
+  bool m_SamePassRun = false;       // between BeginSamePassRun and EndSamePassRun
+  bool m_SamePassRunReady = false;  // a draw of the run has set the pass's program up
 };
 
 // Draw and upload statistics from the buffers: a draw call (trianglesDrawn -1 for immediate and

@@ -28,7 +28,7 @@ float Luminance(const ColorRGBAf& c) { return 0.3f * c.r + 0.59f * c.g + 0.11f *
 int MaxVertexLitLights() { return gGraphicsCaps.maxLights <= 8 ? gGraphicsCaps.maxLights : 8; }
 
 uint32_t LayerMaskOf(const VisibleNode& node) {
-  const int layer = node.renderer->GetLayer();
+  const int layer = node.layer >= 0 ? node.layer : node.renderer->GetLayer();
   return layer >= 0 && layer < 32 ? (1u << layer) : 0u;
 }
 

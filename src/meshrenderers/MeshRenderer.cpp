@@ -345,6 +345,8 @@ void MeshRenderer::RenderMultiple(const RenderBatchItem* items, int count,
   for (int i = 0; i < count; ++i) Gather(items[i], channels.sourceMask, draws[i]);
   const int channelCount = std::popcount(channels.sourceMask);
   const bool dynamicBatching = DynamicBatchingEnabled();
+  GfxDevice& device = GetGfxDevice();
+  device.BeginSamePassRun();
   size_t first = 0;
   while (first < draws.size()) {
     const InstanceDraw& head = draws[first];
@@ -361,4 +363,5 @@ void MeshRenderer::RenderMultiple(const RenderBatchItem* items, int count,
     }
     first = end;
   }
+  device.EndSamePassRun();
 }

@@ -71,7 +71,7 @@ class BaseRenderer : public BatchRenderer {
   bool IsLightmapped() const { return m_LightmapIndex < 254; }
   const Vector4f& GetLightmapTilingOffset() const { return m_LightmapTilingOffset; }
   void SetLightmapTilingOffset(const Vector4f& st) { m_LightmapTilingOffset = st; }
-  int GetRendererType() const override { return m_RendererType; }
+  int GetRendererType() const final { return m_RendererType; }
   bool GetCastShadows() const { return m_CastShadows; }
   bool GetReceiveShadows() const { return m_ReceiveShadows; }
   void SetCastShadows(bool value) { m_CastShadows = value; }

@@ -40,6 +40,7 @@ bool Culler::CullCallback(void* context, const SceneNode& node, const AABB&) {
   if (!node.cullerFlag && node.willRender) culler.m_WillRender.push_back(node.renderer);
   VisibleNode visible;
   visible.renderer = node.renderer;
+  visible.layer = static_cast<int32_t>(node.layer);
   const SceneLODHooks& hooks = GetSceneLODHooks();
   visible.lodFade = hooks.getFade != nullptr ? hooks.getFade(node.lodGroup, node.lodMask) : 0.999f;
   culler.m_Output->push_back(visible);

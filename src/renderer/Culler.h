@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "renderer/BaseRenderer.h"
@@ -15,6 +16,9 @@ struct VisibleNode {
   TransformInfo transformInfo;
   BaseRenderer* renderer = nullptr;
   float lodFade = 0.999f;  // fully visible
+  // The renderer's layer as the scene keeps it for the cull, so that the lights' layer test
+  // need not load each renderer's scene object; -1 (a node made by hand) asks the renderer.
+  int32_t layer = -1;
 };
 typedef std::vector<VisibleNode> VisibleNodes;
 

@@ -123,10 +123,7 @@ void PassState::Apply(const PropertySheet* sheet) {
     inputs.sheet = sheet;
     inputs.keywords = g_ShaderKeywords;
     inputs.fogMode = mode;
-    if (m_LastValid && inputs == m_LastInputs) {
-      PassSetupRecord record;
-      if (device.GetPassSetupRecord(record) && record == m_LastRecord) return;
-    }
+    if (m_LastValid && inputs == m_LastInputs && device.PassSetupMatches(m_LastRecord)) return;
   }
   if (blendState == nullptr) blendState = device.CreateBlendState(blendDesc);
   if (depthState == nullptr) depthState = device.CreateDepthState(depthDesc);

@@ -189,21 +189,23 @@ bool PropertySheet::HoldsTextureAlready(const TexEnvProperty& entry, TexEnvTextu
   if (entry.scaleOffset == nullptr || entry.texelSize == nullptr ||
       env.m_TextureListNode.GetNext() != &*texture.GetTexEnvUsers().end())
     return false;
-  const unsigned id = texture.GetTexEnvTextureID();
-  const int dimension = texture.GetTexEnvDimension();
+  TexEnvTextureValues values;
+  texture.GetTexEnvValues(values);
+  const unsigned id = values.textureID;
+  const int dimension = values.dimension;
   if (id == 0 || env.m_BoundTextureID != id || env.m_TextureID != id || env.m_TexDim != dimension ||
       env.m_ScaleOffsetTarget != entry.scaleOffset ||
       (env.m_DeclaredDim != kTexDimAny && env.m_DeclaredDim != dimension))
     return false;
-  const float uv[2] = {texture.GetTexEnvUVScaleX(), texture.GetTexEnvUVScaleY()};
-  const float bias = texture.GetTexEnvMipBias();
+  const float uv[2] = {values.uvScaleX, values.uvScaleY};
+  const float bias = values.mipBias;
   if (!SameBits(uv, env.m_UVScale, sizeof uv) || !SameBits(&bias, &env.m_MipBias, sizeof bias))
     return false;
   const Vector4f scaleOffset(uv[0] * env.m_Transform[0], uv[1] * env.m_Transform[1],
                              env.m_Transform[2], env.m_Transform[3]);
-  const Vector4f texelSize(texture.GetTexEnvTexelSizeX(), texture.GetTexEnvTexelSizeY(),
-                           static_cast<float>(texture.GetTexEnvDeviceWidth()),
-                           static_cast<float>(texture.GetTexEnvDeviceHeight()));
+  const Vector4f texelSize(values.texelSizeX, values.texelSizeY,
+                           static_cast<float>(values.deviceWidth),
+                           static_cast<float>(values.deviceHeight));
   return SameBits(&scaleOffset, entry.scaleOffset, sizeof scaleOffset) &&
          SameBits(&texelSize, entry.texelSize, sizeof texelSize);
 }

@@ -9,9 +9,33 @@ namespace ShaderLab {
 
 class TexEnv;
 
+// Everything an environment reads of its texture, as one answer.
+struct TexEnvTextureValues {
+  unsigned textureID = 0;
+  int dimension = 0;
+  float uvScaleX = 1.0f, uvScaleY = 1.0f;
+  float mipBias = 0.0f;
+  float texelSizeX = 1.0f, texelSizeY = 1.0f;
+  int deviceWidth = 0, deviceHeight = 0;
+};
+
 class TexEnvTexture {
  public:
   virtual ~TexEnvTexture() = default;
+
+  // The queries below in one call (the lights set their textures again before every pass, and
+  // each of those asks all of them); a texture may answer it from its fields directly.
+  virtual void GetTexEnvValues(TexEnvTextureValues& out) const {
+    out.textureID = GetTexEnvTextureID();
+    out.dimension = GetTexEnvDimension();
+    out.uvScaleX = GetTexEnvUVScaleX();
+    out.uvScaleY = GetTexEnvUVScaleY();
+    out.mipBias = GetTexEnvMipBias();
+    out.texelSizeX = GetTexEnvTexelSizeX();
+    out.texelSizeY = GetTexEnvTexelSizeY();
+    out.deviceWidth = GetTexEnvDeviceWidth();
+    out.deviceHeight = GetTexEnvDeviceHeight();
+  }
 
   virtual unsigned GetTexEnvTextureID() const = 0;
   // TextureDimension (1 to 4).

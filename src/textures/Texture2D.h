@@ -38,6 +38,17 @@ class Texture2D : public Texture, public AtlasTexture {
   int GetDataHeight() const override { return m_Height; }
   int GetGLWidth() const override { return m_GLWidth; }
   int GetGLHeight() const override { return m_GLHeight; }
+  void GetTexEnvValues(ShaderLab::TexEnvTextureValues& out) const override {
+    out.textureID = static_cast<unsigned>(m_TextureID);
+    out.dimension = GetDimension();  // the cube map and the 3D texture answer their own
+    out.uvScaleX = m_UVScaleX;
+    out.uvScaleY = m_UVScaleY;
+    out.mipBias = m_TextureSettings.m_MipBias;
+    out.texelSizeX = m_TexelSizeX;
+    out.texelSizeY = m_TexelSizeY;
+    out.deviceWidth = m_GLWidth;
+    out.deviceHeight = m_GLHeight;
+  }
   bool HasMipMap() const override { return m_MipMap; }
   void ApplySettings() override;
   void ReloadToDevice() override;

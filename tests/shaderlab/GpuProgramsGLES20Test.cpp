@@ -444,6 +444,66 @@ TEST_F(GLES20ProgramTest, UniformsReadWhatTheSheetsHoldAtEachApply) {
   other->Release();
 }
 
+// The draws of a batch under one set pass: the first sets the program's values up, each draw
+// gets its own matrices, a draw under another program in the run is set up in full, and once
+// the run ends a changed value reaches the program again.
+TEST_F(GLES20ProgramTest, ASamePassRunGivesEachDrawItsMatricesAndEndsWithTheRun) {
+  auto& device = static_cast<GfxDeviceGLES20&>(GetGfxDevice());
+  ShaderErrors errors;
+  std::unique_ptr<SubProgram> a(new SubProgram(kGlslProgram, errors));
+  std::unique_ptr<SubProgram> b(new SubProgram(kGlslProgram, errors));
+  const auto glsl = [](SubProgram& sub) -> GlslGpuProgramGLES20& {
+    return static_cast<GlslGpuProgramGLES20&>(*sub.GetGpuProgram());
+  };
+  const PropertyName colorName("_Color");
+  const int color = a->GetParams(0).FindVectorParam(colorName)->location;
+  const int mvp = gGL.GetUniformLocation(glsl(*a).GetProgramName(0), "glstate_matrix_mvp");
+  ASSERT_NE(-1, mvp);
+  const auto held = [&](SubProgram& sub, int location) {
+    std::array<float, 16> v{};
+    gGL.GetUniformfv(glsl(sub).GetProgramName(0), location, v.data());
+    return v;
+  };
+  const auto translation = [&](SubProgram& sub) {
+    const std::array<float, 16> m = held(sub, mvp);
+    return std::array<float, 3>{m[12], m[13], m[14]};
+  };
+  const auto colorOf = [&](SubProgram& sub) {
+    const std::array<float, 16> v = held(sub, color);
+    return std::array<float, 4>{v[0], v[1], v[2], v[3]};
+  };
+  PropertySheet* sheet = new PropertySheet;
+  sheet->SetVector(colorName, 1, 0, 0, 1);
+  device.SetProjectionMatrix(Matrix4x4f());
+  device.SetViewMatrix(Matrix4x4f());
+  Matrix4x4f first, second, third;
+  first.SetTranslate(Vector3f(1, 2, 3));
+  second.SetTranslate(Vector3f(4, 5, 6));
+  third.SetTranslate(Vector3f(7, 8, 9));
+
+  device.SetShaders(&glsl(*a), nullptr, sheet);
+  device.BeginSamePassRun();
+  device.SetWorldMatrix(first);
+  device.BeforeDrawCall(false);
+  EXPECT_EQ((std::array<float, 3>{1, 2, 3}), translation(*a));
+  EXPECT_EQ((std::array<float, 4>{1, 0, 0, 1}), colorOf(*a));
+  device.SetWorldMatrix(second);
+  device.BeforeDrawCall(false);
+  EXPECT_EQ((std::array<float, 3>{4, 5, 6}), translation(*a)) << "a later draw of the run";
+  device.SetShaders(&glsl(*b), nullptr, sheet);
+  device.SetWorldMatrix(third);
+  device.BeforeDrawCall(false);
+  EXPECT_EQ((std::array<float, 3>{7, 8, 9}), translation(*b));
+  EXPECT_EQ((std::array<float, 4>{1, 0, 0, 1}), colorOf(*b)) << "another program in the run";
+  device.EndSamePassRun();
+
+  sheet->SetVector(colorName, 0, 1, 0, 1);
+  device.BeforeDrawCall(false);
+  EXPECT_EQ((std::array<float, 4>{0, 1, 0, 1}), colorOf(*b)) << "after the run";
+  device.SetShaders(nullptr, nullptr, nullptr);
+  sheet->Release();
+}
+
 TEST_F(GLES20ProgramTest, ProgramPrefixes) {
   ShaderErrors errors;
   LogCapture log;

@@ -536,12 +536,26 @@ static_assert(sizeof(PassSetupFieldsGLES20) <= PassSetupRecord::kCapacity);
 }  // namespace
 
 bool GfxDeviceGLES20::GetPassSetupRecord(PassSetupRecord& record) const {
+  PassSetupFieldsGLES20 f;
+  if (!FillPassSetupFields(&f)) return false;
+  std::memcpy(record.bytes, &f, sizeof f);
+  record.size = sizeof f;
+  return true;
+}
+
+bool GfxDeviceGLES20::PassSetupMatches(const PassSetupRecord& record) const {
+  PassSetupFieldsGLES20 f;
+  return record.size == sizeof f && FillPassSetupFields(&f) &&
+         std::memcmp(record.bytes, &f, sizeof f) == 0;
+}
+
+bool GfxDeviceGLES20::FillPassSetupFields(void* fields) const {
   const DeviceStateGLES20& s = m_State;
   // A blend call with a NaN reference, or a raster state with a NaN bias, is never left out by
   // the calls' own comparisons: it could touch GL again.
   if (std::isnan(s.alphaValue) || std::isnan(s.offsetFactor) || std::isnan(s.offsetUnits))
     return false;
-  PassSetupFieldsGLES20 f;
+  PassSetupFieldsGLES20& f = *static_cast<PassSetupFieldsGLES20*>(fields);
   f.program = s.activeGpuProgram;
   f.sheet = s.activeGpuProgramSheet;
   f.blend = m_CurrBlendState;
@@ -567,8 +581,6 @@ bool GfxDeviceGLES20::GetPassSetupRecord(PassSetupRecord& record) const {
   f.colorMaterial = s.colorMaterial;
   std::memcpy(f.immediateColor, m_ImmCurrent.color, sizeof f.immediateColor);
   f.zero = 0;
-  std::memcpy(record.bytes, &f, sizeof f);
-  record.size = sizeof f;
   return true;
 }
 
@@ -699,6 +711,14 @@ void GfxDeviceGLES20::BeforeDrawCall(bool) {
   DeviceStateGLES20& s = m_State;
   BuiltinShaderParamValues& b = m_BuiltinParamValues;
   s.transform.GetWorldViewMatrix();
+  // A later draw of a same-pass run: the values below, the program's own and its textures are
+  // those the run's first draw set (each again would reach neither GL nor the state); only
+  // the matrices follow the object.
+  if (m_SamePassRunReady && s.activeGpuProgram == m_RunProgram &&
+      s.activeGpuProgramSheet == m_RunSheet && m_PropertyBlock.entries.empty()) {
+    UploadBuiltinMatrices();
+    return;
+  }
   if (s.lighting) {
     b.SetVector(kShaderVecFFMatEmission, s.matEmissive);
     b.SetVector(kShaderVecFFMatAmbient, s.matAmbient);
@@ -738,6 +758,9 @@ void GfxDeviceGLES20::BeforeDrawCall(bool) {
                                                     s.activeGpuProgramSheet, fog, &variantParams)
                                   : nullptr);
   }
+  m_SamePassRunReady = m_SamePassRun && s.activeGpuProgram != nullptr;
+  m_RunProgram = s.activeGpuProgram;
+  m_RunSheet = s.activeGpuProgramSheet;
   UploadBuiltinMatrices();
   if (s.activeGpuProgram != nullptr && hooks.findUniform != nullptr) {
     for (const RendererPropertyBlock::Entry& e : m_PropertyBlock.entries) {

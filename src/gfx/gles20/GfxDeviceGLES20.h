@@ -132,6 +132,7 @@ class GfxDeviceGLES20 : public GfxDeviceGLESCommon<DeviceStateGLES20, ImmediateV
   void SetMaterialProperties(const RendererPropertyBlock& block) override;
 
   bool GetPassSetupRecord(PassSetupRecord& record) const override;
+  bool PassSetupMatches(const PassSetupRecord& record) const override;
   void SetShaders(GpuProgram* vertexProgram, GpuProgram* fragmentProgram,
                   const ShaderLab::PropertySheet* sheet) override;
   bool IsShaderActive() const override { return m_State.activeGpuProgram != nullptr; }
@@ -210,9 +211,14 @@ class GfxDeviceGLES20 : public GfxDeviceGLESCommon<DeviceStateGLES20, ImmediateV
   bool IsColorTargetWritable() const override;
   void RefreshTexGenMasks(int unit);
   void UploadBuiltinMatrices();
+  // The record's fields (PassSetupFieldsGLES20) into fields; false where no record is kept.
+  bool FillPassSetupFields(void* fields) const;
   void UploadRendererProperties();
 
   RendererPropertyBlock m_PropertyBlock;
+  // The program and sheet the current same-pass run's first draw set up.
+  const GpuProgram* m_RunProgram = nullptr;
+  const ShaderLab::PropertySheet* m_RunSheet = nullptr;
   // The values each program was given, by GL program name; the current program's entry.
   std::unordered_map<unsigned, ProgramUniformCacheGLES20> m_ProgramUniforms;
   ProgramUniformCacheGLES20* m_CurrentUniforms = nullptr;

@@ -52,7 +52,7 @@
 //     camera "Eye" mask=0x100            # the layers it draws (default all)
 //     camera "Eye" enabled=false         # a camera that starts switched off
 //     picture "Look" palette c;c;...     # a Texture2D painted by the tool: solid, palette,
-//                                        # ground, blot, pond, road or ring
+//                                        # ground, blot, pond, road, river or ring
 //                                        # (PictureAuthoring.h)
 //     unitmodel "Soldier" soldier "Look" height=6.5   # a skinned low-polygon unit model with
 //                                        # its bones under the object (UnitModelAuthoring.h)

@@ -380,6 +380,36 @@ bool PaintRoad(const std::vector<std::string>& options, Picture& p, std::string*
   return true;
 }
 
+// A stretch of river that repeats along its length (v): water of the colour, deeper and darker
+// towards the middle with faint ripples, then sandy banks whose outer side wanders a little and
+// fades to clear at both sides (u 0 and 1), so that the water never meets the floor without a
+// shore.
+bool PaintRiver(const std::vector<std::string>& options, Picture& p, std::string* error) {
+  OneColour river;
+  if (!ParseOneColour("river", options, &river, error)) return false;
+  const int size = river.size;
+  Allocate(p, size, size);
+  Noise ripples{river.seed}, grain{river.seed + 1}, verge{river.seed + 2};
+  for (Noise* n : {&ripples, &grain, &verge}) n->tiling = true;
+  const Colour sand{0.66f, 0.6f, 0.45f, 1};
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
+      const float across = std::fabs(u - 0.5f) * 2;  // 0 in the middle, 1 at the sides
+      const float shore = 0.7f + 0.06f * verge.Fractal(0.25f, v, 6, 2);
+      Colour water = Mix(Shade(river.colour, 0.72f), Shade(river.colour, 1.12f), across / shore);
+      water = Shade(water, 0.93f + 0.14f * ripples.Fractal(u, v, 8, 3));
+      Colour bank = Shade(sand, 0.9f + 0.2f * grain.Across(u, v, size * 0.25f));
+      Colour c = Mix(water, bank, (across - shore) / 0.06f);
+      // Clear over the outermost texels, so the band's own edge never shows.
+      const float side = 0.9f + 0.06f * verge.Fractal(0.75f, v, 6, 2);
+      const float t = std::clamp((1 - across - 2.0f / size) / (1 - side), 0.0f, 1.0f);
+      c.a = river.colour.a * t * t * (3 - 2 * t);
+      Put(p, x, y, c);
+    }
+  return true;
+}
+
 // A ring of one colour on a clear picture, as wide as the picture, its band a share of the
 // radius, with soft edges a texel and a half wide, and as many even gaps as asked, so that a
 // spinning ring shows its turn: the marker under a unit the squad is set on.
@@ -470,7 +500,7 @@ bool IsPictureCommand(const std::vector<std::string>& tokens) {
 
 bool PaintPicture(const std::vector<std::string>& tokens, Picture* picture, std::string* error) {
   if (tokens.size() < 3) {
-    *error = "expected picture \"name\" solid|palette|ground|blot|pond|road|ring|cross ...";
+    *error = "expected picture \"name\" solid|palette|ground|blot|pond|road|river|ring|cross ...";
     return false;
   }
   const std::string& kind = tokens[2];
@@ -514,6 +544,7 @@ bool PaintPicture(const std::vector<std::string>& tokens, Picture* picture, std:
   if (kind == "blot") return PaintBlot(options, *picture, error);
   if (kind == "pond") return PaintPond(options, *picture, error);
   if (kind == "road") return PaintRoad(options, *picture, error);
+  if (kind == "river") return PaintRiver(options, *picture, error);
   if (kind == "ring") return PaintRing(options, *picture, error);
   if (kind == "cross") return PaintCross(options, *picture, error);
   *error = "unknown picture kind " + kind;

@@ -20,6 +20,9 @@
 //     picture "Dirt" road r,g,b,a size=64 seed=1
 //                                             # a dirt road along v, repeating along it, clear
 //                                             # at its sides
+//     picture "Stream" river r,g,b,a size=64 seed=1
+//                                             # a river along v, repeating along it: water
+//                                             # between sandy banks, clear at its sides
 //     picture "Marker" ring r,g,b,a size=64 band=0.2 gaps=4
 //                                             # a ring across the picture, its band a share of
 //                                             # the radius, broken by even gaps

@@ -38,11 +38,22 @@ TEST(GroundAuthoringTest, ATilingFloorJoinsItsOwnEdgesAsSmoothlyAsItsInside) {
   EXPECT_GT(Step(plain, 63, 0), Step(tiled, 63, 0));
 }
 
-TEST(GroundAuthoringTest, RoadsAndPondsAreClearBeyondTheirEdges) {
+TEST(GroundAuthoringTest, RoadsRiversAndPondsAreClearBeyondTheirEdges) {
   const Picture road = Paint({"picture", "Dirt", "road", "0.45,0.38,0.28,1", "size=64", "seed=3"});
   for (int y = 0; y < 64; y += 9) {
     EXPECT_EQ(Texel(road, 0, y)[3], 0) << "the side, row " << y;
     EXPECT_EQ(Texel(road, 32, y)[3], 255) << "the middle, row " << y;
+  }
+  // A river: water in the middle, a sandy bank between it and the clear sides.
+  const Picture river =
+      Paint({"picture", "Stream", "river", "0.16,0.3,0.42,1", "size=64", "seed=9"});
+  for (int y = 0; y < 64; y += 9) {
+    EXPECT_EQ(Texel(river, 0, y)[3], 0) << "the side, row " << y;
+    const uint8_t* water = Texel(river, 32, y);
+    EXPECT_EQ(water[3], 255) << "the middle, row " << y;
+    EXPECT_GT(water[2], water[0]) << "blue water in the middle, row " << y;
+    const uint8_t* bank = Texel(river, 58, y);
+    EXPECT_GT(bank[0], bank[2]) << "a sandy bank, row " << y;
   }
   const Picture pond = Paint({"picture", "Pool", "pond", "0.16,0.3,0.42,1", "size=64", "seed=2"});
   EXPECT_EQ(Texel(pond, 0, 0)[3], 0);

@@ -45,6 +45,16 @@ REGIONS = [("MissionGrassFloor", "1,1,1,1", 2, 2), ("MissionDryFloor", "1,1,1,1"
 ROAD_WIDTH, TRACK_WIDTH = 11, 7
 
 
+# The missions named for their water: a river across the map from north to south between the
+# deploy spot and the post, crossed where the road meets it by a timber bridge, or by a ford of
+# gravel and stepping stones with the broken bridge upstream of it; and a lake under ice.
+RIVERS = {3: "bridge", 8: "ford"}
+RIVER_WIDTH = 14
+# The crossing's width across the squad's way (z): the squad of three walks four units apart.
+CROSSING_WIDTH = 16
+FROZEN = (17,)
+
+
 def polyline_distance(x, z, points):
     best = float("inf")
     for (ax, az), (bx, bz) in zip(points, points[1:]):
@@ -66,10 +76,39 @@ def rounded(points, passes=2):
     return [(round(x, 1), round(z, 1)) for x, z in points]
 
 
+def road_z(points, x):
+    """Where the polyline first passes the line of the given x, going east: its z there."""
+    for (ax, az), (bx, bz) in zip(points, points[1:]):
+        if ax <= x <= bx and bx > ax:
+            return az + (bz - az) * (x - ax) / (bx - ax)
+    return None
+
+
+def river_course(rng, road, crossing_x):
+    """A river's course from the north edge to the south one: straight north and south through
+    the road's crossing for a stretch either side of it (so that the crossing is square to the
+    road's way east), wandering further off, and clear of the road but at the crossing.
+    (points, crossing z)."""
+    zc = road_z(road, crossing_x)
+    course = None
+    for _ in range(200):
+        north = [(crossing_x + rng.randint(-25, 45), BEYOND), (crossing_x + rng.randint(-15, 30), -10)]
+        south = [(crossing_x + rng.randint(-20, 30), zc - 80), (crossing_x + rng.randint(-40, 60), -220),
+                 (crossing_x + rng.randint(-60, 80), -MAP_SIZE - BEYOND)]
+        course = rounded(north + [(crossing_x, zc + 22), (crossing_x, zc + 8), (crossing_x, zc - 8),
+                                  (crossing_x, zc - 22)] + south, passes=1)
+        clear = all(abs(z - zc) < 16 or polyline_distance(x, z, course) > (RIVER_WIDTH + ROAD_WIDTH) / 2 + 4
+                    for x, z in road if -MAP_SIZE < z < 0 and 0 < x < MAP_SIZE)
+        if clear:
+            break
+    return course, zc
+
+
 def ground_layout(level, objectives, counts):
     """A mission's layout: {"region", "roads": [(width, [(x, z)...])], "ponds": [(x, z, r)],
-    "rocks": [(x, z, r)], "walls": [(x0, z0, x1, z1)], "marks": [(x, z, r, colour)]}, the same for
-    the same level every build."""
+    "rocks": [(x, z, r)], "walls": [(x0, z0, x1, z1)], "marks": [(x, z, r, colour)], "rivers":
+    [(width, [(x, z)...], (x, z, bridge|ford))], "frozen"}, the same for the same level every
+    build."""
     rng = random.Random(7919 * level + 17)
     px, pz = mission_post(level)
     extraction = "ReachExtraction" in objectives
@@ -106,6 +145,13 @@ def ground_layout(level, objectives, counts):
     far = (rng.randint(120, 340), BEYOND if north else -MAP_SIZE - BEYOND)
     bend = ((fork[0] + far[0]) / 2 + rng.randint(-30, 30), (fork[1] + far[1]) / 2)
     roads.append((TRACK_WIDTH, rounded([fork, bend, far])))
+    # A river named in the mission's name, across the road between the deploy spot and the post:
+    # the squad's way east crosses it there.
+    rivers = []
+    if level in RIVERS:
+        crossing_x = (DEPLOY[0] + px) // 2 - 10
+        course, zc = river_course(rng, roads[0][1], crossing_x)
+        rivers.append((RIVER_WIDTH, course, (crossing_x, round(zc, 1), RIVERS[level])))
     # Sandbag walls: a low line in front of the post where enemies hold it, a ring round the
     # deploy spot facing the waves, a line before the targets and the buildings.
     walls = []
@@ -119,10 +165,10 @@ def ground_layout(level, objectives, counts):
     if counts.get("targets") or counts.get("marked") or counts.get("structures") or counts.get("third"):
         walls.append((px - 6, pz + 16, px - 6, pz + 6 + rng.randint(0, 3)))
         walls.append((px - 6, pz - 4 - rng.randint(0, 3), px - 6, pz - 14))
-    # No wall stands on a road.
+    # No wall stands on a road or in a river.
     walls = [w for w in walls if all(polyline_distance(w[0] + (w[2] - w[0]) * t / 8, w[1] + (w[3] - w[1]) * t / 8,
                                                        points) > width / 2 + 1.5
-                                     for t in range(9) for width, points in roads)]
+                                     for t in range(9) for width, points, *_ in roads + rivers)]
     # Ponds and rock patches where nothing moves: off the battle area and the roads.
     features = []
 
@@ -132,7 +178,7 @@ def ground_layout(level, objectives, counts):
                 return False
         if not (r + 6 < x < MAP_SIZE - r - 6 and -MAP_SIZE + r + 6 < z < -r - 6):
             return False
-        if any(polyline_distance(x, z, points) < r + width / 2 + 4 for width, points in roads):
+        if any(polyline_distance(x, z, points) < r + width / 2 + 4 for width, points, *_ in roads + rivers):
             return False
         return all(((x - fx) ** 2 + (z - fz) ** 2) ** 0.5 > r + fr + 6 for fx, fz, fr, _ in features)
 
@@ -147,7 +193,8 @@ def ground_layout(level, objectives, counts):
 
     _, _, ponds, rocks = region
     first = "pond" if ponds >= rocks else "rocks"
-    if not place(first, (6, 10) if first == "pond" else (5, 8), START_VIEW):
+    # A frozen lake is the first thing the camera shows, and a lake, not a pond.
+    if not place(first, ((10, 13) if level in FROZEN else (6, 10)) if first == "pond" else (5, 8), START_VIEW):
         place("rocks", (3, 5), START_VIEW)
     for _ in range(ponds - (first == "pond")):
         place("pond", (8, 22))
@@ -160,7 +207,8 @@ def ground_layout(level, objectives, counts):
                                 "building": "0.6,0.6,0.62"}[kind]))
     if extraction:
         marks.append((ZONE[0], ZONE[1], 8, "0.3,0.95,0.4"))
-    return {"region": region, "roads": roads, "walls": walls, "marks": marks,
+    return {"region": region, "roads": roads, "walls": walls, "marks": marks, "rivers": rivers,
+            "frozen": level in FROZEN,
             "ponds": [f[:3] for f in features if f[3] == "pond"],
             "rocks": [f[:3] for f in features if f[3] == "rocks"]}
 
@@ -178,6 +226,82 @@ def ground_looks(layout):
             'material "Mission Surround Look" "Sample/Ground" _MainTex=%s _Color=%s' % (floor, tint)]
 
 
+def block(name, parent, at, size, look, turn=None, mesh="Mission Block"):
+    """A part of a built thing on the ground: a block (or drum) at its place under its parent."""
+    lines = ['object "%s" %g %g %g parent "%s"' % ((name,) + at + (parent,)), 'scale "%s" %g %g %g' % ((name,) + size)]
+    if turn:
+        lines.append('rotate "%s" %g %g %g' % ((name,) + turn))
+    return lines + ['meshrenderer "%s" "%s" "%s"' % (name, mesh, look)]
+
+
+def bridge_lines(name, x, z, length, broken=False):
+    """A timber bridge over a river running north and south, its deck of planks across the way
+    east, a rail on posts along either side. A broken one has lost its middle: the west
+    half stands, the east half's end has dropped into the water and its rails are gone."""
+    half = CROSSING_WIDTH / 2
+    lines = ['object "%s" %g 0 %g' % (name, x, z)]
+    spans = [(-length / 4 - 1.5, length / 2 - 3, None)] + [(length / 4 + 1.5, length / 2 - 3, (0, 0, 9))] \
+        if broken else [(0, length, None)]
+    for k, (middle, span, turn) in enumerate(spans):
+        part = "%s Span %d" % (name, k + 1)
+        lines += ['object "%s" %g %g 0 parent "%s"' % (part, middle, -0.45 if turn else 0, name)]
+        if turn:
+            lines.append('rotate "%s" %g %g %g' % ((part,) + turn))
+        # The deck draws over the water laid on the ground under it (a later queue than the
+        # ground's sheets), its planks in its picture.
+        lines += block(part + " Deck", part, (0, 0.12, 0), (span, 0.24, CROSSING_WIDTH), "Mission Deck Look")
+        if turn:
+            continue
+        for r, rz in enumerate((-half + 0.3, half - 0.3)):
+            lines += block("%s Rail %d" % (part, r + 1), part, (0, 1.3, rz), (span, 0.18, 0.22), "Mission Crate Look")
+            for p in range(int(span / 4) + 1):
+                lines += block("%s Post %d %d" % (part, r + 1, p + 1), part,
+                               (-span / 2 + p * span / int(span / 4), 0.7, rz), (0.3, 1.3, 0.3),
+                               "Mission Crate Band Look")
+    return lines
+
+
+def river_lines(index, width, points, crossing):
+    """A river: its water between sandy banks as one strip over the floor and the roads (a road
+    meets the river and goes on beyond it), and its crossing on the squad's way: a bridge the
+    road runs onto, over the water, or a ford of gravel shallows between stepping stones, the
+    water's strip broken off either side of it, with the broken bridge upstream."""
+    name = "River %d" % index
+    x, z, kind = crossing
+    length = width + 8
+    half = CROSSING_WIDTH / 2
+    if kind == "bridge":
+        pieces = [points]
+    else:
+        north = [p for p in points if p[1] > z + half]
+        south = [p for p in points if p[1] < z - half]
+        pieces = [north + [(x, z + half)], [(x, z - half)] + south]
+    lines = []
+    for k, piece in enumerate(pieces):
+        strip = "%s Water %d" % (name, k + 1)
+        lines += ['mesh "Mission %s" strip width=%g %s' % (strip, width + 5, ";".join("%g,%g" % p for p in piece)),
+                  'object "%s" 0 0.06 0' % strip,
+                  'meshrenderer "%s" "Mission %s" "Mission River Look"' % (strip, strip)]
+    # Where the squad's way crosses the river, its extent along the way (x) and across it (z).
+    lines += ['object "%s Crossing" %g 0 %g' % (name, x, z), 'scale "%s Crossing" %g 1 %g' % (name, length, CROSSING_WIDTH)]
+    if kind == "bridge":
+        return lines + bridge_lines("%s Bridge" % name, x, z, length)
+    rng = random.Random(int(x * 31 + z))
+    ford = "%s Ford" % name
+    lines += ['mesh "Mission %s" strip width=%g %g,%g;%g,%g' % (ford, width + 5, x, z + half, x, z - half),
+              'object "%s" 0 0.06 0' % ford,
+              'meshrenderer "%s" "Mission %s" "Mission Ford Look"' % (ford, ford)]
+    for k in range(10):
+        stone = "%s Stone %d" % (ford, k + 1)
+        side = 1 if k % 2 else -1
+        lines += ['object "%s" %.2f 0.1 %.2f' % (stone, x - width / 2 + 1 + k * (width - 2) / 9,
+                                                 z + side * (half - 0.5) + rng.uniform(-0.6, 0.6)),
+                  'rotate "%s" 0 %d 0' % (stone, rng.randint(0, 359)),
+                  'scale "%s" %.2f 0.35 %.2f' % (stone, rng.uniform(1, 1.6), rng.uniform(0.8, 1.3)),
+                  'meshrenderer "%s" "Mission Boulder" "Mission Rock Look"' % stone]
+    return lines + bridge_lines("%s Broken Bridge" % name, x, z + CROSSING_WIDTH + 8, length, broken=True)
+
+
 def ground_lines(level, layout):
     """The scene lines of a mission's layout on the ground: roads as strips, ponds as sheets, rock
     patches of boulders and sandbag walls, none with a body."""
@@ -188,11 +312,14 @@ def ground_lines(level, layout):
         lines += ['mesh "%s" strip width=%g %s' % (name, width, ";".join("%g,%g" % p for p in points)),
                   'object "Road %d" 0 %g 0' % (i + 1, 0.04 + 0.01 * i),
                   'meshrenderer "Road %d" "%s" "Mission Road Look"' % (i + 1, name)]
+    for i, (width, points, crossing) in enumerate(layout["rivers"]):
+        lines += river_lines(i + 1, width, points, crossing)
     for i, (x, z, r) in enumerate(layout["ponds"]):
         name = "Pond %d" % (i + 1)
+        look = "Mission Ice Look" if layout["frozen"] else "Mission Pond Look %d" % (1 + i % 2)
         lines += ['object "%s" %.1f 0.07 %.1f' % (name, x, z), 'rotate "%s" 0 %d 0' % (name, rng.randint(0, 359)),
                   'scale "%s" %.2f 1 %.2f' % (name, r / 5 * 1.08, r / 5 * 1.08),
-                  'meshrenderer "%s" "Mission Ground Sheet" "Mission Pond Look %d"' % (name, 1 + i % 2)]
+                  'meshrenderer "%s" "Mission Ground Sheet" "%s"' % (name, look)]
     for i, (x, z, r) in enumerate(layout["rocks"]):
         name = "Rocks %d" % (i + 1)
         lines.append('object "%s" %.1f 0 %.1f' % (name, x, z))
@@ -234,9 +361,22 @@ def briefing_map_line(level, layout, size=256):
         return "%.4f,%.4f" % on_map(x, z)
     roads = ";".join("%s,%s,%.4f" % (uv(*a), uv(*b), width / MAP_SIZE)
                      for width, points in layout["roads"] for a, b in zip(points, points[1:]))
-    water = ";".join("%s,%.4f" % (uv(x, z), r / MAP_SIZE) for x, z, r in layout["ponds"])
     rocks = ";".join("%s,%.4f" % (uv(x, z), r / MAP_SIZE) for x, z, r in layout["rocks"])
-    walls = ";".join("%s,%s" % (uv(x0, z0), uv(x1, z1)) for x0, z0, x1, z1 in layout["walls"])
+    # A river as a chain of pools along its course, broken off where the road crosses it (the
+    # road drawn on across its bridge or ford), a broken bridge as two lines with a gap.
+    pools = [(x, z, r) for x, z, r in layout["ponds"]]
+    lines = list(layout["walls"])
+    for width, points, (cx, cz, kind) in layout["rivers"]:
+        for (ax, az), (bx, bz) in zip(points, points[1:]):
+            steps = max(1, int(math.hypot(bx - ax, bz - az) / (width * 0.4)))
+            pools += [(ax + (bx - ax) * t / steps, az + (bz - az) * t / steps, width / 2) for t in range(steps)
+                      if abs(az + (bz - az) * t / steps - cz) > ROAD_WIDTH / 2 + width / 2 * 1.2
+                      or abs(ax + (bx - ax) * t / steps - cx) > width]
+        if kind == "ford":
+            bz = cz + CROSSING_WIDTH + 8
+            lines += [(cx - width / 2 - 4, bz, cx - 3, bz), (cx + 3, bz, cx + width / 2 + 4, bz)]
+    water = ";".join("%s,%.4f" % (uv(x, z), r / MAP_SIZE) for x, z, r in pools)
+    walls = ";".join("%s,%s" % (uv(x0, z0), uv(x1, z1)) for x0, z0, x1, z1 in lines)
     marks = ";".join("%s,%.4f,%s" % (uv(x, z), r / MAP_SIZE, colour) for x, z, r, colour in layout["marks"])
     grass = {"MissionGrassFloor": "0.27,0.42,0.18", "MissionDryFloor": "0.42,0.42,0.22"}[layout["region"][0]]
     line = ('picture "BriefingMap%d" ground size=%d seed=%d stones=0 grass=%s sand=%s road=0.85,0.74,0.52 roads=%s'

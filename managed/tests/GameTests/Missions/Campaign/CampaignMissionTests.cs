@@ -22,6 +22,13 @@ namespace GameTests.Campaign
         // Game time a mission may take (frames of 1/30 s), and the results' first seconds.
         const int MissionFrames = 30 * 300;
         const int ResultsFrames = 30 * 2;
+        // A mission named for its river marks where the squad's way crosses it (a bridge or a ford):
+        // its scale is the crossing's length along the way east and its width across it.
+        const string RiverCrossingName = "River 1 Crossing";
+        // The frame of each mission kept for a look by eye: the squad just deployed.
+        const int DeployedFrameDelay = 5;
+        // A soldier's body: as wide as his collider, as tall as his model.
+        const float SoldierWidth = 1.6f, SoldierHeight = 7.5f;
 
         static int[] Levels(string variable)
         {
@@ -57,6 +64,19 @@ namespace GameTests.Campaign
             public readonly HashSet<GameObject> squad = new HashSet<GameObject>();
             public readonly List<string> labels = new List<string>();
             readonly HashSet<int> labelsSeen = new HashSet<int>();
+            // Where each squad member crossed the line of a river's crossing (its z there), with the
+            // side each stood on the frame before.
+            public readonly List<float> crossings = new List<float>();
+            // The deployer's child marks while it waits, and where the squad stood, in the world and
+            // on the screen, the frame it was deployed.
+            public Vector3[] marks = new Vector3[0];
+            public Vector3[] deployedAt, deployedOnScreen;
+            public Vector2 soldierOnScreen;
+            public bool river;
+            public float crossingZ, crossingHalfWidth;
+            // The squad's living members at the last frame of the mission.
+            public string[] alive = new string[0];
+            readonly Dictionary<GameObject, bool> eastOfCrossing = new Dictionary<GameObject, bool>();
             public bool reachedZone, victoryShown, defeatShown, won, squadLost;
             public int money;
             // The clip the music object played, the cues the controller's music player was asked for
@@ -88,7 +108,40 @@ namespace GameTests.Campaign
                 done = (bool[])mission.ObjectiveDone.Clone();
                 waveIndex = mission.WaveIndex;
                 spawners = mission.WaveSpawners.Length;
-                foreach (GameObject member in SquadSoldier.GetSquad()) squad.Add(member);
+                GameObject deployer = GameObject.Find("Squad Deployer");
+                if (deployer != null)
+                    marks = Enumerable.Range(0, deployer.transform.childCount)
+                                .Select(k => deployer.transform.GetChild(k).position)
+                                .ToArray();
+                GameObject[] members = SquadSoldier.GetSquad();
+                if (deployedAt == null && members.Length > 0 && Camera.main != null)
+                {
+                    deployedAt = members.Select(m => m.transform.position).ToArray();
+                    deployedOnScreen = deployedAt.Select(p => Camera.main.WorldToScreenPoint(p)).ToArray();
+                    // A soldier's drawn width (his body's) and height there, in pixels.
+                    Vector3 feet = deployedOnScreen[0];
+                    Vector3 side = Camera.main.WorldToScreenPoint(deployedAt[0] + Vector3.right * SoldierWidth);
+                    Vector3 head = Camera.main.WorldToScreenPoint(deployedAt[0] + Vector3.up * SoldierHeight);
+                    soldierOnScreen = new Vector2(Math.Abs(side.x - feet.x), Math.Abs(head.y - feet.y));
+                }
+                foreach (GameObject member in members) squad.Add(member);
+                GameObject crossing = GameObject.Find(RiverCrossingName);
+                if (crossing != null)
+                {
+                    river = true;
+                    crossingZ = crossing.transform.position.z;
+                    crossingHalfWidth = crossing.transform.localScale.z / 2;
+                }
+                alive = SquadSoldier.GetSquad().Select(m => m.name).ToArray();
+                if (crossing != null)
+                    foreach (GameObject member in SquadSoldier.GetSquad())
+                    {
+                        bool east = member.transform.position.x > crossing.transform.position.x;
+                        bool was;
+                        if (eastOfCrossing.TryGetValue(member, out was) && was != east)
+                            crossings.Add(member.transform.position.z);
+                        eastOfCrossing[member] = east;
+                    }
                 foreach (Object found in Object.FindObjectsOfType(typeof(WorldToScreenFollower)))
                 {
                     WorldToScreenFollower label = (WorldToScreenFollower)found;
@@ -158,12 +211,19 @@ namespace GameTests.Campaign
 
         // With KORVA_CAMPAIGN_CAPTURES set, a frame soon after each message between waves and
         // each label first showed, as PNG files in that folder, for a look by eye.
-        static int capturedMessages, capturedLabels, captureAt = -1;
+        static int capturedMessages, capturedLabels, captureAt = -1, deployedAt = -1;
 
         static void Capture(int level, Tally tally)
         {
             string folder = Environment.GetEnvironmentVariable("KORVA_CAMPAIGN_CAPTURES");
             if (string.IsNullOrEmpty(folder)) return;
+            if (deployedAt < 0 && tally.deployedAt != null) deployedAt = EngineHost.frameCount;
+            if (deployedAt >= 0 && EngineHost.frameCount == deployedAt + DeployedFrameDelay)
+            {
+                System.IO.Directory.CreateDirectory(folder);
+                EngineHost.CaptureFrame(System.IO.Path.Combine(
+                    folder, string.Format("level{0:00}-deployed-{1}x{2}.png", level, Screen.width, Screen.height)));
+            }
             // A message is closed by the advisor within a few frames; a label grows in first.
             if (tally.waveMessages.Count > capturedMessages) captureAt = EngineHost.frameCount + 2;
             else if (tally.labels.Count > capturedLabels) captureAt = EngineHost.frameCount + 30;
@@ -186,13 +246,17 @@ namespace GameTests.Campaign
             SoldierStorage.Roster = null;
             LevelStats.Reset();
             capturedMessages = capturedLabels = 0;
-            captureAt = -1;
+            captureAt = deployedAt = -1;
             LevelStats.DirectStart = 1;
+            // The level the barracks leaves chosen for the mission it starts (the briefing's title
+            // names it).
+            SceneNavigator.CurrentLevel = level;
             EngineHost.Seed(7 + level);
             Assert.IsTrue(EngineHost.LoadLevelAt(GameLiterals.FirstMissionSceneIndex + level - 1), "level " + level);
             EngineHost.StepFrames(1);
             MissionController mission =
                 GameObject.Find(GameLiterals.MissionObjectName).GetComponent<MissionController>();
+            CheckShownObjectives(level, mission);
             advisor = new MissionTapAdvisor { holdFire = holdFire };
             Tally tally = new Tally();
             int frame = 0;
@@ -212,8 +276,100 @@ namespace GameTests.Campaign
                     string.Join(", ", MissionTapAdvisor.LivingTargets().Select(t => t.name + " at " + t.position)
                                           .ToArray()),
                     string.Join(", ", SquadSoldier.GetSquad().Select(Where).ToArray())));
+            Console.WriteLine("level {0}: {1}, squad alive {2} of {3} ({4})", level, tally.won ? "won" : "lost",
+                              tally.alive.Length, tally.squad.Count, string.Join(", ", tally.alive));
             EngineHost.StepFrames(ResultsFrames);
             return tally;
+        }
+
+        // The mission's objectives as the player is shown them, the barracks' objective before the
+        // mission and the briefing's rows in it (opened by the HUD's briefing button and closed by
+        // its own, under the mission's own title), must be the objectives its controller judges, in
+        // the same order.
+        static void CheckShownObjectives(int level, MissionController mission)
+        {
+            string at = "level " + level + ": ";
+            Assert.IsNotNull(mission, at + "the mission controller");
+            string[] judged = mission.Objectives.Select(o => LocalizedText.Get(GameLiterals.ObjectiveKeyPrefix + o))
+                                  .ToArray();
+            Assert.That(judged.Length, Is.GreaterThan(0), at + "objectives judged");
+            string barracks = BarracksScreen.HighlightedDescription(LocalizedText.Get(
+                GameLiterals.LevelKeyPrefix + level + GameLiterals.LevelDescriptionKeySuffix));
+            string goal = string.Join(" ", judged.Select(t => t.TrimEnd('.') + ".").ToArray());
+            Assert.IsTrue(barracks.EndsWith(GameLiterals.LineSeparator + goal, StringComparison.Ordinal),
+                          at + "the barracks shows \"" + barracks + "\", the mission judges \"" + goal + "\"");
+            EngineHost.StepFrames(10);
+            TapUntil(GameLiterals.GeneralButton2Name, () => ShownRows().Length > 0 && !Overlay().Opening,
+                     at + "the briefing opened");
+            Assert.AreEqual(judged, ShownRows(), at + "the briefing's objectives");
+            string name = LocalizedText.Get(GameLiterals.LevelKeyPrefix + level + GameLiterals.LevelNameKeySuffix);
+            Assert.AreEqual(level + GameLiterals.ResultsTitleSeparator + name,
+                            Overlay().TitleText.GetComponent<SpriteText>().Text, at + "the briefing's title");
+            string folder = Environment.GetEnvironmentVariable("KORVA_CAMPAIGN_CAPTURES");
+            if (!string.IsNullOrEmpty(folder))
+            {
+                System.IO.Directory.CreateDirectory(folder);
+                EngineHost.CaptureFrame(System.IO.Path.Combine(
+                    folder, string.Format("level{0:00}-briefing-{1}x{2}.png", level, Screen.width, Screen.height)));
+            }
+            TapUntil("Briefing Close Button", () => !Overlay().Closing && !PauseController.IsPaused(),
+                     at + "the briefing closed");
+        }
+
+        static OverlayPanel Overlay()
+        {
+            return GameObject.Find("Briefing").GetComponent<OverlayPanel>();
+        }
+
+        // The briefing's objective rows that show, top down.
+        static string[] ShownRows()
+        {
+            OverlayPanel overlay = Overlay();
+            return new[] { overlay.ObjectiveRow1, overlay.ObjectiveRow2, overlay.ObjectiveRow3 }
+                .Where(row => row != null && row.gameObject.active)
+                .Select(row => row.GetComponent<SpriteText>().Text)
+                .Where(text => !string.IsNullOrEmpty(text))
+                .ToArray();
+        }
+
+        // The squad deployed on the deployer's marks, one member a mark, and stood apart on the
+        // screen, not stacked in one column: any two members a soldier's width apart across the
+        // screen or his height apart up it.
+        static void CheckDeployment(int level, Tally tally)
+        {
+            string at = "level " + level + ": ";
+            Assert.IsNotNull(tally.deployedAt, at + "the squad deployed");
+            Console.WriteLine("level {0}: deployed at {1}, on the screen {2}", level,
+                              string.Join(" ", tally.deployedAt.Select(p => p.ToString()).ToArray()),
+                              string.Join(" ", tally.deployedOnScreen.Select(p => p.ToString()).ToArray()));
+            int[] onMark = tally.deployedAt
+                               .Select(p => Array.FindIndex(tally.marks, m => Vector3.Distance(m, p) < 0.1f))
+                               .ToArray();
+            Assert.IsTrue(onMark.All(k => k >= 0), at + "every member on a mark of the deployer");
+            Assert.AreEqual(onMark.Length, onMark.Distinct().Count(), at + "every member on a mark of his own");
+            for (int i = 0; i < tally.deployedOnScreen.Length; i++)
+                for (int j = i + 1; j < tally.deployedOnScreen.Length; j++)
+                {
+                    Vector3 a = tally.deployedOnScreen[i], b = tally.deployedOnScreen[j];
+                    bool beside = Math.Abs(a.x - b.x) >= tally.soldierOnScreen.x;
+                    bool above = Math.Abs(a.y - b.y) >= tally.soldierOnScreen.y;
+                    Assert.IsTrue(beside || above, string.Format(
+                        "{0}members {1} and {2} stand one over the other on the screen: {3} and {4}, a soldier {5}",
+                        at, i, j, a, b, tally.soldierOnScreen));
+                }
+        }
+
+        // Every time a squad member crossed the river's line, it was on the crossing.
+        static void CheckCrossings(int level, Tally tally)
+        {
+            if (!tally.river) return;
+            float z = tally.crossingZ, half = tally.crossingHalfWidth;
+            Console.WriteLine("level {0}: crossed the river at z {1} (the crossing {2} to {3})", level,
+                              string.Join(", ", tally.crossings.Select(c => c.ToString("F1")).ToArray()), z - half,
+                              z + half);
+            Assert.That(tally.crossings.Count, Is.GreaterThan(0), "level " + level + ": the squad crossed the river");
+            Assert.IsTrue(tally.crossings.All(c => Math.Abs(c - z) <= half),
+                          "level " + level + ": the squad crossed the river on its crossing");
         }
 
         // The summary row's number as the results screen shows it.
@@ -337,6 +493,7 @@ namespace GameTests.Campaign
             MissionTapAdvisor advisor;
             Tally tally = Play(level, false, out advisor);
             CheckMet(level, tally, advisor);
+            CheckCrossings(level, tally);
             string at = "level " + level + ": ";
             Assert.IsTrue(tally.won, at + "won");
             Assert.IsTrue(tally.victoryShown, at + "the victory banner");

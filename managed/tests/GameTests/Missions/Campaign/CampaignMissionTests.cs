@@ -494,6 +494,7 @@ namespace GameTests.Campaign
             Tally tally = Play(level, false, out advisor);
             CheckMet(level, tally, advisor);
             CheckCrossings(level, tally);
+            CheckDeployment(level, tally);
             string at = "level " + level + ": ";
             Assert.IsTrue(tally.won, at + "won");
             Assert.IsTrue(tally.victoryShown, at + "the victory banner");

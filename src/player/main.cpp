@@ -40,6 +40,7 @@
 #include "player/shell/AppController.h"
 #include "player/shell/DesktopInput.h"
 #include "player/shell/GlesContext.h"
+#include "player/shell/ShellScreenState.h"
 #include "player/shell/TouchScript.h"
 #include "script/ScriptModuleRegistration.h"
 
@@ -226,6 +227,7 @@ void ConnectDesktopWindow(DesktopWindow& window, DesktopInput& input, AppHost& h
     geometry.viewPixelWidth = static_cast<int>(controller.GetSurface().width);
     geometry.viewPixelHeight = static_cast<int>(controller.GetSurface().height);
     geometry.contentScale = GetContentScale();
+    geometry.turn = GetShellScreenState().turn;
     return geometry;
   };
   // While the player is paused (the window lost its focus) no frame comes to draw the window

@@ -78,3 +78,10 @@ PlayerSettings* GetPlayerSettingsPtr() {
   return static_cast<PlayerSettings*>(GetManagerFromContext(kPlayerSettingsSlot));
 }
 PlayerSettings& GetPlayerSettings() { return *GetPlayerSettingsPtr(); }
+
+void PlayerSettings::SetAllowedOrientationBits(int bits) {
+  m_AllowedAutorotateToPortrait = (bits & kAutorotateToPortraitBit) != 0;
+  m_AllowedAutorotateToPortraitUpsideDown = (bits & kAutorotateToPortraitUpsideDownBit) != 0;
+  m_AllowedAutorotateToLandscapeLeft = (bits & kAutorotateToLandscapeLeftBit) != 0;
+  m_AllowedAutorotateToLandscapeRight = (bits & kAutorotateToLandscapeRightBit) != 0;
+}

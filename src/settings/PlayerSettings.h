@@ -85,6 +85,8 @@ class PlayerSettings : public GlobalGameManager {
   bool GetUseOSAutorotation() const { return m_UseOSAutorotation; }
   bool GetUse32BitDisplayBuffer() const { return m_Use32BitDisplayBuffer; }
   void SetUse32BitDisplayBuffer(bool use32) { m_Use32BitDisplayBuffer = use32; }
+  // The four allowed-autorotation flags from a mask of kAutorotateTo*Bit values.
+  void SetAllowedOrientationBits(int bits);
   bool GetUse24BitDepthBuffer() const { return m_Use24BitDepthBuffer; }
   bool GetDefaultIsFullScreen() const { return m_DefaultIsFullScreen; }
   bool GetCaptureSingleScreen() const { return m_CaptureSingleScreen; }

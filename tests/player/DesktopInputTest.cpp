@@ -183,6 +183,18 @@ TEST(DesktopInput, ALetterboxedViewMapsTheWindowOntoItsPoints) {
     EXPECT_EQ(at.x, c.pointX) << c.windowWidth << "x" << c.windowHeight << " at " << c.x;
     EXPECT_EQ(at.y, c.pointY) << c.windowWidth << "x" << c.windowHeight << " at " << c.y;
   }
+  // A landscape view of 1024 x 768 shown turned a quarter on a glass of 768 x 1024, in a window
+  // of half the glass's size: a click near the window's top right is near the view's top left.
+  DesktopInput::Geometry turned;
+  turned.windowWidth = 384;
+  turned.windowHeight = 512;
+  turned.viewPixelWidth = 1024;
+  turned.viewPixelHeight = 768;
+  turned.turn.quarters = 1;
+  EXPECT_TRUE(DesktopInput::IsOnView(turned, 380, 500));
+  const Vector2f corner = DesktopInput::ToViewPoints(turned, 380, 5);
+  EXPECT_EQ(corner.x, 10.0f);
+  EXPECT_EQ(corner.y, 8.0f);
   int width = 0, height = 0;
   FitWindowToArea(2048, 1536, 1280, 800, &width, &height);
   EXPECT_EQ(width, 1067);

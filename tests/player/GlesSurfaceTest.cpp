@@ -334,6 +334,62 @@ TEST_F(ShellControllerTest, AutorotationAnswersFollowTheRequestAndTheMask) {
   EXPECT_EQ(RequestedOrientationForDefault(7), 0);
 }
 
+TEST_F(ShellControllerTest, ALandscapeGameOnATallScreenIsShownTurnedAndTouchesComeBack) {
+  // Only a game locked to landscape on a screen taller than wide is turned.
+  EXPECT_EQ(LockedOrientationOnTallScreen(4 | 8, 768, 1024), 3);
+  EXPECT_EQ(LockedOrientationOnTallScreen(8, 768, 1024), 4);
+  EXPECT_EQ(LockedOrientationOnTallScreen(4 | 8, 1024, 768), 0);
+  EXPECT_EQ(LockedOrientationOnTallScreen(0xF, 768, 1024), 0);
+  EXPECT_EQ(LockedOrientationOnTallScreen(1 | 4 | 8, 768, 1024), 0);
+
+  DeviceProfile& profile = GetDevice().profile;
+  profile.screenWidthPoints = 768;
+  profile.screenHeightPoints = 1024;
+  profile.screenScale = 1;
+  ShellScreenState& screen = GetShellScreenState();
+  screen.allowedOrientations = 4 | 8;
+  screen.glassTurnsView = true;  // as the start-up finds for this mask and screen
+  screen.requestedOrientation = 3;
+  ASSERT_TRUE(m_Controller->CreateWindowAndContext());
+  GlesSurface& surface = m_Controller->GetSurface();
+  EXPECT_EQ(surface.width, 1024.0f) << "the game's view is landscape from the first frame";
+  EXPECT_EQ(surface.height, 768.0f);
+  EXPECT_EQ(screen.currentOrientation, 3);
+  EXPECT_EQ(screen.turn.quarters, 1);
+
+  // A red corner at the view's top left; the glass shows it at its top right.
+  std::pair<int, int> size;
+  std::vector<uint8_t> frame;
+  m_Controller->GetContext()->SetFrameSink([&](int w, int h, const uint8_t* rgba, uint64_t) {
+    size = {w, h};
+    frame.assign(rgba, rgba + static_cast<size_t>(w) * h * 4);
+  });
+  gGL.BindFramebuffer(GL_FRAMEBUFFER, surface.framebuffer);
+  gGL.ClearColor(0, 0, 0, 1);
+  gGL.Clear(GL_COLOR_BUFFER_BIT);
+  gGL.Enable(GL_SCISSOR_TEST);
+  gGL.Scissor(0, 768 - 40, 100, 40);  // GL's rows from the bottom
+  gGL.ClearColor(1, 0, 0, 1);
+  gGL.Clear(GL_COLOR_BUFFER_BIT);
+  gGL.Disable(GL_SCISSOR_TEST);
+  PresentSurface(surface);
+  ASSERT_EQ(size, std::make_pair(768, 1024)) << "the frame is the glass";
+  auto red = [&](int x, int yFromTop) {
+    return frame[(static_cast<size_t>(1023 - yFromTop) * 768 + x) * 4] > 200;
+  };
+  EXPECT_TRUE(red(767 - 20, 50)) << "the view's top left lies at the glass's top right";
+  EXPECT_FALSE(red(767 - 20, 150)) << "100 points along the view's top: 100 down the glass";
+  EXPECT_FALSE(red(767 - 60, 50)) << "40 points down the view: 40 in from the glass's edge";
+  EXPECT_FALSE(red(20, 50));
+
+  // A finger near the glass's top right is near the view's top left.
+  float x = 0, y = 0;
+  m_Controller->ViewPointOfGlassPoint(760, 10, &x, &y);
+  EXPECT_EQ(x, 10.0f);
+  EXPECT_EQ(y, 8.0f);
+  GetDevice().profile = DeviceProfile();
+}
+
 TEST_F(ShellControllerTest, RotationRebuildsTheSurfaceOnlyWhenLandscapeChanges) {
   ASSERT_TRUE(m_Controller->CreateWindowAndContext());
   EXPECT_EQ(m_Controller->GetLaunchImageName(), "Default@2x.png");

@@ -233,6 +233,23 @@ bool ParseDescription(const std::string& description, DataAuthoring& authoring,
         return fail("expected display 32bit or 16bit, not " + tokens[1]);
       if (!authoring.SetDisplayBuffer(tokens[1] == "32bit"))
         return fail("display before the first level");
+    } else if (tokens[0] == "autorotate" && tokens.size() == 2) {
+      static const std::pair<const char*, int> kNames[] = {
+          {"portrait", kAutorotateToPortraitBit},
+          {"portraitupsidedown", kAutorotateToPortraitUpsideDownBit},
+          {"landscapeleft", kAutorotateToLandscapeLeftBit},
+          {"landscaperight", kAutorotateToLandscapeRightBit}};
+      int bits = 0;
+      std::stringstream list(tokens[1]);
+      std::string name;
+      while (std::getline(list, name, ',')) {
+        int bit = 0;
+        for (const auto& [known, value] : kNames)
+          if (name == known) bit = value;
+        if (bit == 0) return fail("unknown orientation " + name + " in autorotate");
+        bits |= bit;
+      }
+      if (!authoring.SetAllowedOrientations(bits)) return fail("autorotate before the first level");
     } else if (tokens[0] == "ambient" && tokens.size() == 2) {
       std::vector<float> numbers;
       if (current == nullptr || current->renderSettings == nullptr)

@@ -45,6 +45,9 @@
 //     set "Box" tag=Enemy layer=Ground active=false   # an object's tag, layer, active mark
 //     display 32bit                      # the screen's colour buffer (after the first level
 //                                        # line): 32bit, or the default 16bit (5-6-5)
+//     autorotate landscapeleft,landscaperight  # the orientations the player may take (after
+//                                        # the first level line; portrait, portraitupsidedown,
+//                                        # landscapeleft, landscaperight; default all four)
 //     scene Menu                         # the current level's name in the build list
 //                                        # (default Level<n>), for loads by name
 //     camera "Eye" orthographic=5 depth=1 clear=depth # also: an orthographic camera, its

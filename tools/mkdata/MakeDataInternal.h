@@ -355,6 +355,7 @@ class DataAuthoring {
   void SetManagedFolder(const std::string& folder) { m_ManagedFolder = folder; }
   // The screen's colour buffer: 8 bits a channel, or the device's default 5-6-5.
   bool SetDisplayBuffer(bool use32);
+  bool SetAllowedOrientations(int bits);
 
   void SetSourceFolder(const std::string& folder) { m_SourceFolder = folder; }
   const std::string& GetSourceFolder() const { return m_SourceFolder; }

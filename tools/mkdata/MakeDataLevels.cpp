@@ -265,6 +265,13 @@ bool DataAuthoring::SetDisplayBuffer(bool use32) {
   return true;
 }
 
+// The orientations the player may take (kAutorotateTo*Bit values).
+bool DataAuthoring::SetAllowedOrientations(int bits) {
+  if (m_PlayerSettings == nullptr) return false;
+  m_PlayerSettings->SetAllowedOrientationBits(bits);
+  return true;
+}
+
 // A script component of a class of the listed assemblies on a scene object. Its field values
 // are set once every line is read, so that they may name objects of later lines.
 bool DataAuthoring::AddScript(AuthoredFile& file, Transform& transform,

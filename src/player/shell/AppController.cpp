@@ -46,6 +46,8 @@ namespace {
 AppController* g_Controller = nullptr;
 
 constexpr int kAccelerometerRetryFrames = 90;
+// The view's transform for orientations 1-4: identity, half a turn, a quarter either way.
+constexpr float kOrientationAngles[] = {0.0f, 3.1415927f, 1.5707964f, -1.5707964f};
 
 PlayerSettings* Settings() { return GetPlayerSettingsPtr(); }
 
@@ -215,6 +217,13 @@ bool AppController::InitializePlayer(const std::string& bundlePath) {
     screen.requestedOrientation =
         RequestedOrientationForDefault(settings->GetDefaultScreenOrientation());
   }
+  // A game locked to landscape on a screen taller than wide shows as such a device shows it: in
+  // landscape from the first frame on, turned a quarter on the glass.
+  const DeviceProfile& profile = GetDevice().profile;
+  const int locked = LockedOrientationOnTallScreen(
+      screen.allowedOrientations, profile.screenWidthPoints, profile.screenHeightPoints);
+  screen.glassTurnsView = locked != 0;
+  if (locked != 0) screen.requestedOrientation = locked;
   InstallEngineHooks();
   if (!InitializeGraphicsDevice()) return fail("   gfx device intialization failed\n");
   PrintConsole("GL_VERSION: %s\nGL_RENDERER: %s\n", gGL.GetString(GL_VERSION),
@@ -352,6 +361,14 @@ bool AppController::CreateWindowAndContext() {
   const ViewRect screenBounds{0, 0, profile.screenWidthPoints, profile.screenHeightPoints};
   m_Window.bounds = screenBounds;
   m_GLView.bounds = screenBounds;
+  ShellScreenState& screen = GetShellScreenState();
+  if (screen.glassTurnsView) {
+    const int target = screen.requestedOrientation;
+    m_GLView.transformAngle = kOrientationAngles[target - 1];
+    m_GLView.bounds = ViewRect{0, 0, profile.screenHeightPoints, profile.screenWidthPoints};
+    m_StatusBarOrientation = target;
+    screen.currentOrientation = target;
+  }
   m_GLView.multipleTouchEnabled = true;
   m_GLView.exclusiveTouch = true;
 
@@ -407,6 +424,7 @@ bool AppController::CreateWindowAndContext() {
     }
   }
   if (m_Context == nullptr) return false;
+  UpdateGlassTurn();
   if (!m_Context->MakeCurrent()) {
     m_Context.reset();
     return false;
@@ -444,8 +462,9 @@ bool AppController::OpenDesktopWindow(int api) {
   if (orientation == 5)
     orientation =
         (screen.allowedOrientations & (OrientationMaskBit(3) | OrientationMaskBit(4))) != 0 ? 3 : 1;
-  // A landscape orientation turns the view's bounds (ApplyRequestedOrientation).
-  if (IsLandscapeOrientation(orientation)) std::swap(width, height);
+  // A landscape orientation turns the view's bounds (ApplyRequestedOrientation); where the
+  // device shows the view turned on its glass, the window is the glass.
+  if (IsLandscapeOrientation(orientation) && !screen.glassTurnsView) std::swap(width, height);
   std::string error;
   if (!window.Open("Korva", width, height, api, &error)) {
     PrintConsole("   %s\n", error.c_str());
@@ -596,12 +615,12 @@ void AppController::ApplyRequestedOrientation() {
 
   FinishRendering();
   if (setKeyboardViewsHidden) setKeyboardViewsHidden(true);
-  static const float kAngles[] = {0.0f, 3.1415927f, 1.5707964f, -1.5707964f};
-  m_GLView.transformAngle = kAngles[target - 1];
+  m_GLView.transformAngle = kOrientationAngles[target - 1];
   const DeviceProfile& profile = GetDevice().profile;
   m_GLView.bounds = IsLandscapeOrientation(target)
                         ? ViewRect{0, 0, profile.screenHeightPoints, profile.screenWidthPoints}
                         : ViewRect{0, 0, profile.screenWidthPoints, profile.screenHeightPoints};
+  UpdateGlassTurn();
   m_StatusBarOrientation = target;
   const int previous = screen.currentOrientation;
   screen.currentOrientation = target;
@@ -621,6 +640,22 @@ void AppController::ApplyRequestedOrientation() {
     if (!m_Exiting) PresentSurface(m_Surface);
   }
   if (setKeyboardViewsHidden) setKeyboardViewsHidden(false);
+}
+
+void AppController::UpdateGlassTurn() {
+  ShellScreenState& screen = GetShellScreenState();
+  const DeviceProfile& profile = GetDevice().profile;
+  const bool shapesDiffer = (m_GLView.bounds.width > m_GLView.bounds.height) !=
+                            (profile.screenWidthPoints > profile.screenHeightPoints);
+  screen.turn = screen.glassTurnsView
+                    ? ScreenTurn::ForViewAngle(m_GLView.transformAngle, shapesDiffer)
+                    : ScreenTurn();
+  if (m_Context != nullptr) m_Context->SetScreenTurn(screen.turn);
+}
+
+void AppController::ViewPointOfGlassPoint(float gx, float gy, float* x, float* y) const {
+  GetShellScreenState().turn.ViewPointOf(m_GLView.bounds.width, m_GLView.bounds.height, gx, gy, x,
+                                         y);
 }
 
 void AppController::RegisterAccelerometer() {

@@ -60,6 +60,9 @@ class AppController : public AppDelegate {
   // Runs one player frame unless paused; handles a script's quit request (status 0).
   void RunPlayerFrame();
   void ApplyRequestedOrientation();
+  // The view's point (points from its top left) under a point of the device's glass (points
+  // from the glass's top left): the same place where the device shows the view turned.
+  void ViewPointOfGlassPoint(float gx, float gy, float* x, float* y) const;
   void RegisterAccelerometer();
   // The touch table, its mouse emulation and the accelerometer sink (end of player start-up),
   // and their stop at shutdown.
@@ -119,6 +122,9 @@ class AppController : public AppDelegate {
   std::function<void()> setUpKeyboardService;
 
  private:
+  // The turn the glass shows the view with, from the view's transform and bounds now; handed to
+  // the context, which turns the presented pictures so.
+  void UpdateGlassTurn();
   void Print(const std::string& line);
   // Opens the desktop window at the GL view's size in the orientation the game asks for.
   bool OpenDesktopWindow(int api);

@@ -19,21 +19,37 @@ std::string WithoutLastCharacter(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// Where the glass's picture lies in the window.
+DesktopFit GlassFit(const DesktopInput::Geometry& geometry, int* glassWidth, int* glassHeight) {
+  geometry.turn.GlassSizeOf(geometry.viewPixelWidth, geometry.viewPixelHeight, glassWidth,
+                            glassHeight);
+  return DesktopFit::Of(geometry.windowWidth, geometry.windowHeight, *glassWidth, *glassHeight);
+}
+
+}  // namespace
+
 Vector2f DesktopInput::ToViewPoints(const Geometry& geometry, float x, float y) {
-  const DesktopFit fit = DesktopFit::Of(geometry.windowWidth, geometry.windowHeight,
-                                        geometry.viewPixelWidth, geometry.viewPixelHeight);
+  int glassWidth = 0, glassHeight = 0;
+  const DesktopFit fit = GlassFit(geometry, &glassWidth, &glassHeight);
   if (fit.width <= 0 || fit.height <= 0) return Vector2f(0.0f, 0.0f);
   const float scale = geometry.contentScale > 0.0f ? geometry.contentScale : 1.0f;
-  const float px = (x - fit.x) * geometry.viewPixelWidth / fit.width;
-  const float py = (y - fit.y) * geometry.viewPixelHeight / fit.height;
   // A finger stays on the glass: past the view's edges it is at the edge.
-  return Vector2f(std::clamp(px, 0.0f, static_cast<float>(geometry.viewPixelWidth)) / scale,
-                  std::clamp(py, 0.0f, static_cast<float>(geometry.viewPixelHeight)) / scale);
+  const float gx =
+      std::clamp((x - fit.x) * glassWidth / fit.width, 0.0f, static_cast<float>(glassWidth));
+  const float gy =
+      std::clamp((y - fit.y) * glassHeight / fit.height, 0.0f, static_cast<float>(glassHeight));
+  // The glass's pixel back through the turn it shows the view with.
+  float px = 0.0f, py = 0.0f;
+  geometry.turn.ViewPointOf(static_cast<float>(geometry.viewPixelWidth),
+                            static_cast<float>(geometry.viewPixelHeight), gx, gy, &px, &py);
+  return Vector2f(px / scale, py / scale);
 }
 
 bool DesktopInput::IsOnView(const Geometry& geometry, float x, float y) {
-  const DesktopFit fit = DesktopFit::Of(geometry.windowWidth, geometry.windowHeight,
-                                        geometry.viewPixelWidth, geometry.viewPixelHeight);
+  int glassWidth = 0, glassHeight = 0;
+  const DesktopFit fit = GlassFit(geometry, &glassWidth, &glassHeight);
   return x >= fit.x && x < fit.x + fit.width && y >= fit.y && y < fit.y + fit.height;
 }
 

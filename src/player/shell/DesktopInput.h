@@ -15,6 +15,7 @@
 #include "input/TouchTracker.h"
 #include "platform/linux/AppHost.h"
 #include "platform/linux/DesktopWindow.h"
+#include "platform/linux/ScreenTurn.h"
 
 class DesktopInput {
  public:
@@ -25,11 +26,13 @@ class DesktopInput {
   static constexpr float kMultiTapPoints = 12.0f;
 
   // Where the game view lies in the window: the window's size and the view's size in points
-  // and pixels, as the present shows it (fitted, centred).
+  // and pixels, as the present shows it (fitted, centred, and turned as the device's glass
+  // shows it).
   struct Geometry {
     int windowWidth = 0, windowHeight = 0;
     int viewPixelWidth = 0, viewPixelHeight = 0;
     float contentScale = 1.0f;
+    ScreenTurn turn;
   };
 
   // One event of the window at a time (seconds of the platform's clock).

@@ -198,15 +198,26 @@ bool GlesContext::PresentRenderbuffer(unsigned framebuffer) {
   if (m_FailPresent) return false;
   ++m_Presented;
   std::vector<uint8_t> pixels;
-  if (m_Sink && m_StorageWidth > 0 && m_StorageHeight > 0) {
-    pixels.resize(static_cast<size_t>(m_StorageWidth) * m_StorageHeight * 4);
-    ReadFramebufferPixels(m_API, framebuffer, m_StorageWidth, m_StorageHeight, pixels.data());
-    m_Sink(m_StorageWidth, m_StorageHeight, pixels.data(), m_Presented);
+  const bool turned = m_Turn.IsTurned();
+  if ((m_Sink || (turned && m_Window != nullptr)) && m_StorageWidth > 0 && m_StorageHeight > 0) {
+    pixels = ReadTurnedPicture(framebuffer);
+    int width = 0, height = 0;
+    m_Turn.GlassSizeOf(m_StorageWidth, m_StorageHeight, &width, &height);
+    if (m_Sink) m_Sink(width, height, pixels.data(), m_Presented);
   } else if (m_Window == nullptr) {
     gGL.Flush();
   }
   if (m_Window != nullptr) PresentToWindow(framebuffer, pixels.empty() ? nullptr : pixels.data());
   return true;
+}
+
+std::vector<uint8_t> GlesContext::ReadTurnedPicture(unsigned framebuffer) const {
+  std::vector<uint8_t> pixels(static_cast<size_t>(m_StorageWidth) * m_StorageHeight * 4);
+  ReadFramebufferPixels(m_API, framebuffer, m_StorageWidth, m_StorageHeight, pixels.data());
+  if (!m_Turn.IsTurned()) return pixels;
+  std::vector<uint8_t> turned;
+  m_Turn.TurnPicture(m_StorageWidth, m_StorageHeight, pixels.data(), &turned);
+  return turned;
 }
 
 void GlesContext::ShowInWindowAgain(unsigned framebuffer) {
@@ -250,18 +261,19 @@ bool GlesContext::BlitToWindow(unsigned framebuffer, unsigned readTarget, int wi
 }
 
 void GlesContext::PresentToWindow(unsigned framebuffer, const uint8_t* pixels) {
-  const int width = m_StorageWidth, height = m_StorageHeight;
-  if (width <= 0 || height <= 0) return;
+  if (m_StorageWidth <= 0 || m_StorageHeight <= 0) return;
+  int width = 0, height = 0;
+  m_Turn.GlassSizeOf(m_StorageWidth, m_StorageHeight, &width, &height);
   if (m_API == 2 && !m_DirectBlit && m_Presenter == nullptr) m_DirectBlit = CurrentContextBlits();
-  if (m_DirectBlit) {
+  // A blit cannot turn the picture: a turned one goes through memory as well.
+  if (m_DirectBlit && !m_Turn.IsTurned()) {
     if (BlitToWindow(framebuffer, kWindowReadFramebuffer, width, height)) m_Window->Swap();
     return;
   }
   // Without blits the frame goes through memory to a presenting context of OpenGL ES 3.
   std::vector<uint8_t> readBack;
   if (pixels == nullptr) {
-    readBack.resize(static_cast<size_t>(width) * height * 4);
-    ReadFramebufferPixels(m_API, framebuffer, width, height, readBack.data());
+    readBack = ReadTurnedPicture(framebuffer);
     pixels = readBack.data();
   }
   std::string error;

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "platform/linux/ScreenTurn.h"
 
 class DesktopWindow;
 class ShellView;
@@ -55,14 +58,19 @@ class GlesContext {
   void ShowInWindowAgain(unsigned framebuffer);
 
   void SetFrameSink(FrameSink sink) { m_Sink = std::move(sink); }
+  // How the device's glass shows the view: the frame sink and the window get the pictures
+  // turned so (the sink at the glass's size).
+  void SetScreenTurn(const ScreenTurn& turn) { m_Turn = turn; }
   void ForceStorageFailure(bool fail) { m_FailStorage = fail; }
   void ForcePresentFailure(bool fail) { m_FailPresent = fail; }
 
  private:
   // Copies the presented frame into the window's framebuffer and shows it; pixels: the frame read
-  // back already (RGBA8, bottom row first), or null.
+  // back already and turned as the glass shows it (RGBA8, bottom row first), or null.
   void PresentToWindow(unsigned framebuffer, const uint8_t* pixels);
   bool BlitToWindow(unsigned framebuffer, unsigned readTarget, int width, int height);
+  // The framebuffer's picture (RGBA8, bottom row first) turned as the glass shows it.
+  std::vector<uint8_t> ReadTurnedPicture(unsigned framebuffer) const;
 
   void* m_Display = nullptr;
   DesktopWindow* m_Window = nullptr;
@@ -80,6 +88,7 @@ class GlesContext {
   int m_StorageHeight = 0;
   uint64_t m_Presented = 0;
   FrameSink m_Sink;
+  ScreenTurn m_Turn;
   bool m_FailStorage = false;
   bool m_FailPresent = false;
   std::string m_Error;

@@ -19,3 +19,11 @@ int RequestedOrientationForDefault(int defaultScreenOrientation) {
              ? kRequested[defaultScreenOrientation]
              : 0;
 }
+
+int LockedOrientationOnTallScreen(int allowedOrientations, float width, float height) {
+  const int portrait = OrientationMaskBit(1) | OrientationMaskBit(2);
+  const int landscape = OrientationMaskBit(3) | OrientationMaskBit(4);
+  if ((allowedOrientations & portrait) != 0 || (allowedOrientations & landscape) == 0) return 0;
+  if (height <= width) return 0;
+  return (allowedOrientations & OrientationMaskBit(3)) != 0 ? 3 : 4;
+}

@@ -4,12 +4,18 @@
 // none; allowed-mask bits 1, 2, 4, 8 for codes 1-4.
 #pragma once
 
+#include "platform/linux/ScreenTurn.h"
+
 struct ShellScreenState {
   int allowedOrientations = 0xF;
   int requestedOrientation = 1;
   int currentOrientation = 1;
   int width = 0;
   int height = 0;
+  // The game is locked to landscape and the device's screen is taller than wide: the device
+  // shows the view turned on its glass (set at start-up), and turn is how it shows it now.
+  bool glassTurnsView = false;
+  ScreenTurn turn;
 };
 
 ShellScreenState& GetShellScreenState();
@@ -22,3 +28,7 @@ int OrientationMaskBit(int orientation);
 // 4 -> 5, others 0).
 int RequestedOrientationForDefault(int defaultScreenOrientation);
 inline bool IsLandscapeOrientation(int orientation) { return orientation == 3 || orientation == 4; }
+// The orientation a game whose allowed mask is only landscape shows in on a screen of the
+// given points taller than wide: landscape left where allowed, else landscape right; 0 when the
+// screen shows the game as it is (another mask, or a screen as wide as tall or wider).
+int LockedOrientationOnTallScreen(int allowedOrientations, float width, float height);

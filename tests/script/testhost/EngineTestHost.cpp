@@ -323,7 +323,9 @@ void Host_QueueGUIEvent(MonoObject* managedEvent) {
   gui->QueueEvent(event);
 }
 
-MonoString* Host_Internal_Touch(int finger, int phase, float x, float y, int tapCount) {
+// A finger event for the next frame at a place of the game view (points from its top left); null,
+// or why it is refused.
+MonoString* QueueTouch(int finger, int phase, Vector2f location, int tapCount) {
   const int fingers = TouchTracker::kRecordCount;
   std::string error;
   if (finger < 0 || finger >= fingers)
@@ -338,17 +340,37 @@ MonoString* Host_Internal_Touch(int finger, int phase, float x, float y, int tap
     error = "finger " + std::to_string(finger) + " is not down";
   if (!error.empty()) return MonoStringNewFromCpp(error);
   g_Host.queuedDown[finger] = phase < 3;
-  // Screen pixels from the bottom left to the platform's points from the top left.
-  const float scale = GetContentScale();
-  const float height = static_cast<float>(GetShellScreenState().height);
   PendingTouch event;
   event.finger = finger;
   event.phase = phase;
-  event.location = Vector2f(x / scale, (height - y) / scale);
+  event.location = location;
   event.tapCount = tapCount;
   g_Host.pending.push_back(event);
   return nullptr;
 }
+
+MonoString* Host_Internal_Touch(int finger, int phase, float x, float y, int tapCount) {
+  // Screen pixels from the bottom left to the platform's points from the top left.
+  const float scale = GetContentScale();
+  const float height = static_cast<float>(GetShellScreenState().height);
+  return QueueTouch(finger, phase, Vector2f(x / scale, (height - y) / scale), tapCount);
+}
+
+// A finger on the device's glass, in pixels of the captured frame from its bottom left: back
+// through the turn the glass shows the view with, as the window's pointer goes.
+MonoString* Host_Internal_TouchGlass(int finger, int phase, float x, float y, int tapCount) {
+  const ShellScreenState& screen = GetShellScreenState();
+  int glassWidth = 0, glassHeight = 0;
+  screen.turn.GlassSizeOf(screen.width, screen.height, &glassWidth, &glassHeight);
+  const float scale = GetContentScale();
+  Vector2f location;
+  g_Host.controller->ViewPointOfGlassPoint(x / scale, (static_cast<float>(glassHeight) - y) / scale,
+                                           &location.x, &location.y);
+  return QueueTouch(finger, phase, location, tapCount);
+}
+
+// How the glass shows the view: 0 as it is, 1 a quarter clockwise, -1 the other way.
+int Host_GetGlassTurn() { return GetShellScreenState().turn.quarters; }
 
 // The finger events of a touch script (the player's --touch-script text), its frame 0 the next
 // frame; null, or the parse error naming the line.
@@ -962,6 +984,8 @@ void RegisterEngineHostCalls() {
       KORVA_HOST_CALL("LoadLevel", Host_LoadLevel),
       KORVA_HOST_CALL("LoadLevelAt", Host_LoadLevelAt),
       KORVA_HOST_CALL("Internal_Touch", Host_Internal_Touch),
+      KORVA_HOST_CALL("Internal_TouchGlass", Host_Internal_TouchGlass),
+      KORVA_HOST_CALL("get_glassTurn", Host_GetGlassTurn),
       KORVA_HOST_CALL("QueueGUIEvent", Host_QueueGUIEvent),
       KORVA_HOST_CALL("Internal_Accelerate", Host_Internal_Accelerate),
       KORVA_HOST_CALL("Internal_PlayTouchScript", Host_Internal_PlayTouchScript),

@@ -442,6 +442,35 @@ namespace GameTests.Screens
             return path;
         }
 
+        // Where a place of the screen (pixels from the bottom left, as scripts see it) lies on the
+        // device's glass, which the frames and the fingers are on: a device held upright shows the
+        // landscape game a quarter turned, clockwise (the screen's top down the glass's right edge)
+        // or the other way.
+        static Vector2 OnGlass(Vector2 p)
+        {
+            switch (EngineHost.glassTurn)
+            {
+                case 1: return new Vector2(p.y, Screen.width - p.x);
+                case -1: return new Vector2(Screen.height - p.y, p.x);
+                default: return p;
+            }
+        }
+
+        // A frame's pixel under a place of the screen.
+        static Color32 PixelAt(string png, float x, float y)
+        {
+            Vector2 g = OnGlass(new Vector2(Mathf.Clamp(x, 0, Screen.width - 1), Mathf.Clamp(y, 0, Screen.height - 1)));
+            bool turned = EngineHost.glassTurn != 0;
+            int w = turned ? Screen.height : Screen.width, h = turned ? Screen.width : Screen.height;
+            return EngineHost.PixelOfPng(png, (int)Mathf.Clamp(g.x, 0, w - 1), (int)Mathf.Clamp(g.y, 0, h - 1));
+        }
+
+        // A finger at a place of the screen, put on the glass where the device shows that place.
+        static void Finger(TouchPhase phase, Vector2 at)
+        {
+            EngineHost.TouchGlass(0, phase, OnGlass(at));
+        }
+
         // How many of a grid of points in the rectangle differ between the two frames.
         static int Changed(string before, string after, Rect r)
         {
@@ -449,9 +478,8 @@ namespace GameTests.Screens
             for (int i = 0; i < 5; i++)
                 for (int j = 0; j < 5; j++)
                 {
-                    int x = (int)Mathf.Clamp(r.xMin + (i + 0.5f) * r.width / 5, 0, Screen.width - 1);
-                    int y = (int)Mathf.Clamp(r.yMin + (j + 0.5f) * r.height / 5, 0, Screen.height - 1);
-                    Color32 a = EngineHost.PixelOfPng(before, x, y), b = EngineHost.PixelOfPng(after, x, y);
+                    float x = r.xMin + (i + 0.5f) * r.width / 5, y = r.yMin + (j + 0.5f) * r.height / 5;
+                    Color32 a = PixelAt(before, x, y), b = PixelAt(after, x, y);
                     if (Math.Abs(a.r - b.r) + Math.Abs(a.g - b.g) + Math.Abs(a.b - b.b) > 24) changed++;
                 }
             return changed;
@@ -468,23 +496,23 @@ namespace GameTests.Screens
             {
                 // A finger drawn across the middle of the screen, two thirds of its width.
                 float from = step.control == SwipeLeft ? 0.83f : 0.17f, to = 1f - from;
-                EngineHost.Touch(0, TouchPhase.Began, new Vector2(from * Screen.width, 0.5f * Screen.height));
+                Finger(TouchPhase.Began, new Vector2(from * Screen.width, 0.5f * Screen.height));
                 EngineHost.StepFrames(1);
                 for (int i = 1; i <= 6; i++)
                 {
-                    EngineHost.Touch(0, TouchPhase.Moved,
-                                     new Vector2((from + (to - from) * i / 6f) * Screen.width, 0.5f * Screen.height));
+                    Finger(TouchPhase.Moved,
+                           new Vector2((from + (to - from) * i / 6f) * Screen.width, 0.5f * Screen.height));
                     EngineHost.StepFrames(1);
                 }
-                EngineHost.Touch(0, TouchPhase.Ended, new Vector2(to * Screen.width, 0.5f * Screen.height));
+                Finger(TouchPhase.Ended, new Vector2(to * Screen.width, 0.5f * Screen.height));
                 EngineHost.StepFrames(1);
             }
             else
             {
                 Vector2 at = TapPoint(step.control);
-                EngineHost.Touch(0, TouchPhase.Began, at);
+                Finger(TouchPhase.Began, at);
                 EngineHost.StepFrames(1);
-                EngineHost.Touch(0, TouchPhase.Ended, at);
+                Finger(TouchPhase.Ended, at);
                 EngineHost.StepFrames(1);
             }
             int waited = 0;
@@ -524,9 +552,9 @@ namespace GameTests.Screens
             for (int i = 0; i < 12; i++)
                 for (int j = 0; j < 12; j++)
                 {
-                    int x = (int)(inner.xMin + (i + 0.5f) * inner.width / 12);
-                    int y = (int)(inner.yMin + (j + 0.5f) * inner.height / 12);
-                    Color32 a = EngineHost.PixelOfPng(with, x, y), b = EngineHost.PixelOfPng(without, x, y);
+                    float x = inner.xMin + (i + 0.5f) * inner.width / 12;
+                    float y = inner.yMin + (j + 0.5f) * inner.height / 12;
+                    Color32 a = PixelAt(with, x, y), b = PixelAt(without, x, y);
                     if (a.r != b.r || a.g != b.g || a.b != b.b) differing++;
                 }
             table.AppendFormat("| {0} | (the panel) | opaque: the mission does not show through | {1} of 144 points " +
@@ -553,16 +581,16 @@ namespace GameTests.Screens
             if (briefing != null && briefing.IsShown)
             {
                 Vector2 at = TapPoint("Briefing Close Button");
-                EngineHost.Touch(0, TouchPhase.Began, at);
+                Finger(TouchPhase.Began, at);
                 EngineHost.StepFrames(1);
-                EngineHost.Touch(0, TouchPhase.Ended, at);
+                Finger(TouchPhase.Ended, at);
                 for (int i = 0; i < 90 && !BriefingAway(); i++) EngineHost.StepFrames(1);
             }
             // The squad deploys where the player first taps the open ground.
             Vector2 ground = new Vector2(0.6f * Screen.width, 0.4f * Screen.height);
-            EngineHost.Touch(0, TouchPhase.Began, ground);
+            Finger(TouchPhase.Began, ground);
             EngineHost.StepFrames(1);
-            EngineHost.Touch(0, TouchPhase.Ended, ground);
+            Finger(TouchPhase.Ended, ground);
             for (int i = 0; i < 150 && !LevelStats.SquadDeployed; i++) EngineHost.StepFrames(1);
             EngineHost.StepFrames(10);
         }
@@ -574,8 +602,12 @@ namespace GameTests.Screens
             folder = Environment.GetEnvironmentVariable("KORVA_SCREEN_WALK_DIR");
             Assert.IsNotNull(folder, "KORVA_SCREEN_WALK_DIR names no folder");
             Directory.CreateDirectory(folder);
-            table.AppendFormat("walk on {0} x {1}\n| screen | control | expected | seen | frame |\n", Screen.width,
-                               Screen.height);
+            // The game is played sideways: a device held upright shows it turned on its glass.
+            string turn = Environment.GetEnvironmentVariable("KORVA_CONTROL_WALK_GLASS_TURN") ?? "0";
+            Assert.AreEqual(int.Parse(turn), EngineHost.glassTurn, "the glass's turn");
+            Assert.That(Screen.width, Is.GreaterThan(Screen.height), "the game's screen is landscape");
+            table.AppendFormat("walk on {0} x {1}, glass turn {2}\n| screen | control | expected | seen | frame |\n",
+                               Screen.width, Screen.height, EngineHost.glassTurn);
             try
             {
                 OpenMission();
@@ -584,8 +616,6 @@ namespace GameTests.Screens
                     Take(step);
                     if (step.control == "hud pause") CheckOpaque("Support Panel");
                 }
-                if (!string.IsNullOrEmpty(Environment.GetEnvironmentVariable("KORVA_CONTROL_WALK_MISSION_ONLY")))
-                    return;
                 // A lost first mission, its results as the mission leaves them, on a save whose
                 // scripted first level is done (the title's level list is open).
                 PauseController.Resume();

@@ -47,6 +47,8 @@ namespace GameTests.Screens
                   new Stop("LevelList", GameLiterals.LevelListSceneName),
                   new Stop("Barracks", GameLiterals.BarracksSceneName),
                   new Stop("BarracksShop", null, () => Call(GameLiterals.BarracksObjectName, "ShowShop")),
+                  new Stop("BarracksShopSpecialists", null, () => Call(GameLiterals.ShopGroupName, "ShowSpecialists")),
+                  new Stop("BarracksShopTraining", null, () => Call(GameLiterals.ShopGroupName, "ShowTraining")),
                   new Stop("Loading", GameLiterals.LoadingSceneName),
                   new Stop("Results", GameLiterals.ResultsSceneName),
                   new Stop("MissionReport", GameLiterals.MissionReportSceneName),
@@ -257,6 +259,18 @@ namespace GameTests.Screens
             return false;
         }
 
+        // The controls nested with this one (a list and its entries, a button and its parts), by
+        // their names joined with ";", or "-": a tap there is the inner one's, not two controls'.
+        static string Owners(Component control, List<Component> controls)
+        {
+            var names = new List<string>();
+            foreach (Component other in controls)
+                if (other != control && other.gameObject != control.gameObject &&
+                    (control.transform.IsChildOf(other.transform) || other.transform.IsChildOf(control.transform)))
+                    names.Add(other.name);
+            return names.Count > 0 ? string.Join(";", names.ToArray()) : "-";
+        }
+
         void Walk(Stop stop)
         {
             if (stop.scene != null)
@@ -268,8 +282,8 @@ namespace GameTests.Screens
             EngineHost.GUITextsDrawn();
             EngineHost.StepFrames(1);
             string[] guiTexts = EngineHost.GUITextsDrawn();
-            manifest.AppendFormat("screen {0} {1} {2} {3}\n", stop.name, Screen.width, Screen.height,
-                                  Capture(stop.name));
+            manifest.AppendFormat("screen {0} {1} {2} {3} {4}\n", stop.name, Screen.width, Screen.height,
+                                  EngineHost.glassTurn, Capture(stop.name));
             // The immediate-mode GUI's texts of one frame, each once.
             var once = new HashSet<string>();
             foreach (string drawn in guiTexts)
@@ -354,8 +368,9 @@ namespace GameTests.Screens
                 if (picture != null)
                     picture.enabled = true;
                 EngineHost.StepFrames(2);
-                manifest.AppendFormat("{0} {1} {2} {3} {4} {5}|{6}\n", covered ? "covered" : "control", F(rect.xMin),
-                                      F(rect.yMin), F(rect.xMax), F(rect.yMax), without, control.name);
+                manifest.AppendFormat("{0} {1} {2} {3} {4} {5}|{6}|{7}\n", covered ? "covered" : "control",
+                                      F(rect.xMin), F(rect.yMin), F(rect.xMax), F(rect.yMax), without, control.name,
+                                      Owners(control, controls));
             }
         }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Reads a screen walk (walk.txt and its frames, ScreenWalk.cs) and fails on what a player would
-see wrong: a control whose rectangle looks the same with it hidden (nothing of it is drawn) or
-that lies partly off the screen (a control under a modal pop-up's panel may be hidden by it), a text less than 10 pixels high, a text running past the screen or
+see wrong: a control whose rectangle looks the same with it hidden (nothing of it is drawn), that
+lies partly off the screen or over another control that takes taps (a control under a modal
+pop-up's panel may be hidden by it, and takes no part), a text less than 10 pixels high, a text running past the screen or
 past the panel it sits on, an immediate-mode GUI text larger than the control it was drawn in (so
 cut off or spilling over it), a pixel of the missing-shader magenta, a material drawing the
 checker texture or none.
@@ -27,8 +28,30 @@ COLLAPSED = 4
 SLACK = 1.5  # pixels a rectangle may pass an edge by (rounding of the projection)
 
 
-def pixels(path):
-    return numpy.asarray(Image.open(path).convert("RGB"), dtype=numpy.int16)
+def pixels(path, turn=0):
+    """A frame's pixels as the screen has them: a frame of a device's glass that shows the screen
+    a quarter turned (1 clockwise, -1 the other way) is turned back."""
+    image = numpy.asarray(Image.open(path).convert("RGB"), dtype=numpy.int16)
+    return numpy.rot90(image, k=turn) if turn else image
+
+
+def overlap(a, b):
+    """The width and height two rectangles (x0, y0, x1, y1) share, 0 where they do not meet."""
+    return (max(0.0, min(a[2], b[2]) - max(a[0], b[0])), max(0.0, min(a[3], b[3]) - max(a[1], b[1])))
+
+
+def overlapping(controls):
+    """The pairs of shown controls of one screen that lie over each other by more than the slack,
+    leaving out a control nested in another (a list's entries, a button's parts)."""
+    pairs = []
+    for i, (name, rect, owners) in enumerate(controls):
+        for other, theirs, _ in controls[i + 1:]:
+            if other in owners or other == name:
+                continue
+            w, h = overlap(rect, theirs)
+            if w > SLACK and h > SLACK:
+                pairs.append((name, other, w, h))
+    return pairs
 
 
 def on_screen_share(x0, y0, x1, y1, width, height):
@@ -52,14 +75,33 @@ def check(walk):
     faults = []
     screen = None
     base = None
-    width = height = 0
+    width = height = turn = 0
+    controls = []  # the shown controls of the screen: name, rectangle, the controls nested with it
+    rows = []  # the table: screen, controls, controls off the screen, pairs over each other
+
+    def end_screen():
+        if screen is None:
+            return
+        pairs = overlapping(controls)
+        for name, other, w, h in pairs:
+            faults.append("%s: the controls %s and %s lie over each other (%g x %g pixels)" % (screen, name, other, w, h))
+        off = sum(1 for _, r, _ in controls
+                  if r[0] < -SLACK or r[1] < -SLACK or r[2] > width + SLACK or r[3] > height + SLACK)
+        rows.append((screen, width, height, turn, len(controls), off, len(pairs)))
+
     with open(walk, encoding="utf-8") as f:
         for line in f:
             kind, _, rest = line.rstrip("\n").partition(" ")
             if kind == "screen":
-                screen, w, h, path = rest.split(" ", 3)
-                width, height = int(w), int(h)
-                base = pixels(path)
+                end_screen()
+                controls = []
+                screen, w, h, t, path = rest.split(" ", 4)
+                width, height, turn = int(w), int(h), int(t)
+                base = pixels(path, turn)
+                if base.shape[:2] != (height, width):
+                    faults.append("%s: the frame is %d x %d, the screen %d x %d (glass turn %d)"
+                                  % (screen, base.shape[1], base.shape[0], width, height, turn))
+                    continue
                 magenta = numpy.all(base == MAGENTA, axis=2)
                 if magenta.any():
                     ys, xs = numpy.nonzero(magenta)
@@ -103,21 +145,27 @@ def check(walk):
             elif kind in ("control", "covered"):
                 numbers, rest = rest.split(" ", 4)[:4], rest.split(" ", 4)[4]
                 x0, y0, x1, y1 = (float(v) for v in numbers)
-                path, name = rest.split("|", 1)
+                path, name, owners = rest.split("|", 2)
                 if on_screen_share(x0, y0, x1, y1, width, height) < PARKED_SHARE or min(x1 - x0, y1 - y0) < COLLAPSED:
                     continue  # parked (nearly) off the screen or scaled away, as a hidden menu's parts are
+                if kind == "control":
+                    controls.append((name, (x0, y0, x1, y1), owners.split(";")))
                 if x0 < -SLACK or y0 < -SLACK or x1 > width + SLACK or y1 > height + SLACK:
                     faults.append("%s: the control %s lies partly off the screen: %g %g %g %g" % (screen, name, x0, y0, x1, y1))
-                shown, hidden = region(base, x0, y0, x1, y1), region(pixels(path), x0, y0, x1, y1)
+                shown, hidden = region(base, x0, y0, x1, y1), region(pixels(path, turn), x0, y0, x1, y1)
                 changed = numpy.any(shown != hidden, axis=2)
                 # A control under a modal pop-up's opaque panel is hidden by it.
                 if kind == "control" and (changed.size == 0 or changed.mean() < DRAWN_SHARE):
                     faults.append("%s: the control %s draws nothing in %g %g %g %g" % (screen, name, x0, y0, x1, y1))
-    return faults
+    end_screen()
+    return faults, rows
 
 
 def main(argv):
-    faults = check(argv[1])
+    faults, rows = check(argv[1])
+    print("| screen | screen size | glass turn | controls | off the screen | over each other |")
+    for screen, width, height, turn, count, off, pairs in rows:
+        print("| %s | %d x %d | %d | %d | %d | %d |" % (screen, width, height, turn, count, off, pairs))
     for fault in faults:
         print(fault)
     print("%s: %d faults" % (argv[1], len(faults)))

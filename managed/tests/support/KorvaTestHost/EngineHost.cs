@@ -57,6 +57,23 @@ namespace KorvaTestHost
             Touch(fingerId, phase, position, 1);
         }
 
+        // A finger on the device's glass, in pixels of the captured frame from its bottom left: the
+        // same as Touch where the glass shows the view as it is, else mapped back through the
+        // quarter turn the frames show (glassTurn).
+        public static void TouchGlass(int fingerId, TouchPhase phase, Vector2 position)
+        {
+            string error = Internal_TouchGlass(fingerId, (int)phase, position.x, position.y, 1);
+            if (error != null) throw new System.ArgumentException(error);
+        }
+
+        // How the device's glass, and so every captured frame, shows the game view: 0 as it is;
+        // 1 a quarter turn clockwise (a game locked to landscape on a screen taller than wide: the
+        // view's top runs down the frame's right edge); -1 a quarter the other way.
+        public static extern int glassTurn
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
         // Plays the finger events of a touch script (the text korva-player --touch-script reads:
         // "frame finger phase x y [taps]" lines, x and y in points from the top left), its frame
         // 0 being the next frame. A malformed script is refused with an ArgumentException.
@@ -139,8 +156,9 @@ namespace KorvaTestHost
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern float[] CompositionCursor();
 
-        // Writes the last presented frame as a PNG file (the surface's pixel size); false when no
-        // frame was presented yet or the file cannot be written.
+        // Writes the last presented frame as a PNG file as the device's glass shows it (the
+        // surface's pixel size, turned where glassTurn says so); false when no frame was presented
+        // yet or the file cannot be written.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool CaptureFrame(string path);
 
@@ -409,6 +427,9 @@ namespace KorvaTestHost
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern string Internal_Touch(int fingerId, int phase, float x, float y, int tapCount);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern string Internal_TouchGlass(int fingerId, int phase, float x, float y, int tapCount);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_Accelerate(float x, float y, float z);

@@ -84,7 +84,7 @@ namespace GameTests.Missions
                 {
                     // GUI points run from the top left, the capture's pixels from the bottom left.
                     Color32 pixel =
-                        EngineHost.PixelOfPng(path, (int)icon.point.x, Screen.height - 1 - (int)icon.point.y);
+                        EngineHost.PixelOfScreen(path, (int)icon.point.x, Screen.height - 1 - (int)icon.point.y);
                     Assert.AreEqual(icon.colour.r > 0.5f, pixel.r > 128, icon.what + " red " + pixel);
                     Assert.AreEqual(icon.colour.g > 0.5f, pixel.g > 128, icon.what + " green " + pixel);
                     Assert.AreEqual(icon.colour.b > 0.5f, pixel.b > 128, icon.what + " blue " + pixel);
@@ -115,8 +115,8 @@ namespace GameTests.Missions
             Assert.IsTrue(EngineHost.CaptureFrame(path));
             try
             {
-                Color32 ring = EngineHost.PixelOfPng(path, 200, Screen.height - 1 - 550);
-                Color32 plain = EngineHost.PixelOfPng(path, 400, Screen.height - 1 - 300);
+                Color32 ring = EngineHost.PixelOfScreen(path, 200, Screen.height - 1 - 550);
+                Color32 plain = EngineHost.PixelOfScreen(path, 400, Screen.height - 1 - 300);
                 Assert.IsTrue(ring.r > 90 && ring.r < 160 && ring.g > 90 && ring.g < 160,
                               "the ring over the marked target " + ring);
                 Assert.IsTrue(plain.g > 128 && plain.r < 128 && plain.b < 128, "the plain target icon " + plain);

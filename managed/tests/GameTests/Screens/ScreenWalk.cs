@@ -46,6 +46,7 @@ namespace GameTests.Screens
                   new Stop("Title", GameLiterals.MainMenuSceneName),
                   new Stop("LevelList", GameLiterals.LevelListSceneName),
                   new Stop("Barracks", GameLiterals.BarracksSceneName),
+                  new Stop("BarracksNoticeClosed", null, () => Call("Notice Popup(Clone)", "Close")),
                   new Stop("BarracksShop", null, () => Call(GameLiterals.BarracksObjectName, "ShowShop")),
                   new Stop("BarracksShopSpecialists", null, () => Call(GameLiterals.ShopGroupName, "ShowSpecialists")),
                   new Stop("BarracksShopTraining", null, () => Call(GameLiterals.ShopGroupName, "ShowTraining")),
@@ -74,8 +75,19 @@ namespace GameTests.Screens
                   new Stop("Briefing", null, () => Call(GameLiterals.MenuControllerObjectName, "OpenBriefing"), 40),
                   new Stop("SupportMenu", FirstMission, () => Call(GameLiterals.SupportMenuObjectName, "Open"), 40),
                   new Stop("PauseMenu", null, () => Call("Controller", "OpenOverlays"), 30),
+                  new Stop("WaveMessage", FirstMission, ShowWaveMessage, 30),
               } },
         };
+
+        // The in-game message a wave mission brings up between its waves, as the mission shows it.
+        static void ShowWaveMessage()
+        {
+            var mission = Object.FindObjectOfType(typeof(MissionController)) as MissionController;
+            Assert.IsNotNull(mission, "no mission controller");
+            var show = typeof(MissionController).GetMethod(
+                "ShowWaveMessage", System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.NonPublic);
+            Assert.IsTrue((bool)show.Invoke(mission, null), "no in-game message in the bundle");
+        }
 
         // Six soldiers in the reserve and two fallen, the roster list opened again.
         static void FillRoster()

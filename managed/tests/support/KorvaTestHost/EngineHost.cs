@@ -162,6 +162,19 @@ namespace KorvaTestHost
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool CaptureFrame(string path);
 
+        // The pixel of a captured frame under a place of the screen (pixels from the bottom left, as
+        // scripts see them): PixelOfPng's where the glass shows the view as it is, else the pixel the
+        // glass's quarter turn puts there.
+        public static Color32 PixelOfScreen(string path, int x, int y)
+        {
+            switch (glassTurn)
+            {
+                case 1: return PixelOfPng(path, y, Screen.width - 1 - x);
+                case -1: return PixelOfPng(path, Screen.height - 1 - y, x);
+                default: return PixelOfPng(path, x, y);
+            }
+        }
+
         // A pixel of a PNG file, x and y from the bottom left like screen positions; throws
         // ArgumentException when the file is no readable PNG or the pixel is outside it.
         public static Color32 PixelOfPng(string path, int x, int y)

@@ -64,7 +64,7 @@ namespace KorvaTestHost
             for (int y = y0; y < y1; y += stepY)
                 for (int x = x0; x < x1; x += stepX)
                 {
-                    Color32 a = EngineHost.PixelOfPng(with, x, y), b = EngineHost.PixelOfPng(without, x, y);
+                    Color32 a = EngineHost.PixelOfScreen(with, x, y), b = EngineHost.PixelOfScreen(without, x, y);
                     if (Mathf.Abs(a.r - b.r) + Mathf.Abs(a.g - b.g) + Mathf.Abs(a.b - b.b) > 12) differ++;
                     seen++;
                 }

@@ -200,10 +200,12 @@ bool GlesContext::PresentRenderbuffer(unsigned framebuffer) {
   std::vector<uint8_t> pixels;
   const bool turned = m_Turn.IsTurned();
   if ((m_Sink || (turned && m_Window != nullptr)) && m_StorageWidth > 0 && m_StorageHeight > 0) {
-    pixels = ReadTurnedPicture(framebuffer);
-    int width = 0, height = 0;
-    m_Turn.GlassSizeOf(m_StorageWidth, m_StorageHeight, &width, &height);
+    const bool asGlass = m_SinkAsGlass || m_Window != nullptr;
+    pixels = ReadTurnedPicture(framebuffer, asGlass);
+    int width = m_StorageWidth, height = m_StorageHeight;
+    if (asGlass) m_Turn.GlassSizeOf(m_StorageWidth, m_StorageHeight, &width, &height);
     if (m_Sink) m_Sink(width, height, pixels.data(), m_Presented);
+    if (!asGlass) pixels.clear();
   } else if (m_Window == nullptr) {
     gGL.Flush();
   }
@@ -211,13 +213,13 @@ bool GlesContext::PresentRenderbuffer(unsigned framebuffer) {
   return true;
 }
 
-std::vector<uint8_t> GlesContext::ReadTurnedPicture(unsigned framebuffer) const {
+std::vector<uint8_t> GlesContext::ReadTurnedPicture(unsigned framebuffer, bool turned) const {
   std::vector<uint8_t> pixels(static_cast<size_t>(m_StorageWidth) * m_StorageHeight * 4);
   ReadFramebufferPixels(m_API, framebuffer, m_StorageWidth, m_StorageHeight, pixels.data());
-  if (!m_Turn.IsTurned()) return pixels;
-  std::vector<uint8_t> turned;
-  m_Turn.TurnPicture(m_StorageWidth, m_StorageHeight, pixels.data(), &turned);
-  return turned;
+  if (!turned || !m_Turn.IsTurned()) return pixels;
+  std::vector<uint8_t> glass;
+  m_Turn.TurnPicture(m_StorageWidth, m_StorageHeight, pixels.data(), &glass);
+  return glass;
 }
 
 void GlesContext::ShowInWindowAgain(unsigned framebuffer) {

@@ -57,7 +57,12 @@ class GlesContext {
   // a window uncovered or resized while no frames are made.
   void ShowInWindowAgain(unsigned framebuffer);
 
-  void SetFrameSink(FrameSink sink) { m_Sink = std::move(sink); }
+  // The sink gets each frame as the glass shows it, or with asGlass false as the view has it
+  // (a sink that keeps only the last frame turns it when it is asked for).
+  void SetFrameSink(FrameSink sink, bool asGlass = true) {
+    m_Sink = std::move(sink);
+    m_SinkAsGlass = asGlass;
+  }
   // How the device's glass shows the view: the frame sink and the window get the pictures
   // turned so (the sink at the glass's size).
   void SetScreenTurn(const ScreenTurn& turn) { m_Turn = turn; }
@@ -69,8 +74,9 @@ class GlesContext {
   // back already and turned as the glass shows it (RGBA8, bottom row first), or null.
   void PresentToWindow(unsigned framebuffer, const uint8_t* pixels);
   bool BlitToWindow(unsigned framebuffer, unsigned readTarget, int width, int height);
-  // The framebuffer's picture (RGBA8, bottom row first) turned as the glass shows it.
-  std::vector<uint8_t> ReadTurnedPicture(unsigned framebuffer) const;
+  // The framebuffer's picture (RGBA8, bottom row first) turned as the glass shows it (as the view
+  // has it with turned false).
+  std::vector<uint8_t> ReadTurnedPicture(unsigned framebuffer, bool turned = true) const;
 
   void* m_Display = nullptr;
   DesktopWindow* m_Window = nullptr;
@@ -88,6 +94,7 @@ class GlesContext {
   int m_StorageHeight = 0;
   uint64_t m_Presented = 0;
   FrameSink m_Sink;
+  bool m_SinkAsGlass = true;
   ScreenTurn m_Turn;
   bool m_FailStorage = false;
   bool m_FailPresent = false;

@@ -458,8 +458,15 @@ MonoString* Host_KeyboardControlState() {
 
 bool Host_CaptureFrame(MonoString* path) {
   if (g_Host.frame.empty()) return false;
-  return WritePngFile(MonoStringToCpp(path), g_Host.frameWidth, g_Host.frameHeight,
-                      g_Host.frame.data());
+  const ScreenTurn& turn = GetShellScreenState().turn;
+  if (!turn.IsTurned())
+    return WritePngFile(MonoStringToCpp(path), g_Host.frameWidth, g_Host.frameHeight,
+                        g_Host.frame.data());
+  std::vector<uint8_t> glass;
+  turn.TurnPicture(g_Host.frameWidth, g_Host.frameHeight, g_Host.frame.data(), &glass);
+  int width = 0, height = 0;
+  turn.GlassSizeOf(g_Host.frameWidth, g_Host.frameHeight, &width, &height);
+  return WritePngFile(MonoStringToCpp(path), width, height, glass.data());
 }
 
 int64_t Host_Internal_PixelOfPng(MonoString* path, int x, int y) {
@@ -1316,14 +1323,16 @@ int RunEngineTestHost(int argc, char** argv) {
       LoadEmptyBundleAssemblies(testAssembly);
       AddGeneratedResources();
     }
-    // A window shows its frames as the player's does: no copy of each read back.
+    // A window shows its frames as the player's does: no copy of each read back. The last
+    // frame is kept as the view has it and turned as the glass shows it when a test captures it.
     if (g_Host.window == nullptr)
       controller.GetContext()->SetFrameSink(
           [](int width, int height, const uint8_t* rgba, uint64_t) {
             g_Host.frame.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
             g_Host.frameWidth = width;
             g_Host.frameHeight = height;
-          });
+          },
+          false);
     controller.PrepareRunLoop();  // the first level and the player's first two frames
     if (bake) {
       status = RunBake(bakeTarget, bakeOutput);

@@ -47,6 +47,11 @@ namespace GameTests.Screens
             return Object.FindObjectOfType(typeof(OverlayPanel)) as OverlayPanel;
         }
 
+        static MissionController Mission()
+        {
+            return GameObject.Find(GameLiterals.MissionObjectName).GetComponent<MissionController>();
+        }
+
         static HudButtons Hud()
         {
             return Object.FindObjectOfType(typeof(HudButtons)) as HudButtons;
@@ -532,21 +537,45 @@ namespace GameTests.Screens
             Assert.That(changed, Is.GreaterThan(0), step.screen + ": " + step.control + " changes the frame");
         }
 
-        // A modal panel hides the mission where its art lies: the frame under the panel (away from
-        // its rim) is the same with the mission drawn behind it and without.
-        void CheckOpaque(string panel)
+        // A modal screen hides the mission where its panel's art lies and lets it through only dimmed
+        // elsewhere: the frame is the same under the panel (away from its rim) with the mission drawn
+        // behind it and without, and around the panel no point is brighter with the mission than the
+        // dimming sheet lets through (a quarter of it), not even the GUI elements the main camera draws
+        // over its scene: the rank badges, the health bars and the mission's banner.
+        void CheckModal(string panel)
         {
             Rect r;
             Assert.IsTrue(RectOf(panel, out r), panel + " on the screen");
+            // Where a screen held upright crops the panel, the part on the screen.
+            r = Rect.FromMinMax(Math.Max(r.xMin, 0), Math.Max(r.yMin, 0), Math.Min(r.xMax, Screen.width),
+                                Math.Min(r.yMax, Screen.height));
             Rect inner = Rect.FromMinMax(r.xMin + 0.1f * r.width, r.yMin + 0.1f * r.height, r.xMax - 0.1f * r.width,
                                          r.yMax - 0.1f * r.height);
+            // Stand-ins for rank badges in the battle the panel leaves showing round it: the
+            // mission's banner made a badge's size, beside each side of the panel with room there.
+            List<Vector2> badges = new List<Vector2>();
+            if (r.xMin > 24) badges.Add(new Vector2(r.xMin / 2, (r.yMin + r.yMax) / 2));
+            if (Screen.width - r.xMax > 24) badges.Add(new Vector2((r.xMax + Screen.width) / 2, (r.yMin + r.yMax) / 2));
+            if (r.yMin > 24) badges.Add(new Vector2((r.xMin + r.xMax) / 2, r.yMin / 2));
+            if (Screen.height - r.yMax > 24) badges.Add(new Vector2((r.xMin + r.xMax) / 2, (r.yMax + Screen.height) / 2));
+            List<GameObject> shown = new List<GameObject>();
+            foreach (Vector2 at in badges)
+            {
+                GameObject badge = (GameObject)Object.Instantiate(Mission().DefeatPrefab);
+                badge.transform.position = new Vector3(at.x / Screen.width, at.y / Screen.height, 1000f);
+                badge.guiTexture.pixelInset = new Rect(-8, -8, 16, 16);
+                shown.Add(badge);
+            }
+            EngineHost.StepFrames(2);
             string with = Capture(panel + " over the mission");
             Camera main = Camera.main;
             int mask = EngineHost.CullingMaskOf(main);
-            main.cullingMask = 0;
+            // Only the battle goes: the dimming sheets stay, whichever camera draws them.
+            main.cullingMask = 1 << LayerMask.NameToLayer(GameLiterals.DimmerLayer);
             EngineHost.StepFrames(2);
             string without = Capture(panel + " without the mission");
             main.cullingMask = mask;
+            foreach (GameObject badge in shown) Object.Destroy(badge);
             EngineHost.StepFrames(2);
             int differing = 0;
             for (int i = 0; i < 12; i++)
@@ -557,11 +586,38 @@ namespace GameTests.Screens
                     Color32 a = PixelAt(with, x, y), b = PixelAt(without, x, y);
                     if (a.r != b.r || a.g != b.g || a.b != b.b) differing++;
                 }
-            table.AppendFormat("| {0} | (the panel) | opaque: the mission does not show through | {1} of 144 points " +
-                                   "differ with the mission behind it | {2} |\n",
-                               panel, differing, Path.GetFileName(with));
+            // The sheet leaves a quarter of the mission's light; 5-6-5 colour adds a step of 8.
+            const int Dimmed = 255 / 4 + 8;
+            List<Vector2> points = new List<Vector2>(badges);
+            for (int i = 0; i < 24; i++)
+                for (int j = 0; j < 16; j++)
+                    points.Add(new Vector2((i + 0.5f) * Screen.width / 24, (j + 0.5f) * Screen.height / 16));
+            int around = 0, bright = 0;
+            foreach (Vector2 point in points)
+            {
+                int x = (int)point.x, y = (int)point.y;
+                if (x >= r.xMin && x <= r.xMax && y >= r.yMin && y <= r.yMax) continue;
+                around++;
+                Color32 a = EngineHost.PixelOfPng(with, x, y), b = EngineHost.PixelOfPng(without, x, y);
+                if (Math.Abs(a.r - b.r) > Dimmed || Math.Abs(a.g - b.g) > Dimmed || Math.Abs(a.b - b.b) > Dimmed)
+                    bright++;
+            }
+            table.AppendFormat("| {0} | (the panel) | opaque, the mission dimmed around it | {1} of 144 points under " +
+                                   "it differ with the mission behind it, {2} of {3} around it (badges among them) undimmed | {4} |\n",
+                               panel, differing, bright, around, Path.GetFileName(with));
             Assert.AreEqual(0, differing, panel + ": points under it that change with the mission behind it");
+            Assert.AreEqual(0, bright, panel + ": points around it where the mission shows undimmed");
         }
+
+        // The modal screens whose panels the walk looks under, by the tap that opens them.
+        static readonly Dictionary<string, string> ModalOf = new Dictionary<string, string> {
+            { "mission hud pause", "Support Panel" },
+            { "support menu Pause Menu Button", "Pause Panel" },
+            { "mission hud map", BriefingBack },
+            { "mission " + GameLiterals.GeneralButton2Name, BriefingBack },
+        };
+
+        const string BriefingBack = "Briefing Back";
 
         static void OpenMission()
         {
@@ -573,7 +629,6 @@ namespace GameTests.Screens
             SoldierStorage.Roster = null;
             ItemPriceList.Build();
             Assert.IsTrue(EngineHost.LoadLevel(GameLiterals.MissionScenePrefix + "01"));
-            LevelStats.MissionRunning = true;
             EngineHost.StepFrames(90);
             // The briefing the mission opens with is closed as the player closes it.
             OverlayPanel briefing = Briefing();
@@ -592,6 +647,8 @@ namespace GameTests.Screens
             EngineHost.StepFrames(1);
             Finger(TouchPhase.Ended, ground);
             for (int i = 0; i < 150 && !LevelStats.SquadDeployed; i++) EngineHost.StepFrames(1);
+            // The banner a lost mission shows, over the battle as the modal screens must not be.
+            Object.Instantiate(Mission().DefeatPrefab);
             EngineHost.StepFrames(10);
         }
 
@@ -614,7 +671,8 @@ namespace GameTests.Screens
                 foreach (Step step in MissionSteps)
                 {
                     Take(step);
-                    if (step.control == "hud pause") CheckOpaque("Support Panel");
+                    string modal;
+                    if (ModalOf.TryGetValue(step.screen + " " + step.control, out modal)) CheckModal(modal);
                 }
                 // A lost first mission, its results as the mission leaves them, on a save whose
                 // scripted first level is done (the title's level list is open).

@@ -554,10 +554,11 @@ namespace GameTests.Screens
             // Stand-ins for rank badges in the battle the panel leaves showing round it: the
             // mission's banner made a badge's size, beside each side of the panel with room there.
             List<Vector2> badges = new List<Vector2>();
-            if (r.xMin > 24) badges.Add(new Vector2(r.xMin / 2, (r.yMin + r.yMax) / 2));
-            if (Screen.width - r.xMax > 24) badges.Add(new Vector2((r.xMax + Screen.width) / 2, (r.yMin + r.yMax) / 2));
-            if (r.yMin > 24) badges.Add(new Vector2((r.xMin + r.xMax) / 2, r.yMin / 2));
-            if (Screen.height - r.yMax > 24) badges.Add(new Vector2((r.xMin + r.xMax) / 2, (r.yMax + Screen.height) / 2));
+            float midX = (r.xMin + r.xMax) / 2, midY = (r.yMin + r.yMax) / 2;
+            if (r.xMin > 24) badges.Add(new Vector2(r.xMin / 2, midY));
+            if (Screen.width - r.xMax > 24) badges.Add(new Vector2((r.xMax + Screen.width) / 2, midY));
+            if (r.yMin > 24) badges.Add(new Vector2(midX, r.yMin / 2));
+            if (Screen.height - r.yMax > 24) badges.Add(new Vector2(midX, (r.yMax + Screen.height) / 2));
             List<GameObject> shown = new List<GameObject>();
             foreach (Vector2 at in badges)
             {

@@ -355,7 +355,7 @@ public class BarracksScreen : MonoBehaviour
                 Vector3 local = badge.localPosition;
                 badge.localPosition = new Vector3(local.x, local.y, 0f);
                 SpriteText label = badge.GetComponentInChildren<SpriteText>();
-                if (label != null) label.SetText(SceneNavigator.ReplayMode ? "" : roster[i].name);
+                if (label != null) SquadLineUp.ShowName(label, SceneNavigator.ReplayMode ? "" : roster[i].name);
             }
         }
         else

@@ -36,6 +36,20 @@ public static class SquadLineUp
         return figure;
     }
 
+    // A soldier's name under his badge takes at most his slot less a gap, so that neighbours' names
+    // never run together into one: a name too long for it is set smaller.
+    public const float NameRoom = 0.85f;
+
+    public static void ShowName(SpriteText label, string name)
+    {
+        label.SetText(name);
+        float scale = label.transform.lossyScale.x;
+        float width = label.GetWidth(name);
+        if (scale <= 0f || width <= 0f) return;
+        float room = SlotSpacing * NameRoom / scale;
+        if (width > room) label.SetCharacterSize(label.characterSize * room / width);
+    }
+
     public static GameObject PlaceBadge(GameObject prefab, float x, float z, int rank)
     {
         GameObject badge = (GameObject)Object.Instantiate(prefab, new Vector3(x, BadgeY, z), prefab.transform.rotation);

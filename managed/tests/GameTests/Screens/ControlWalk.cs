@@ -83,6 +83,23 @@ namespace GameTests.Screens
             return GameObject.Find("Support Description").GetComponent<SpriteText>().Text;
         }
 
+        // The menus' short message on the screen: the one of the number, saying its own text.
+        const string MessageShows = "menu message";
+
+        static MenuMessage Message()
+        {
+            GameObject shown = MenuLabelFactory.Current;
+            return shown != null ? shown.GetComponent<MenuMessage>() : null;
+        }
+
+        static bool MessageSays(int number)
+        {
+            MenuMessage message = Message();
+            return message != null && message.Alpha() > 0.5f &&
+                   message.text == LocalizedText.Get(GameLiterals.MenuMessageKeyPrefix + number) &&
+                   message.text.Length > 0;
+        }
+
         // The support menu's own close control.
         const string SupportClose = "Support Close Button";
         static int shortNotices;
@@ -100,9 +117,10 @@ namespace GameTests.Screens
               () => Menu().selectedIndex >= 0 &&
                     GameObject.Find("Support Title").GetComponent<SpriteText>().Text.Length > 0,
               "Support Title"),
-            S("support menu", "Support Buy Button", "with too little money: says the money is short",
-              () => Menu().open && MenuLabelFactory.Shown.Count > shortNotices && Description() != described,
-              "Support Description",
+            S("support menu", "Support Buy Button", "with too little money: says the money is short, in a message too",
+              () => Menu().open && MenuLabelFactory.Shown.Count > shortNotices && Description() != described &&
+                    MessageSays(1),
+              MessageShows,
               () =>
               {
                   PlayerMoney.Money = 0;
@@ -296,10 +314,10 @@ namespace GameTests.Screens
                     GameObject.Find("Buy Button").transform.localScale == Vector3.one &&
                     Overlapped("Buy Button") == null,
               "Item Title"),
-            S("shop", "Buy Button", "with too little money: says the money is short, buys nothing",
+            S("shop", "Buy Button", "with too little money: says the money is short, in a message too; buys nothing",
               () => TextOf("Item Description") == LocalizedText.Get(GameLiterals.ShopNoMoneyKey) &&
-                    !PlayerPurchasedStuff.Has(MenuTouchButton.CategoryTypes(0)[0]),
-              "Item Description", () => PlayerMoney.Money = 0),
+                    !PlayerPurchasedStuff.Has(MenuTouchButton.CategoryTypes(0)[0]) && MessageSays(2),
+              MessageShows, () => PlayerMoney.Money = 0),
             S("shop", "Specialist Tab Button", "another tab: the details of the item chosen before go",
               () => Lists(MenuTouchButton.SpecialistMode, true) && DetailsCleared(), "Item Title"),
             S("shop", "Shop Back Button",
@@ -384,6 +402,15 @@ namespace GameTests.Screens
         static bool RectOf(string name, out Rect rect)
         {
             rect = new Rect();
+            if (name == MessageShows)
+            {
+                // The message's box, drawn from the top left, on the screen from the bottom left.
+                MenuMessage message = Message();
+                if (message == null) return false;
+                Rect box = message.ScreenRect();
+                rect = Rect.FromMinMax(box.xMin, Screen.height - box.yMax, box.xMax, Screen.height - box.yMin);
+                return true;
+            }
             bool entry = name.StartsWith(EntryPrefix);
             GameObject o = entry ? Entry(int.Parse(name.Substring(EntryPrefix.Length)))
                          : name.StartsWith(ShopSlot) ? Slot(int.Parse(name.Substring(ShopSlot.Length)))

@@ -99,6 +99,33 @@ namespace GameTests.Barracks
             CollectionAssert.AreEqual(models.Select(m => m.gameObject).ToArray(), screen.UnitList.units);
         }
 
+        // Each name stays inside its slot, clear of its neighbours', however long it is.
+        [Test]
+        public void NamesKeepToTheirSlots()
+        {
+            Reserve(100, 5000, 5000);
+            string[] names = { "Ivanov", "Lindqvist-Oberhauser", "Vasilievskaya" };
+            for (int i = 0; i < names.Length; i++)
+            {
+                SoldierStorage.SoldierData soldier = SoldierStorage.Reserve[i];
+                soldier.name = names[i];
+                SoldierStorage.Reserve[i] = soldier;
+            }
+            Open(3);
+            Bounds[] shown = Badges().Select(b => b.GetComponentInChildren<SpriteText>().renderer.bounds)
+                                 .OrderBy(b => b.center.x).ToArray();
+            Assert.AreEqual(3, shown.Length);
+            for (int i = 0; i < shown.Length; i++)
+            {
+                Assert.That(shown[i].size.x, Is.GreaterThan(0f));
+                Assert.That(shown[i].size.x,
+                            Is.LessThanOrEqualTo(SquadLineUp.SlotSpacing * SquadLineUp.NameRoom + 1e-3f));
+                if (i > 0)
+                    Assert.That(shown[i].min.x - shown[i - 1].max.x, Is.GreaterThan(0.1f * SquadLineUp.SlotSpacing),
+                                "a gap between the names of slots " + (i - 1) + " and " + i);
+            }
+        }
+
         [Test]
         public void TheNoticesComeOnceEachInTheirOrder()
         {

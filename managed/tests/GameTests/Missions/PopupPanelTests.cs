@@ -339,8 +339,9 @@ namespace GameTests.Missions
                 Object.Destroy(o);
         }
 
-        // Last: it leaves the first mission loaded. The template's pop-up opens when a soldier walks
-        // into the ground around the extraction, and a tap on its button closes it.
+        // Last: it leaves the first mission loaded. The extraction's pop-up opens when a soldier
+        // stands in the open zone, not while the zone is shut nor near it, and a tap on its button
+        // closes it.
         [Test]
         public void ZLastTheMissionTemplatesPopupOpensOnEntryAndATapClosesIt()
         {
@@ -359,11 +360,27 @@ namespace GameTests.Missions
             GameObject walker = GameObject.CreatePrimitive(PrimitiveShape.Sphere);
             walker.tag = GameLiterals.SquadTag;
             walker.AddComponent<Rigidbody>().isKinematic = true;
-            Vector3 zone = GameObject.Find("Extraction Popup Trigger").transform.position;
+            MissionController mission =
+                GameObject.Find(GameLiterals.MissionObjectName).GetComponent<MissionController>();
+            Vector3 zone = mission.transform.position;
+            Assert.IsFalse(mission.ExtractionActive);
+            // Where the zone will open, and round it, while it is shut: no pop-up.
+            foreach (Vector3 at in new[] { new Vector3(0, 1, -100), new Vector3(-10, 1, -10), new Vector3(0, 1, 0) })
+            {
+                walker.transform.position = zone + at;
+                EngineHost.StepFrames(2);
+                Assert.IsFalse(PopupRegistry.IsShown(8), "no pop-up at " + at + " with the zone shut");
+                Assert.IsFalse(PauseController.IsPaused());
+            }
             walker.transform.position = zone + new Vector3(0, 1, -100);
             EngineHost.StepFrames(2);
-            Assert.IsFalse(PauseController.IsPaused());
-            walker.transform.position = zone + new Vector3(-10, 1, -10);
+            mission.ForceExtraction();
+            EngineHost.StepFrames(2);
+            // Near the open zone but outside its disc: still none.
+            walker.transform.position = zone + new Vector3(-20, 1, -10);
+            EngineHost.StepFrames(2);
+            Assert.IsFalse(PopupRegistry.IsShown(8), "no pop-up beside the open zone");
+            walker.transform.position = zone + new Vector3(-5, 1, -5);
             EngineHost.StepFrames(2);
             Assert.IsTrue(PopupRegistry.IsShown(8), "the extraction's pop-up");
             Assert.IsTrue(PauseController.IsPaused());

@@ -14,7 +14,7 @@ public class DeathHandler : MonoBehaviour
     public const float CreditHeight = 5.0f;
     public const int RescueObjective = 4;
     public const int SoldierDownMessage = 21;  // the hint popup's label over a fallen soldier
-    public const float SoldierDownHeight = 2.0f;
+    public const float SoldierDownHeight = 9.0f;  // over the head (a soldier stands 7.5 tall)
 
     public static GameObject controllerObject;
     public static MissionController missionController;

@@ -2,10 +2,12 @@
 // shows after a shot and is gone with its clip, not left floating where the gun fired; the floor
 // runs on past the map's north edge without a step. KORVA_STALE_EFFECT_FRAMES names a folder for
 // the frames (a temporary one by default).
+using System;
 using System.IO;
 using KorvaEngine;
 using KorvaTestHost;
 using NUnit.Framework;
+using Object = KorvaEngine.Object;
 
 namespace GameTests.Missions
 {
@@ -120,6 +122,49 @@ namespace GameTests.Missions
             float within = Brightness(frame, a, b, -6, -6) - Brightness(frame, a, b, -10, -10);
             Assert.That(Mathf.Abs(across), Is.LessThan(Mathf.Abs(within) + 8),
                         "across the edge " + across + ", within the map " + within + " (of 765)");
+        }
+
+        // How many pixels of every second row and column round the place are bright, as the
+        // popups' white text is against the field.
+        static int BrightPoints(string frame, Vector3 centre, float halfWidth, float halfHeight)
+        {
+            int bright = 0;
+            for (int x = (int)(centre.x - halfWidth); x <= centre.x + halfWidth; x += 2)
+                for (int y = (int)(centre.y - halfHeight); y <= centre.y + halfHeight; y += 2)
+                {
+                    if (x < 0 || y < 0 || x >= Screen.width || y >= Screen.height) continue;
+                    Color32 c = EngineHost.PixelOfPng(frame, x, y);
+                    if (c.r > 180 && c.g > 180 && c.b > 180) bright++;
+                }
+            return bright;
+        }
+
+        // The hint popup's texts are seen where a player looks: a label over a fallen soldier (a
+        // world point) and a message in the middle of the screen both draw their white words in
+        // the captured frame, over the field where they were put (before, they were placed behind
+        // their camera and drawn nowhere). The field has a few light specks of its own.
+        [Test]
+        public void ALabelAndAMessageOfTheHintPopupShowOverTheField()
+        {
+            if (!EngineHost.hasBundle) return;
+            HintPopup popup = GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<HintPopup>();
+            Camera view = Camera.main;
+            Vector3 over =
+                SquadSoldier.GetSquad()[0].transform.position + new Vector3(0, DeathHandler.SoldierDownHeight, 0);
+            popup.ShowAt(DeathHandler.SoldierDownMessage, 2f, over);
+            popup.ShowCentered(19, 2f);
+            StepRunning(10);
+            string shown = Capture("label-and-message");
+            // The label rises as it grows: it stands above the point it was put at.
+            Vector3 label = view.WorldToScreenPoint(over) + new Vector3(0, 12, 0);
+            int labelPoints = BrightPoints(shown, label, 50, 8),
+                messagePoints = BrightPoints(shown, new Vector3(Screen.width / 2, Screen.height / 2, 0), 70, 6);
+            Console.WriteLine("bright points: label {0}, message {1}", labelPoints, messagePoints);
+            Assert.That(labelPoints, Is.GreaterThan(25), "the label at " + label);
+            Assert.That(messagePoints, Is.GreaterThan(25), "the message");
+            foreach (Object found in Object.FindObjectsOfType(typeof(WorldToScreenFollower)))
+                Object.Destroy(((WorldToScreenFollower)found).gameObject);
+            StepRunning(1);
         }
 
         // One shot straight ahead, at a mark 30 units in front of the soldier so that it does not

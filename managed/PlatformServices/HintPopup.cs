@@ -1,4 +1,4 @@
-// The controller object's text popups: each message kind (0 to 20) picks a prefab and a
+// The controller object's text popups: each message kind (0 to 24) picks a prefab and a
 // localised text, places the copy on the screen or at a world point and configures its follower;
 // queued messages wait a cooldown. The operations the game's flow and missions call (tips,
 // banners, numbered, objective and reward messages) map onto these, and what they asked for is
@@ -157,7 +157,17 @@ public class HintPopup : MessagePanel
                 return bigPrefab;
             case 19:
             case 20:
+            case 23:
                 text = Text(KindKey(kind));
+                return bigPrefab;
+            case 24:
+                text = Text(KindKey(kind)) + GameLiterals.HintNumberSeparator + GameLiterals.HintSpentSign +
+                       GameUtility.GroupThousands(number.ToString(CultureInfo.InvariantCulture));
+                return bigPrefab;
+            case 22:
+                if (number < 0 || number > 2) return null;
+                text = Text(KindKey(kind) + GameLiterals.HintChargeKeySeparator +
+                            number.ToString(CultureInfo.InvariantCulture));
                 return bigPrefab;
             default:
                 return null;
@@ -194,28 +204,30 @@ public class HintPopup : MessagePanel
     // The kind of message that shows an item and its count where it was earned.
     public const int ItemMessageKind = 3;
 
-    public void Show(int kind, float duration, Vector3 position, int itemId, int count, int variant, int extra,
-                     float delay, int mode, int number, string text)
+    // The copy made (null for an item message, whose copies are placed by ShowItem, and for none).
+    public WorldToScreenFollower Show(int kind, float duration, Vector3 position, int itemId, int count, int variant,
+                                      int extra, float delay, int mode, int number, string text)
     {
         if (kind == ItemMessageKind)
         {
             ShowItem(duration, position, itemId, count, mode);
-            return;
+            return null;
         }
         string shown;
         bool world;
         GameObject prefab = Content(kind, variant, number, out shown, out world);
-        if (prefab == null || !FindAnchor()) return;
+        if (prefab == null || !FindAnchor()) return null;
         Quaternion rotation =
             prefab == mainPrefab && rotationReference != null ? rotationReference.rotation : prefab.transform.rotation;
         WorldToScreenFollower follower = Copy(prefab, rotation);
-        if (follower == null) return;
+        if (follower == null) return null;
         follower.mode = mode;
         follower.holdTime = duration;
         follower.text = shown;
         if (world) follower.worldPosition = position;
         else follower.screenPosition = ScreenPoint(position);
         if (kind == 0 || kind == 17) follower.slideDelay = delay;
+        return follower;
     }
 
     void ShowItem(float duration, Vector3 position, int itemId, int count, int mode)
@@ -303,6 +315,36 @@ public class HintPopup : MessagePanel
     {
         Record(kind, duration, number, null, false);
         Show(kind, duration, Centre, DefaultItem, 0, NoVariant, 0, 0f, 0, number, "");
+    }
+
+    // A line over the HUD's bottom row of buttons saying what a press there chose; a new one
+    // replaces the one still showing, so that quick presses do not pile their words up.
+    public const float BottomLineY = 0.2f;
+    WorldToScreenFollower bottomLine;
+
+    public WorldToScreenFollower BottomLine
+    {
+        get { return bottomLine; }
+    }
+
+    // The HUD's controls hidden under a menu or the briefing: a line already showing goes with
+    // them; one said under the menu (a purchase) waits, unseen, for the game to go on.
+    bool bottomLineWaits;
+
+    public void ClearBottomLine()
+    {
+        if (bottomLine == null || bottomLineWaits) return;
+        Object.Destroy(bottomLine.gameObject);
+        bottomLine = null;
+    }
+
+    public void ShowBottomLine(int kind, float duration, int number)
+    {
+        Record(kind, duration, number, null, false);
+        if (bottomLine != null) Object.Destroy(bottomLine.gameObject);
+        bottomLine = Show(kind, duration, new Vector3(0.5f, BottomLineY, 0f), DefaultItem, 0, NoVariant, 0, 0f, 0,
+                          number, "");
+        bottomLineWaits = PauseController.IsPaused();
     }
 
     public void ShowBanner(int kind, float duration)

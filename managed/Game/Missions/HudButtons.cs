@@ -148,6 +148,7 @@ public class HudButtons : MonoBehaviour
         if (b == Command)
         {
             squad.CycleSpecial();
+            MenuController.SayChargeSelection(squad);
         }
         else if (b == Map)
         {

@@ -182,9 +182,16 @@ public class MissionEventRelay : MonoBehaviour
         return ItemPriceList.Buy(item, true);
     }
 
+    // A bought support is said on the HUD with what it cost, as the mission goes on.
+    public const int SupportBoughtMessage = 24;
+
     void Confirm(string item, string eventName, bool sound)
     {
         if (sound) PlayPurchaseSound();
+        GameObject controller = GameObject.FindWithTag(GameLiterals.ControllerTag);
+        HintPopup popup = controller != null ? controller.GetComponent<HintPopup>() : null;
+        if (popup != null)
+            popup.ShowBottomLine(SupportBoughtMessage, GameSettings.HintDisplayTime, ItemPriceList.GetPrice(item));
         if (Mission == null)
         {
             GameObject holder = GameObject.FindWithTag(GameLiterals.FlowControllerTag);

@@ -5,6 +5,7 @@
 // buttons that start the mission, show the shop, open a side screen and leave.
 using System.Collections;
 using System.Globalization;
+using System.Collections.Generic;
 using KorvaEngine;
 using PlatformServices;
 
@@ -210,6 +211,28 @@ public class BarracksScreen : MonoBehaviour
         }
     }
 
+    // Recruits that take places in a squad that had soldiers before (the fallen's, or a place the
+    // level or an extra soldier adds) are named in a notice; the first squad of a game is not.
+    public const int RecruitsNoticeKind = IntroNoticeKind;
+
+    public static string RecruitsText(List<string> names)
+    {
+        string joined = names[names.Count - 1];
+        if (names.Count > 1)
+            joined = string.Join(", ", names.GetRange(0, names.Count - 1).ToArray()) + " " +
+                     LocalizedText.Get(GameLiterals.RecruitsAndKey) + " " + joined;
+        return string.Format(
+            LocalizedText.Get(names.Count > 1 ? GameLiterals.RecruitsPluralKey : GameLiterals.RecruitsNoticeKey),
+            joined);
+    }
+
+    static void ShowRecruits(RecruitLogic recruiting)
+    {
+        if (recruiting.Recruited.Count == 0 || !recruiting.RecruitedIntoSquad || SceneNavigator.ReplayMode) return;
+        // The notice fills its own line breaks into the text: braces in a name are doubled.
+        IconLoader.Show(RecruitsText(recruiting.Recruited).Replace("{", "{{").Replace("}", "}}"), RecruitsNoticeKind);
+    }
+
     InventoryPanel Shop()
     {
         Transform group = FindPart(GameLiterals.ShopGroupName);
@@ -218,9 +241,18 @@ public class BarracksScreen : MonoBehaviour
     }
 
     // The money line, on the briefing and in the shop alike: set again whenever the money changes
-    // (a purchase, a gift).
+    // (a purchase, a gift). A change while the screen is open is said on the line for a few
+    // seconds beside the new sum: what was spent ("-3,000") or earned ("+500").
+    public const float MoneyChangeSeconds = 4f;
     SpriteText moneyText, shopMoneyText;
-    int shownMoney = int.MinValue;
+    int shownMoney = int.MinValue, moneyChange;
+    float moneyChangeUntil = -1f;
+
+    public static string SignedAmount(int change)
+    {
+        string amount = GameUtility.GroupThousands(Number(change < 0 ? -change : change));
+        return (change < 0 ? GameLiterals.MoneySpentSign : GameLiterals.MoneyEarnedSign) + amount;
+    }
 
     void ShowMoney()
     {
@@ -232,9 +264,20 @@ public class BarracksScreen : MonoBehaviour
             shopMoneyText = line != null ? line.GetComponent<SpriteText>() : null;
         }
         int money = PlayerMoney.Get();
-        if (money == shownMoney) return;
-        string shown = string.Format(LocalizedText.Get(GameLiterals.MoneyLabelKey),
-                                     GameUtility.GroupThousands(Number(money)));
+        float now = Time.realtimeSinceStartup;
+        bool changeOver = moneyChangeUntil >= 0f && now >= moneyChangeUntil;
+        if (money == shownMoney && !changeOver) return;
+        if (changeOver) moneyChangeUntil = -1f;
+        if (money != shownMoney && shownMoney != int.MinValue)
+        {
+            moneyChange = money - shownMoney;
+            moneyChangeUntil = now + MoneyChangeSeconds;
+        }
+        string sum = GameUtility.GroupThousands(Number(money));
+        string shown =
+            moneyChangeUntil >= 0f
+                ? string.Format(LocalizedText.Get(GameLiterals.MoneyChangeKey), sum, SignedAmount(moneyChange))
+                : string.Format(LocalizedText.Get(GameLiterals.MoneyLabelKey), sum);
         if (moneyText != null) moneyText.SetText(shown);
         if (shopMoneyText != null) shopMoneyText.SetText(shown);
         shownMoney = money;
@@ -314,7 +357,11 @@ public class BarracksScreen : MonoBehaviour
     public void RebuildRoster(bool initial)
     {
         RecruitLogic recruiting = GetComponent<RecruitLogic>();
-        if (recruiting != null) recruiting.BuildSquad(initial);
+        if (recruiting != null)
+        {
+            recruiting.BuildSquad(initial);
+            ShowRecruits(recruiting);
+        }
         Transform container = FindPart(GameLiterals.RosterContainerName);
         if (container == null) container = transform;
         for (int c = container.childCount - 1; c >= 0; c--)

@@ -97,6 +97,9 @@ public class MenuController : MonoBehaviour
 
     public void HideControls()
     {
+        GameObject controller = GameObject.FindWithTag(GameLiterals.ControllerTag);
+        HintPopup popup = controller != null ? controller.GetComponent<HintPopup>() : null;
+        if (popup != null) popup.ClearBottomLine();
         foreach (GameObject button in new[] { generalButton1, generalButton2, generalButton3, chargeButton0,
                                               chargeButton1, chargeButton2 })
         {
@@ -181,11 +184,30 @@ public class MenuController : MonoBehaviour
     void Select(int type)
     {
         if (squad != null) squad.selected = (SpecialWeapon)type;
+        SayChargeSelection(squad);
     }
 
     public void NextCommandType()
     {
         if (LevelStats.HasSeveralChargeTypes() && squad != null) squad.CycleSpecial();
+        SayChargeSelection(squad);
+    }
+
+    // A press that chooses a charge type says on the HUD what it chose: the type now selected
+    // while it has charges, else that there are none (so that a press that changes nothing,
+    // with one type or none to choose from, is not silent).
+    public const int ChargeSelectedMessage = 22, NoChargesMessage = 23;
+
+    public static void SayChargeSelection(SquadController squad)
+    {
+        GameObject controller = GameObject.FindWithTag(GameLiterals.ControllerTag);
+        HintPopup popup = controller != null ? controller.GetComponent<HintPopup>() : null;
+        if (popup == null || squad == null) return;
+        int type = (int)squad.selected;
+        if (type >= 0 && type < 3 && LevelStats.HasCharges(type))
+            popup.ShowBottomLine(ChargeSelectedMessage, GameSettings.HintDisplayTime, type);
+        else
+            popup.ShowBottomLine(NoChargesMessage, GameSettings.HintDisplayTime, 0);
     }
 
     public void OpenMenu()

@@ -2,6 +2,7 @@
 // and new recruits, or in a replay a temporary squad of generated soldiers. It lends level 4 a
 // specialist and takes it back when the barracks is left, and keeps the shown level in step
 // with the campaign.
+using System.Collections.Generic;
 using KorvaEngine;
 
 public class RecruitLogic : MonoBehaviour
@@ -11,6 +12,10 @@ public class RecruitLogic : MonoBehaviour
     public const int GiftLevel = 4;
 
     public bool GiftGranted;
+    // The names of the recruits the last build made, in their places' order, and whether the
+    // game had soldiers before them (so that they fill places of the squad, not start it).
+    public readonly List<string> Recruited = new List<string>();
+    public bool RecruitedIntoSquad;
     public PlayerPurchasedStuff.ItemType GiftItemType = PlayerPurchasedStuff.ItemType.SpecialUnitA;
 
     // Before the barracks screen's Start reads the level.
@@ -54,6 +59,8 @@ public class RecruitLogic : MonoBehaviour
         int reserveCount = SoldierStorage.Reserve.Count;
         int size = SquadSizeOf(SceneNavigator.CurrentLevel);
         int nextId = SoldierStorage.GetTotalSoldierCount() + 1;
+        Recruited.Clear();
+        RecruitedIntoSquad = nextId > 1;
         SoldierStorage.SoldierData[] squad = new SoldierStorage.SoldierData[size];
         SoldierStorage.Roster = squad;
         if (!SceneNavigator.ReplayMode)
@@ -70,6 +77,7 @@ public class RecruitLogic : MonoBehaviour
                 recruit.look = NextRecruitLook(squad, i);
                 SoldierStorage.ApplyRankValues(ref recruit);
                 squad[i] = recruit;
+                Recruited.Add(recruit.name);
             }
         }
         else

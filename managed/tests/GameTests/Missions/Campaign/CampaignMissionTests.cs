@@ -77,7 +77,14 @@ namespace GameTests.Campaign
             // The squad's living members at the last frame of the mission.
             public string[] alive = new string[0];
             readonly Dictionary<GameObject, bool> eastOfCrossing = new Dictionary<GameObject, bool>();
+            // Each press on the HUD and the text shown for it.
+            public readonly List<string> presses = new List<string>();
             public bool reachedZone, victoryShown, defeatShown, won, squadLost;
+
+            public void Said(string what, string text)
+            {
+                presses.Add(what + ": \"" + text + "\"");
+            }
             public int money;
             // The clip the music object played, the cues the controller's music player was asked for
             // and the clip its source played for them.
@@ -239,6 +246,11 @@ namespace GameTests.Campaign
         // scene has loaded and shown its first seconds.
         static Tally Play(int level, bool holdFire, out MissionTapAdvisor advisor)
         {
+            return Play(level, holdFire, false, out advisor);
+        }
+
+        static Tally Play(int level, bool holdFire, bool pressTheHud, out MissionTapAdvisor advisor)
+        {
             while (Application.isLoadingLevel) EngineHost.StepFrames(1);
             PauseController.Resume();
             SceneNavigator.TutorialActive = false;
@@ -260,10 +272,16 @@ namespace GameTests.Campaign
             advisor = new MissionTapAdvisor { holdFire = holdFire };
             Tally tally = new Tally();
             int frame = 0;
+            bool pressed = !pressTheHud;
             for (; frame < MissionFrames && Application.loadedLevelName != GameLiterals.ResultsSceneName; frame++)
             {
                 if (mission != null) tally.See(mission);
                 Capture(level, tally);
+                if (!pressed && LevelStats.SquadDeployed && LevelStats.MissionRunning && !PauseController.IsPaused())
+                {
+                    pressed = true;
+                    PressTheHud(tally);
+                }
                 advisor.Step(mission);
                 EngineHost.StepFrames(1);
             }
@@ -389,7 +407,9 @@ namespace GameTests.Campaign
             Assert.IsNotNull(target, button);
             UIPushButton push = target.GetComponent<UIPushButton>();
             Camera view = push != null && push.viewCamera != null ? push.viewCamera : Camera.main;
-            Vector3 at = view.WorldToScreenPoint(target.collider.bounds.center);
+            Vector3 centre = target.collider != null ? target.collider.bounds.center
+                           : target.renderer != null ? target.renderer.bounds.center : target.transform.position;
+            Vector3 at = view.WorldToScreenPoint(centre);
             Assert.IsTrue(at.x > 0 && at.x < Screen.width && at.y > 0 && at.y < Screen.height, button + " on screen");
             EngineHost.Touch(0, TouchPhase.Began, new Vector2(at.x, at.y));
             EngineHost.StepFrames(1);
@@ -398,20 +418,189 @@ namespace GameTests.Campaign
             Assert.IsTrue(done(), button + ": " + what + " (in " + Application.loadedLevelName + ")");
         }
 
+        // A finger's tap at a screen point, and the frame it lifts in.
+        static void TapAt(Vector2 at)
+        {
+            EngineHost.Touch(0, TouchPhase.Began, at);
+            EngineHost.StepFrames(1);
+            EngineHost.Touch(0, TouchPhase.Ended, at);
+            EngineHost.StepFrames(1);
+        }
+
+        // The middle of a toolkit control's collider (or picture) as the camera that draws it shows it.
+        static Vector2 Middle(GameObject target, Camera view)
+        {
+            Vector3 centre = target.collider != null ? target.collider.bounds.center
+                           : target.renderer != null ? target.renderer.bounds.center : target.transform.position;
+            Vector3 at = view.WorldToScreenPoint(centre);
+            Assert.IsTrue(at.x > 0 && at.x < Screen.width && at.y > 0 && at.y < Screen.height,
+                          target.name + " on screen");
+            return new Vector2(at.x, at.y);
+        }
+
+        // The HUD's toolkit controls and the support menu are drawn by the menu camera.
+        static Camera MenuCamera()
+        {
+            return GameObject.Find("Menu Camera").camera;
+        }
+
+        static Vector2 Middle(string button)
+        {
+            GameObject target = GameObject.Find(button);
+            Assert.IsNotNull(target, button);
+            return Middle(target, MenuCamera());
+        }
+
+        // The line the HUD put up over its bottom row after a press (a new one), once drawn: the
+        // text it shows, or what became of it.
+        static string LineAfter(HintPopup popup, ref WorldToScreenFollower before)
+        {
+            for (int frame = 0; frame < 30 * 2; frame++)
+            {
+                WorldToScreenFollower line = popup.BottomLine;
+                if (line != null && line != before && !PauseController.IsPaused())
+                {
+                    before = line;
+                    EngineHost.StepFrames(2);
+                    return line != null ? line.GetComponent<SpriteText>().Text : "(gone)";
+                }
+                EngineHost.StepFrames(1);
+            }
+            return "(no line)";
+        }
+
+        // Once the squad stands deployed, the presses a player makes on the mission's HUD, each
+        // with what the HUD says for it: ">>" and the plane while the squad has no charges, a
+        // charge button once it has some (given as set-up), and a support bought through the
+        // support menu with the money for it (given as set-up).
+        static void PressTheHud(Tally tally)
+        {
+            HintPopup popup = GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<HintPopup>();
+            WorldToScreenFollower line = popup.BottomLine;
+            TapAt(Middle(GameLiterals.GeneralButton3Name));
+            tally.Said("\">>\" pressed, no charges", LineAfter(popup, ref line));
+            HudButtons hud = (HudButtons)Object.FindObjectOfType(typeof(HudButtons));
+            Vector3 corner = hud.commandButton.position;
+            TapAt(new Vector2(corner.x * Screen.width, corner.y * Screen.height));
+            tally.Said("the plane pressed, no charges", LineAfter(popup, ref line));
+            LevelStats.AddCharges(0, 2);
+            EngineHost.StepFrames(2);
+            TapAt(Middle(GameLiterals.FirstChargeButtonName));
+            tally.Said("charge button 1 pressed, 2 grenades", LineAfter(popup, ref line));
+            // The prices as the title screen sets them up when the game starts (a mission here is
+            // loaded straight away).
+            ItemPriceList.Build();
+            PlayerMoney.Money = 3000;
+            TapAt(Middle(GameLiterals.GeneralButton1Name));
+            InGameMenu menu = GameObject.Find(GameLiterals.SupportMenuObjectName).GetComponent<InGameMenu>();
+            for (int frame = 0; frame < 30 * 2 && !menu.open; frame++) EngineHost.StepFrames(1);
+            EngineHost.StepFrames(15);  // the menu slides up
+            SupportListEntry map = Object.FindObjectsOfType(typeof(SupportListEntry)).Cast<SupportListEntry>()
+                                       .First(e => e.entryIndex == InGameMenu.MapSupport);
+            TapAt(Middle(map.gameObject, MenuCamera()));
+            TapAt(Middle("Support Buy Button"));
+            // With the map bought, the closed menu opens the briefing on its map: closed in turn.
+            OverlayPanel briefing = GameObject.Find("Briefing").GetComponent<OverlayPanel>();
+            for (int frame = 0; frame < 30 * 3 && !briefing.IsShown; frame++) EngineHost.StepFrames(1);
+            EngineHost.StepFrames(15);
+            if (briefing.IsShown)
+                TapAt(Middle(GameObject.Find("Briefing Close Button"), GameObject.Find("Briefing Camera").camera));
+            tally.Said("the map's support bought (2,500 of 3,000)", LineAfter(popup, ref line));
+            Assert.AreEqual(500, PlayerMoney.Money, "the support paid");
+            Assert.IsFalse(PauseController.IsPaused(),
+                           string.Format("the mission goes on after the presses ({0}; menu open {1}, briefing {2})",
+                                         string.Join("; ", tally.presses.ToArray()), menu.open, briefing.IsShown));
+        }
+
         // KORVA_CAMPAIGN_LEAVE set: after each mission the player goes on from the results.
         static bool Leaving()
         {
             return !string.IsNullOrEmpty(Environment.GetEnvironmentVariable("KORVA_CAMPAIGN_LEAVE"));
         }
 
+        // In the barracks after a mission, what it says of the squad and the money: each notice
+        // (closed with its button), then an item bought in the shop with 10,700 (given as
+        // set-up), and the shop's money line.
+        static List<string> VisitTheShop(string at)
+        {
+            List<string> rows = new List<string>();
+            // The notices lie one over another, where one tap may close them all.
+            foreach (IconLoader notice in Object.FindObjectsOfType(typeof(IconLoader)))
+            {
+                Transform label = notice.transform.Find(GameLiterals.NoticeLabelChildName);
+                rows.Add("notice: \"" + label.GetComponent<SpriteText>().Text + "\"");
+            }
+            for (int i = 0; i < 5 && GameObject.Find("Notice Close") != null; i++)
+            {
+                int left = Object.FindObjectsOfType(typeof(IconLoader)).Length;
+                TapUntil("Notice Close", () => Object.FindObjectsOfType(typeof(IconLoader)).Length < left,
+                         at + "a notice closed");
+            }
+            PlayerMoney.Money = 10700;
+            InventoryPanel shop = (InventoryPanel)Object.FindObjectOfType(typeof(InventoryPanel));
+            TapUntil("Shop Button", () => Mathf.Abs(shop.transform.position.y) < 1000, at + "the shop in view");
+            EngineHost.StepFrames(15);
+            // The first item of the list shown that a tap chooses.
+            foreach (BriefingStoreButton icon in Object.FindObjectsOfType(typeof(BriefingStoreButton)))
+            {
+                UIPushButton push = icon.GetComponent<UIPushButton>();
+                Camera view = push != null && push.viewCamera != null ? push.viewCamera : Camera.main;
+                Vector3 on = view.WorldToScreenPoint(icon.transform.position);
+                if (!icon.gameObject.active || on.x <= 0 || on.x >= Screen.width || on.y <= 0 || on.y >= Screen.height)
+                    continue;
+                TapAt(Middle(icon.gameObject, view));
+                EngineHost.StepFrames(2);
+                if (shop.SelectedItem != 0) break;
+            }
+            Assert.AreNotEqual(0, shop.SelectedItem, at + "an item chosen");
+            string item = PlayerPurchasedStuff.GetItemName((PlayerPurchasedStuff.ItemType)shop.SelectedItem);
+            int price = ItemPriceList.GetPrice(item);
+            TapUntil("Buy Button", () => PlayerMoney.Money != 10700, at + "the item bought");
+            EngineHost.StepFrames(2);
+            rows.Add(string.Format("bought {0} for {1} of 10,700, the money line: \"{2}\"", item, price,
+                                   GameObject.Find(GameLiterals.ShopMoneyTextName).GetComponent<SpriteText>().Text));
+            Assert.AreEqual(10700 - price, PlayerMoney.Money, at + "the price paid");
+            return rows;
+        }
+
         // From the results on as the player goes: Continue to the barracks, Leave there, and the
-        // title is back with its buttons (the way back the results leave in the history).
-        static void LeaveToTheTitle(int level)
+        // title is back with its buttons (the way back the results leave in the history). After
+        // a defeat the barracks names the recruits and a purchase in its shop says its price.
+        static void LeaveToTheTitle(int level, bool lost)
         {
             string at = "level " + level + ": ";
+            // The recruits' names as the title screen reads them when the game starts.
+            SquadDeathVoice.InitRecruitNames();
             TapUntil("Continue Button", () => Application.loadedLevelName == GameLiterals.BarracksSceneName,
                      at + "the barracks after the results");
             EngineHost.StepFrames(30 * 3);
+            if (lost)
+            {
+                RecruitLogic recruiting = (RecruitLogic)Object.FindObjectOfType(typeof(RecruitLogic));
+                List<string> recruits = new List<string>(recruiting.Recruited);
+                bool joined = recruiting.RecruitedIntoSquad;
+                List<string> rows = VisitTheShop(at);
+                foreach (string row in rows) Console.WriteLine(at + "barracks: " + row);
+                // A mission started straight away leaves no soldier in the game's books, so the
+                // squad the barracks puts together here is the game's first, and nobody is said to
+                // join it; recruits that fill a squad's places are named (the barracks' own tests).
+                Assert.That(recruits.Count, Is.GreaterThan(0), at + "recruits after the defeat");
+                if (joined)
+                    Assert.Contains("notice: \"" + BarracksScreen.RecruitsText(recruits) + "\"", rows,
+                                    at + "the recruits named");
+                else
+                    Assert.IsFalse(rows.Contains("notice: \"" + BarracksScreen.RecruitsText(recruits) + "\""),
+                                   at + "the first squad is not said to join");
+                int price = 10700 - PlayerMoney.Money;
+                Assert.AreEqual(
+                    string.Format(LocalizedText.Get(GameLiterals.MoneyChangeKey),
+                                  GameUtility.GroupThousands(PlayerMoney.Money.ToString()),
+                                  "-" + GameUtility.GroupThousands(price.ToString())),
+                    GameObject.Find(GameLiterals.ShopMoneyTextName).GetComponent<SpriteText>().Text,
+                    at + "the money line says what was spent");
+                TapUntil("Shop Back Button", () => true, at + "back from the shop");
+                EngineHost.StepFrames(15);
+            }
             TapUntil("Leave Button", () => Object.FindObjectOfType(typeof(StartupScreen)) != null,
                      at + "the title after leaving the barracks");
             EngineHost.StepFrames(30);
@@ -507,7 +696,37 @@ namespace GameTests.Campaign
             Assert.That(bonus, Is.GreaterThan(0), at + "win bonus");
             Assert.AreEqual(earned + bonus, total, at + "total row");
             Assert.AreEqual("MissionMusic", tally.music, at + "the mission's music");
-            if (Leaving()) LeaveToTheTitle(level);
+            if (Leaving()) LeaveToTheTitle(level, false);
+        }
+
+        static string Key(string key)
+        {
+            return LocalizedText.Get(key);
+        }
+
+        // Each gain and loss of the played mission with the text the player was shown for it, from
+        // the labels and lines the hint popup put up over the field in their order: a fallen
+        // soldier's "Soldier down", the money a fall costs and the money a kill or pick-up earns,
+        // and the presses on the HUD.
+        static List<string> EventTable(Tally tally, out int falls, out int losses)
+        {
+            string down = Key(GameLiterals.HintKindKeyPrefix + DeathHandler.SoldierDownMessage);
+            List<string> rows = new List<string>();
+            falls = losses = 0;
+            foreach (string label in tally.labels)
+            {
+                int amount;
+                bool number = int.TryParse(label, out amount);
+                if (label == down) falls++;
+                if (number && amount < 0) losses++;
+                rows.Add((label == down ? "a soldier fell"
+                          : number && amount < 0 ? "money lost"
+                          : number ? "money earned"
+                                   : "message") +
+                         ": \"" + label + "\"");
+            }
+            rows.AddRange(tally.presses);
+            return rows;
         }
 
         [Test, TestCaseSource("LostLevels")]
@@ -515,7 +734,7 @@ namespace GameTests.Campaign
         {
             if (!EngineHost.hasBundle) return;
             MissionTapAdvisor advisor;
-            Tally tally = Play(level, true, out advisor);
+            Tally tally = Play(level, true, true, out advisor);
             string at = "level " + level + ": ";
             Assert.IsFalse(tally.won, at + "not won");
             Assert.IsTrue(tally.defeatShown, at + "the defeat banner");
@@ -523,18 +742,30 @@ namespace GameTests.Campaign
             Assert.That(advisor.enemyTaps + advisor.structureTaps, Is.EqualTo(0),
                         at + "the squad never fired on order");
             Assert.IsTrue(tally.squadLost, at + "the squad lost");
-            // Every member's fall was said over the field, once.
-            foreach (string label in tally.labels) Console.WriteLine(at + "label \"" + label + "\"");
-            string down = LocalizedText.Get(GameLiterals.HintKindKeyPrefix + DeathHandler.SoldierDownMessage);
+            // Every member's fall was said over the field, once, with the money it cost; each press
+            // on the HUD said what it did.
+            int falls, losses;
+            foreach (string row in EventTable(tally, out falls, out losses)) Console.WriteLine(at + row);
             Assert.That(tally.squad.Count, Is.GreaterThan(0), at + "a squad deployed");
-            Assert.AreEqual(tally.squad.Count, tally.labels.Count(l => l == down),
-                            at + "one \"" + down + "\" a fallen soldier");
+            Assert.AreEqual(tally.squad.Count, falls, at + "one \"Soldier down\" a fallen soldier");
+            Assert.AreEqual(tally.squad.Count, losses, at + "the money each fall cost");
+            string none = Key(GameLiterals.HintKindKeyPrefix + MenuController.NoChargesMessage);
+            Assert.AreEqual(
+                new[] {
+                    "\">>\" pressed, no charges: \"" + none + "\"",
+                    "the plane pressed, no charges: \"" + none + "\"",
+                    "charge button 1 pressed, 2 grenades: \"" +
+                        Key(GameLiterals.HintKindKeyPrefix + MenuController.ChargeSelectedMessage + "_0") + "\"",
+                    "the map's support bought (2,500 of 3,000): \"" +
+                        Key(GameLiterals.HintKindKeyPrefix + MissionEventRelay.SupportBoughtMessage) + " -2,500\"",
+                },
+                tally.presses.ToArray(), at + "the presses on the HUD");
             // Each fall asked the music player for its cue, and the fallen soldier's cue sounded.
             Assert.AreEqual(tally.squad.Count, tally.cues, at + "a cue a fallen soldier");
             Assert.AreEqual("FallenCue", tally.cueClip, at + "the cue's clip");
             Assert.AreEqual("MissionMusic", tally.music, at + "the mission's music");
             Assert.AreEqual(0, Row(1), at + "no win bonus");
-            if (Leaving()) LeaveToTheTitle(level);
+            if (Leaving()) LeaveToTheTitle(level, true);
         }
     }
 }

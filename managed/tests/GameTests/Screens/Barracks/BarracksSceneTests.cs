@@ -1,6 +1,7 @@
 // The generated barracks scene on seeded game states: the briefing, the line-up, the notices in
 // their order and once each, the pending reward, the rating prompt, the variant buttons, a
 // training purchase with its promotion show on the manual clock, and leaving and starting.
+using System.Collections.Generic;
 using System.Linq;
 using KorvaEngine;
 using KorvaTestHost;
@@ -126,26 +127,40 @@ namespace GameTests.Barracks
             }
         }
 
+        // The notices but the one naming the recruits (who fill the squad's places on every visit here).
+        GameObject[] Announcements()
+        {
+            List<string> recruits = screen.GetComponent<RecruitLogic>().Recruited;
+            string named = recruits.Count > 0 ? BarracksScreen.RecruitsText(recruits) : null;
+            return BarracksState.Notices().Where(n => BarracksState.NoticeText(n) != named).ToArray();
+        }
+
+        int[] AnnouncedKinds()
+        {
+            return Announcements().Select(BarracksState.NoticeKind).ToArray();
+        }
+
         [Test]
         public void TheNoticesComeOnceEachInTheirOrder()
         {
             Reserve(100, 200);
             Open(11);  // specialists of types 2, 20 and 3 are available from level 3, 7 and 11
-            Assert.AreEqual(new[] { 7, 5 }, BarracksState.NoticeKinds());
+            Assert.AreEqual(1, BarracksState.Notices().Length - Announcements().Length, "the recruit named");
+            Assert.AreEqual(new[] { 7, 5 }, AnnouncedKinds());
             Assert.AreEqual(string.Format(LocalizedText.Get("barracks_intro"), "\n"),
-                            BarracksState.NoticeText(BarracksState.Notices()[0]));
+                            BarracksState.NoticeText(Announcements()[0]));
             Assert.AreEqual(20, screen.AnnouncedItemType);
             Assert.IsTrue(NoticeFlags.IntroShown && NoticeFlags.Type20Shown && !NoticeFlags.Type2Shown);
             Assert.IsTrue(GameObject.Find(GameLiterals.ShopObjectName).GetComponent<InventoryPanel>().PulseSpecialists);
             Assert.IsTrue(CloudSaveManager.Load());
             Assert.IsTrue(NoticeFlags.Type20Shown, "the flags are saved");
             Open(11);
-            Assert.AreEqual(new[] { 4 }, BarracksState.NoticeKinds(), "type 2 on the next visit");
+            Assert.AreEqual(new[] { 4 }, AnnouncedKinds(), "type 2 on the next visit");
             Assert.AreEqual(2, screen.AnnouncedItemType);
             Open(11);
-            Assert.AreEqual(new[] { 2 }, BarracksState.NoticeKinds(), "then type 3");
+            Assert.AreEqual(new[] { 2 }, AnnouncedKinds(), "then type 3");
             Open(11);
-            CollectionAssert.IsEmpty(BarracksState.Notices());
+            CollectionAssert.IsEmpty(Announcements());
             Assert.AreEqual(0, screen.AnnouncedItemType);
         }
 

@@ -76,6 +76,8 @@ namespace GameTests.Barracks
                 new object[] { 21, 11, "Label Text", Key("hint_kind_21"), true },
                 new object[] { 18, 11, "Big Text", Key("hint_kind_18") + " 7", false },
                 new object[] { 20, 11, "Big Text", Key("hint_kind_20"), false },
+                new object[] { 23, 11, "Big Text", Key("hint_kind_23"), false },
+                new object[] { 24, 11, "Big Text", Key("hint_kind_24") + " -7", false },
             };
             foreach (object[] row in table)
             {
@@ -96,10 +98,23 @@ namespace GameTests.Barracks
                                              copy.transform.rotation),
                             Is.LessThan(0.01f), why);
             }
-            foreach (int nothing in new[] { 7, 8, 11, 12, 22, -1 })
+            foreach (int nothing in new[] { 7, 8, 11, 12, 25, -1 })
             {
                 hints.Show(nothing, 2f, point, 17, 0, 3, 0, 0f, 0, 0, "");
                 CollectionAssert.IsEmpty(Fresh<WorldToScreenFollower>(), "kind " + nothing);
+            }
+            // A chosen charge type's line names the type (0 to 2); another number shows nothing.
+            for (int type = -1; type <= 3; type++)
+            {
+                hints.Show(22, 2f, point, 17, 0, 3, 0, 0f, 0, type, "");
+                WorldToScreenFollower[] made = Fresh<WorldToScreenFollower>();
+                if (type < 0 || type > 2)
+                {
+                    CollectionAssert.IsEmpty(made, "charge type " + type);
+                    continue;
+                }
+                Assert.That(made.Single().name, Is.StringStarting("Big Text"), "charge type " + type);
+                Assert.AreEqual(Key("hint_kind_22_" + type), made.Single().text, "charge type " + type);
             }
             // Items: the count (or none), and for the special items their name above it.
             Vector3 world = new Vector3(1, 2, 3);

@@ -66,6 +66,20 @@ namespace GameTests.Barracks
             Assert.AreEqual(new[] { 9, 1, 2 }, squad.Select(s => s.look).ToArray());
             Assert.AreEqual(3, GameSettings.NextLook);
             Assert.AreEqual(0, SoldierStorage.Reserve.Count);
+            // The two recruits are the ones the barracks names, in a squad that had a soldier.
+            Assert.AreEqual(new[] { squad[1].name, squad[2].name }, recruiting.Recruited.ToArray());
+            Assert.IsTrue(recruiting.RecruitedIntoSquad);
+            Assert.AreEqual(string.Format(LocalizedText.Get(GameLiterals.RecruitsPluralKey),
+                                          squad[1].name + " " + LocalizedText.Get(GameLiterals.RecruitsAndKey) + " " +
+                                              squad[2].name),
+                            BarracksScreen.RecruitsText(recruiting.Recruited));
+            // The first squad of a game starts it: nobody joins it.
+            SoldierStorage.Roster = null;
+            SoldierStorage.Reserve.Clear();
+            SoldierStorage.Fallen.Clear();
+            recruiting.BuildSquad(true);
+            Assert.AreEqual(3, recruiting.Recruited.Count);
+            Assert.IsFalse(recruiting.RecruitedIntoSquad);
         }
 
         [Test]

@@ -220,6 +220,17 @@ namespace GameTests.Campaign
         // each label first showed, as PNG files in that folder, for a look by eye.
         static int capturedMessages, capturedLabels, captureAt = -1, deployedAt = -1;
 
+        // With KORVA_CAMPAIGN_CAPTURES set, the frame now, named for what it shows.
+        static void CaptureNow(string what)
+        {
+            string folder = Environment.GetEnvironmentVariable("KORVA_CAMPAIGN_CAPTURES");
+            if (string.IsNullOrEmpty(folder)) return;
+            System.IO.Directory.CreateDirectory(folder);
+            EngineHost.CaptureFrame(System.IO.Path.Combine(
+                folder, string.Format("{0}-frame{1}-{2}x{3}.png", what, EngineHost.frameCount, Screen.width,
+                                      Screen.height)));
+        }
+
         static void Capture(int level, Tally tally)
         {
             string folder = Environment.GetEnvironmentVariable("KORVA_CAMPAIGN_CAPTURES");
@@ -461,7 +472,8 @@ namespace GameTests.Campaign
                 if (line != null && line != before && !PauseController.IsPaused())
                 {
                     before = line;
-                    EngineHost.StepFrames(2);
+                    EngineHost.StepFrames(8);
+                    CaptureNow("hud-line");
                     return line != null ? line.GetComponent<SpriteText>().Text : "(gone)";
                 }
                 EngineHost.StepFrames(1);
@@ -557,6 +569,7 @@ namespace GameTests.Campaign
             int price = ItemPriceList.GetPrice(item);
             TapUntil("Buy Button", () => PlayerMoney.Money != 10700, at + "the item bought");
             EngineHost.StepFrames(2);
+            CaptureNow("shop-bought");
             rows.Add(string.Format("bought {0} for {1} of 10,700, the money line: \"{2}\"", item, price,
                                    GameObject.Find(GameLiterals.ShopMoneyTextName).GetComponent<SpriteText>().Text));
             Assert.AreEqual(10700 - price, PlayerMoney.Money, at + "the price paid");

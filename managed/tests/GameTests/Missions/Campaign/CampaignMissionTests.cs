@@ -291,7 +291,7 @@ namespace GameTests.Campaign
                 if (!pressed && LevelStats.SquadDeployed && LevelStats.MissionRunning && !PauseController.IsPaused())
                 {
                     pressed = true;
-                    PressTheHud(tally);
+                    PressTheHud(tally, advisor, mission);
                 }
                 advisor.Step(mission);
                 EngineHost.StepFrames(1);
@@ -464,13 +464,28 @@ namespace GameTests.Campaign
 
         // The line the HUD put up over its bottom row after a press (a new one), once drawn: the
         // text it shows, or what became of it.
+        // A pop-up that came up over the mission (a soldier walked into its trigger) closed by the
+        // advisor's taps, as in play, before the next press.
+        static MissionTapAdvisor pressing;
+        static MissionController pressed;
+
+        static void Running()
+        {
+            for (int frame = 0; frame < 30 * 5 && PauseController.IsPaused(); frame++)
+            {
+                pressing.Step(pressed);
+                EngineHost.StepFrames(1);
+            }
+        }
+
         static string LineAfter(HintPopup popup, ref WorldToScreenFollower before)
         {
             for (int frame = 0; frame < 30 * 2; frame++)
             {
                 WorldToScreenFollower line = popup.BottomLine;
-                if (line != null && line != before && !PauseController.IsPaused())
+                if (line != null && line != before)
                 {
+                    Running();
                     before = line;
                     EngineHost.StepFrames(8);
                     CaptureNow("hud-line");
@@ -485,24 +500,32 @@ namespace GameTests.Campaign
         // with what the HUD says for it: ">>" and the plane while the squad has no charges, a
         // charge button once it has some (given as set-up), and a support bought through the
         // support menu with the money for it (given as set-up).
-        static void PressTheHud(Tally tally)
+        static void PressTheHud(Tally tally, MissionTapAdvisor advisor, MissionController mission)
         {
+            pressing = advisor;
+            pressed = mission;
             HintPopup popup = GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<HintPopup>();
             WorldToScreenFollower line = popup.BottomLine;
+            Running();
             TapAt(Middle(GameLiterals.GeneralButton3Name));
             tally.Said("\">>\" pressed, no charges", LineAfter(popup, ref line));
+            Running();
             HudButtons hud = (HudButtons)Object.FindObjectOfType(typeof(HudButtons));
             Vector3 corner = hud.commandButton.position;
             TapAt(new Vector2(corner.x * Screen.width, corner.y * Screen.height));
             tally.Said("the plane pressed, no charges", LineAfter(popup, ref line));
-            LevelStats.AddCharges(0, 2);
+            // The second type's button (the first one stays hidden when the HUD came back without
+            // charges of its type, as its controller's rule has it).
+            LevelStats.AddCharges(1, 2);
             EngineHost.StepFrames(2);
-            TapAt(Middle(GameLiterals.FirstChargeButtonName));
-            tally.Said("charge button 1 pressed, 2 grenades", LineAfter(popup, ref line));
+            Running();
+            TapAt(Middle(GameLiterals.SecondChargeButtonName));
+            tally.Said("charge button 2 pressed, 2 rockets", LineAfter(popup, ref line));
             // The prices as the title screen sets them up when the game starts (a mission here is
             // loaded straight away).
             ItemPriceList.Build();
             PlayerMoney.Money = 3000;
+            Running();
             TapAt(Middle(GameLiterals.GeneralButton1Name));
             InGameMenu menu = GameObject.Find(GameLiterals.SupportMenuObjectName).GetComponent<InGameMenu>();
             for (int frame = 0; frame < 30 * 2 && !menu.open; frame++) EngineHost.StepFrames(1);
@@ -767,8 +790,8 @@ namespace GameTests.Campaign
                 new[] {
                     "\">>\" pressed, no charges: \"" + none + "\"",
                     "the plane pressed, no charges: \"" + none + "\"",
-                    "charge button 1 pressed, 2 grenades: \"" +
-                        Key(GameLiterals.HintKindKeyPrefix + MenuController.ChargeSelectedMessage + "_0") + "\"",
+                    "charge button 2 pressed, 2 rockets: \"" +
+                        Key(GameLiterals.HintKindKeyPrefix + MenuController.ChargeSelectedMessage + "_1") + "\"",
                     "the map's support bought (2,500 of 3,000): \"" +
                         Key(GameLiterals.HintKindKeyPrefix + MissionEventRelay.SupportBoughtMessage) + " -2,500\"",
                 },

@@ -23,7 +23,7 @@ ZONE = (200, -60)
 # Where the squad and the enemies move and fight (boxes x0, z0, x1, z1): from the deploy spot to
 # the post along the road, round the post, its waves' points and the zone; no pond or rock patch
 # is laid inside.
-BATTLE_AREAS = ((50, -80, 112, -40), (108, -95, 215, -20))
+BATTLE_AREAS = ((50, -80, 125, -24), (108, -95, 215, -20))
 
 
 # What the battle camera shows round the deploy spot at the start on a phone: one pond or rock
@@ -125,7 +125,9 @@ def ground_layout(level, objectives, counts):
         start = [(rng.randint(10, 100), BEYOND), (40, -30 + rng.randint(-6, 6))]
     # The road passes the post on its south or north side, clear of its buildings.
     side = 1 if level % 4 < 2 else -1
-    middle = [(DEPLOY[0] + 4, -60 + dz), (95, -60 - dz + rng.randint(-4, 4)), (px - 10, pz + 24 * side)]
+    # The post stands within the rifles' reach north-east of the deploy spot, so the road bends to
+    # its side straight from there instead of running on east through it.
+    middle = [(DEPLOY[0] + 4, -60 + dz), (px - 16, pz + 12 * side + rng.randint(-2, 2)), (px - 10, pz + 24 * side)]
     if extraction:
         middle += [(ZONE[0] - 30, -60 + rng.randint(-8, 8)), ZONE]
     else:

@@ -14,7 +14,7 @@ AGEING = "ParticleAnimator colors=" + ";".join(["255,255,255,255"] * 5)
 
 def rifleman(name, x, z, tag, prefab=False):
     """A rifleman: it holds its post until it sees the squad (or is shot at), then closes in and
-    fires; a tap on the zone over its head sets the squad on it and rings it. A prefab one is a
+    fires; a tap on the zone round its body sets the squad on it and rings it. A prefab one is a
     wave's."""
     kind = "prefab" if prefab else "object"
     return [
@@ -42,8 +42,10 @@ def rifleman(name, x, z, tag, prefab=False):
         'velocity=0,0,4 random=0.6,0.6,0.6 ellipsoid=0.15,0.15,0.15',
         'component "MuzzleFlash" ParticleRenderer material=MissionMuzzle',
         'component "MuzzleFlash" ' + AGEING,
-        '%s "%s Zone" 0 4 0 parent "%s"' % (kind, name, name),
-        'collider "%s Zone" box size=3,3,3' % name,
+        # The tap zone covers the drawn soldier from his boots to his helmet (7.5 tall, 2.8 across
+        # the arms), so a tap anywhere on him is a tap on him and never a walk past him.
+        '%s "%s Zone" 0 3.8 0 parent "%s"' % (kind, name, name),
+        'collider "%s Zone" box size=3,7.8,3' % name,
         'set "%s Zone" tag=UnitHitZone layer=TargetLayerA' % name,
     ]
 
@@ -80,7 +82,8 @@ def structure(name, x, z, tag, script, look, extra=""):
     lines = [
         'object "%s" %d 0 %d' % (name, x, z),
         'set "%s" tag=%s layer=TargetLayerA' % (name, tag),
-        'collider "%s" box size=6,5,6 center=0,2.5,0' % name,
+        # Up to the hut's ridge and the marked dump's flag (6.4 high).
+        'collider "%s" box size=6,6.6,6 center=0,3.3,0' % name,
         'rigidbody "%s" kinematic gravity=false' % name,
         'script "%s" UnitHealth Current=150 Maximum=150' % name,
         'script "%s" %s%s wreckPrefab="Mission Rubble"' % (name, script, extra),
@@ -145,7 +148,8 @@ def nest(name, x, z, tag):
     lines = [
         'object "%s" %d 0 %d' % (name, x, z),
         'set "%s" tag=StructureA layer=TargetLayerA' % name,
-        'collider "%s" box size=5,3,5 center=0,1.5,0' % name,
+        # The tap box holds the sandbags and the gun up to its shield (4.4 high).
+        'collider "%s" box size=6,4.6,6 center=0,2.3,0' % name,
         'rigidbody "%s" kinematic gravity=false' % name,
         'audiosource "%s" Alarm playonawake=false volume=0.5 mindistance=20' % name,
         'script "%s" UnitHealth Current=200 Maximum=200' % name,
@@ -193,9 +197,13 @@ def crate(name, x, z):
 
 
 def mission_post(level):
-    """Where a mission's enemies and targets stand: east of the squad's deployment (60, -60),
-    short of the extraction zone (200, -60), shifted a little from one level to the next."""
-    return 118 + 6 * (level % 4), -60 + 6 * (level % 3 - 1)
+    """Where a mission's enemies and targets stand: north-east of the squad's deployment (60, -60),
+    short of the extraction zone (200, -60), shifted a little from one level to the next. An attack
+    order fires from where the squad stands, so the post stands within the squad's rifles' reach
+    (about 30 to 45 units) and where the battle camera, looking north over the deployed squad,
+    shows its first targets on a phone and a tablet: a player can set the squad on them by taps
+    alone, without walking first."""
+    return 88 + 3 * (level % 4), -48 + 4 * (level % 3 - 1)
 
 
 def mission_content(where, level, objectives, delays, column):

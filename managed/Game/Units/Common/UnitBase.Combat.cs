@@ -206,9 +206,23 @@ public partial class UnitBase
         Vector3 to = seen.position + up;
         Vector3 from = transform.position + up;
         if (Quaternion.Angle(transform.rotation, Quaternion.LookRotation(to - from)) > maxAngle) return false;
-        RaycastHit hit;
-        if (!Physics.Raycast(from, to - from, out hit, maxDistance)) return false;
-        return hit.collider.transform.tag == seen.tag;
+        // The first thing the sight line meets decides, but a unit's tap zone does not hide
+        // anything (it surrounds the unit's body only to catch taps), nor does the looking unit's
+        // own body, which the line starts in.
+        RaycastHit[] hits = Physics.RaycastAll(from, to - from, maxDistance, ~(1 << 2));  // all but Ignore Raycast
+        Transform first = null;
+        float nearest = float.MaxValue;
+        Transform self = transform;
+        foreach (RaycastHit hit in hits)
+        {
+            Collider touched = hit.collider;
+            if (touched == null || hit.distance >= nearest) continue;
+            Transform part = touched.transform;
+            if (part.tag == GameLiterals.UnitHitZoneTag || part == self || part.parent == self) continue;
+            nearest = hit.distance;
+            first = part;
+        }
+        return first != null && first.tag == seen.tag;
     }
 
     // The two kinds of large unit: bigger hit effects and no push-back.

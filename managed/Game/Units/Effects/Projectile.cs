@@ -1,7 +1,9 @@
 // A bullet: it flies straight ahead while flying is set and, at its first counted trigger contact,
 // routes its damage by the touched collider's tag (units, objectives, props, structures,
 // creatures, recorded objects, obstacles), shows one of seven impact effects, stops, hides its
-// model and removes itself after a delay. Three tags let it pass.
+// model and removes itself after a delay. Three tags let it pass, and so does a unit's tap zone:
+// it is there to catch the player's taps over the whole drawn body, so it surrounds the unit's
+// own body and gun, and a bullet stopped by it would neither wound the unit nor leave its gun.
 using System.Collections;
 using KorvaEngine;
 
@@ -73,7 +75,7 @@ public class Projectile : MonoBehaviour
         Transform touched = other.transform;
         string tag = touched.tag;
         if (tag == GameLiterals.FirstPassThroughTag || tag == GameLiterals.SecondPassThroughTag ||
-            tag == GameLiterals.ThirdPassThroughTag)
+            tag == GameLiterals.ThirdPassThroughTag || tag == GameLiterals.UnitHitZoneTag)
             return;
         hasHit = true;
         if (collider != null) Destroy(collider);

@@ -219,8 +219,36 @@ public class SquadController : MonoBehaviour
             if (TapRoute.Nearest(tap.hits, ~0, out hit)) FireSpecial(hit);
             return true;
         }
-        return GameSettings.IsInPlayArea(at.x, at.y) && TapRoute.Nearest(tap.hits, TargetMask(), out hit) &&
-               TargetTap(hit);
+        return GameSettings.IsInPlayArea(at.x, at.y) && TargetTapAlong(tap.hits);
+    }
+
+    // The order of the nearest hit on the target layers, passing over the tap zones of the fallen:
+    // a fallen enemy's zone stands round the body until the corpse goes and gives no order, and
+    // taken as the tap's end it swallowed a tap on a living enemy behind it, which then became a
+    // walk to the ground beyond.
+    bool TargetTapAlong(RaycastHit[] hits)
+    {
+        int mask = TargetMask();
+        RaycastHit nearest = new RaycastHit();
+        bool found = false;
+        foreach (RaycastHit hit in hits)
+        {
+            Collider touched = hit.collider;
+            if (touched == null || (mask & (1 << touched.gameObject.layer)) == 0) continue;
+            if (found && hit.distance > nearest.distance) continue;
+            if (FallenUnitsZone(touched)) continue;
+            nearest = hit;
+            found = true;
+        }
+        return found && TargetTap(nearest);
+    }
+
+    static bool FallenUnitsZone(Collider touched)
+    {
+        if (touched.transform.tag != GameLiterals.UnitHitZoneTag) return false;
+        Transform parent = touched.transform.parent;
+        UnitBase unit = parent != null ? parent.GetComponent<UnitBase>() : null;
+        return unit != null && unit.dead && !unit.dying;
     }
 
     public void Disarm()

@@ -28,6 +28,13 @@ namespace GameTests.Missions
             MissionScenes.WaitForTheSquad();
             squad = SquadSoldier.GetSquad();
             Assert.That(squad.Length, Is.GreaterThan(0));
+            // Set-up: the post stands within the rifles' reach and fights the idle squad, so the
+            // soldiers outlast the tests' seconds and the mission runs on while its marks are drawn.
+            foreach (GameObject member in squad)
+            {
+                UnitHealth health = member.GetComponent<UnitHealth>();
+                health.Maximum = health.Current = 100000;
+            }
             view = Camera.main;
             follow = view.GetComponent<BattleCamera>();
         }
@@ -83,7 +90,12 @@ namespace GameTests.Missions
             if (!EngineHost.hasBundle) return;
             UnitBase enemy = GameObject.FindGameObjectsWithTag(GameLiterals.EnemySoldierTag)
                                  .Select(unit => unit.GetComponent<UnitBase>())
-                                 .First(unit => unit != null && !unit.dead);
+                                 .Where(unit => unit != null && !unit.dead && !unit.dying)
+                                 // The post fights the squad from within its reach: the one
+                                 // farthest from it lasts the test's seconds.
+                                 .OrderByDescending(unit => Vector3.Distance(unit.transform.position,
+                                                                             SquadSoldier.SquadCentre()))
+                                 .First();
             follow.SetFocus(enemy.transform);
             MissionScenes.StepRunning(30 * 4);
             Transform zone = enemy.transform.Cast<Transform>().First(

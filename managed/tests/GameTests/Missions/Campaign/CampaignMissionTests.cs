@@ -46,6 +46,16 @@ namespace GameTests.Campaign
             return Levels("KORVA_CAMPAIGN_DEFEAT");
         }
 
+        public static IEnumerable<int> TapZoneLevels()
+        {
+            return Levels("KORVA_CAMPAIGN_TAP_ZONES");
+        }
+
+        public static IEnumerable<int> AttackTapLevels()
+        {
+            return Levels("KORVA_CAMPAIGN_ATTACK_TAPS");
+        }
+
         // What the mission held and what became of it, seen every frame it ran.
         class Tally
         {
@@ -90,8 +100,29 @@ namespace GameTests.Campaign
             // and the clip its source played for them.
             public string music = "", cueClip = "";
             public int cues;
+            // The move orders the squad was given while a target still stood, with the nearest
+            // target's distance from the order's point and from the squad as it was given.
+            public readonly List<string> movesWhileTargetsStood = new List<string>();
+            Vector3 lastMove = new Vector3(float.NaN, 0, 0);
             public ObjectiveType[] objectives = new ObjectiveType[0];
             public bool[] done = new bool[0];
+
+            void SeeMoveOrder()
+            {
+                GameObject controller = GameObject.FindWithTag(GameLiterals.ControllerTag);
+                TouchCommandInput input = controller != null ? controller.GetComponent<TouchCommandInput>() : null;
+                if (input == null || input.LastMoveTarget == lastMove) return;
+                bool first = float.IsNaN(lastMove.x);
+                lastMove = input.LastMoveTarget;
+                List<Transform> living = MissionTapAdvisor.LivingTargets();
+                if (first || living.Count == 0 || SquadSoldier.GetSquad().Length == 0) return;
+                Vector3 centre = SquadSoldier.SquadCentre();
+                Transform nearest = living.OrderBy(t => Vector3.Distance(t.position, centre)).First();
+                movesWhileTargetsStood.Add(string.Format(
+                    "to {0}, {1:F0} from {2}, which stood {3:F0} from the squad", lastMove,
+                    Vector3.Distance(lastMove, nearest.position), nearest.name,
+                    Vector3.Distance(centre, nearest.position)));
+            }
 
             static void Add(HashSet<GameObject> into, string tag)
             {
@@ -183,7 +214,11 @@ namespace GameTests.Campaign
                     AudioSource cue = player.audio;
                     if (cue != null && cue.isPlaying && cue.clip != null) cueClip = cue.clip.name;
                 }
-                if (LevelStats.SquadDeployed && SquadSoldier.GetSquad().Length == 0) squadLost = true;
+                SeeMoveOrder();
+                // Lost once a deployed squad has no member left (the flag may stand from the
+                // mission before until this one's squad deploys).
+                if (squad.Count > 0 && LevelStats.SquadDeployed && SquadSoldier.GetSquad().Length == 0)
+                    squadLost = true;
                 won = LevelStats.BonusAwarded;
             }
         }
@@ -262,6 +297,16 @@ namespace GameTests.Campaign
 
         static Tally Play(int level, bool holdFire, bool pressTheHud, out MissionTapAdvisor advisor)
         {
+            return Play(level, new MissionTapAdvisor { holdFire = holdFire }, pressTheHud, out advisor);
+        }
+
+        static Tally Play(int level, MissionTapAdvisor chosen, out MissionTapAdvisor advisor)
+        {
+            return Play(level, chosen, false, out advisor);
+        }
+
+        static Tally Play(int level, MissionTapAdvisor chosen, bool pressTheHud, out MissionTapAdvisor advisor)
+        {
             while (Application.isLoadingLevel) EngineHost.StepFrames(1);
             PauseController.Resume();
             SceneNavigator.TutorialActive = false;
@@ -280,7 +325,7 @@ namespace GameTests.Campaign
             MissionController mission =
                 GameObject.Find(GameLiterals.MissionObjectName).GetComponent<MissionController>();
             CheckShownObjectives(level, mission);
-            advisor = new MissionTapAdvisor { holdFire = holdFire };
+            advisor = chosen;
             Tally tally = new Tally();
             int frame = 0;
             bool pressed = !pressTheHud;
@@ -296,15 +341,18 @@ namespace GameTests.Campaign
                 advisor.Step(mission);
                 EngineHost.StepFrames(1);
             }
+            string frames = Environment.GetEnvironmentVariable("KORVA_CAMPAIGN_FRAMES");
+            if (!string.IsNullOrEmpty(frames) && Application.loadedLevelName != GameLiterals.ResultsSceneName)
+                EngineHost.CaptureFrame(System.IO.Path.Combine(frames, "unfinished" + level + ".png"));
             Assert.AreEqual(
                 GameLiterals.ResultsSceneName, Application.loadedLevelName,
                 string.Format(
                     "level {0}: the results within {1} s of game time ({2} taps; deployed {3}, running {4}, left {5}; " +
-                        "squad {6})",
+                        "squad {6}; paused {7})",
                     level, MissionFrames / 30, advisor.taps, LevelStats.SquadDeployed, LevelStats.MissionRunning,
                     string.Join(", ", MissionTapAdvisor.LivingTargets().Select(t => t.name + " at " + t.position)
                                           .ToArray()),
-                    string.Join(", ", SquadSoldier.GetSquad().Select(Where).ToArray())));
+                    string.Join(", ", SquadSoldier.GetSquad().Select(Where).ToArray()), PauseController.IsPaused()));
             Console.WriteLine("level {0}: {1}, squad alive {2} of {3} ({4})", level, tally.won ? "won" : "lost",
                               tally.alive.Length, tally.squad.Count, string.Join(", ", tally.alive));
             EngineHost.StepFrames(ResultsFrames);
@@ -763,6 +811,111 @@ namespace GameTests.Campaign
             }
             rows.AddRange(tally.presses);
             return rows;
+        }
+
+        // Tapping each target in turn where it is drawn, and never the ground while one stands,
+        // wins the mission with the squad alive.
+        [Test, TestCaseSource("AttackTapLevels")]
+        public void AMissionIsWonByAttackTapsAlone(int level)
+        {
+            if (!EngineHost.hasBundle) return;
+            MissionTapAdvisor advisor;
+            Tally tally = Play(level, new MissionTapAdvisor { attackOnly = true }, out advisor);
+            string at = "level " + level + " by attack taps: ";
+            Assert.AreEqual(0, advisor.walkTapsBeforeClear, at + "no ground tap while a target stood");
+            // A tap on a drawn target never becomes a move order that walks the squad into the post.
+            Assert.IsEmpty(tally.movesWhileTargetsStood, at + "no move order while a target stood: " +
+                                                             string.Join("; ", tally.movesWhileTargetsStood.ToArray()));
+            CheckMet(level, tally, advisor);
+            Assert.IsTrue(tally.won, at + "won");
+            Assert.IsFalse(tally.squadLost, at + "the squad alive");
+        }
+
+        static bool WholeTargetShown()
+        {
+            return MissionTapAdvisor.LivingTargets().Any(
+                t => t.GetComponent<UnitBase>() != null &&
+                     MissionTapAdvisor.InPlayArea(MissionTapAdvisor.DrawnPoint(t, 0.04f)) &&
+                     MissionTapAdvisor.InPlayArea(MissionTapAdvisor.DrawnPoint(t, 0.96f)));
+        }
+
+        // Once the squad stands deployed, a tap on any target the screen shows, from its feet to
+        // its head, sets the squad on it and gives no move order: no tap on a drawn enemy sends
+        // the squad walking to the ground behind it.
+        [Test, TestCaseSource("TapZoneLevels")]
+        public void ATapAnywhereOnADrawnTargetSetsTheSquadOnIt(int level)
+        {
+            if (!EngineHost.hasBundle) return;
+            while (Application.isLoadingLevel) EngineHost.StepFrames(1);
+            PauseController.Resume();
+            SceneNavigator.TutorialActive = false;
+            SceneNavigator.ReplayMode = false;
+            SoldierStorage.Roster = null;
+            LevelStats.Reset();
+            LevelStats.DirectStart = 1;
+            EngineHost.Seed(7 + level);
+            Assert.IsTrue(EngineHost.LoadLevelAt(GameLiterals.FirstMissionSceneIndex + level - 1), "level " + level);
+            EngineHost.StepFrames(1);
+            MissionController mission =
+                GameObject.Find(GameLiterals.MissionObjectName).GetComponent<MissionController>();
+            // Set-up: the advisor plays on until an enemy stands whole on the screen.
+            MissionTapAdvisor advisor = new MissionTapAdvisor();
+            for (int frame = 0; frame < 30 * 60 && !(advisor.Idle && LevelStats.MissionRunning && WholeTargetShown());
+                 frame++)
+            {
+                advisor.Step(mission);
+                EngineHost.StepFrames(1);
+            }
+            string at = "level " + level + " on " + Screen.width + "x" + Screen.height + ": ";
+            string frames = Environment.GetEnvironmentVariable("KORVA_CAMPAIGN_FRAMES");
+            if (!string.IsNullOrEmpty(frames))
+                EngineHost.CaptureFrame(
+                    System.IO.Path.Combine(frames, "mission" + level + "-" + Screen.width + ".png"));
+            Assert.IsTrue(LevelStats.SquadDeployed && LevelStats.MissionRunning, at + "the squad deployed");
+            TouchCommandInput input =
+                GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<TouchCommandInput>();
+            Vector3 unmoved = new Vector3(-999, -999, -999);
+            float[] heights = { 0.04f, 0.2f, 0.4f, 0.6f, 0.8f, 0.96f };
+            int units = 0, structures = 0;
+            List<Transform> living = MissionTapAdvisor.LivingTargets();
+            MissionTapAdvisor closer = new MissionTapAdvisor { popupsOnly = true };
+            foreach (Transform target in living)
+            {
+                if (!MissionTapAdvisor.InPlayArea(MissionTapAdvisor.DrawnPoint(target, 0.5f))) continue;
+                foreach (float height in heights)
+                {
+                    Vector3 screen = MissionTapAdvisor.DrawnPoint(target, height);
+                    if (!MissionTapAdvisor.InPlayArea(screen)) continue;
+                    SquadSoldier[] squad =
+                        SquadSoldier.GetSquad().Select(o => o.GetComponent<SquadSoldier>()).ToArray();
+                    foreach (SquadSoldier soldier in squad)
+                        soldier.target = null;
+                    input.lastMoveTarget = unmoved;
+                    EngineHost.Touch(0, TouchPhase.Began, new Vector2(screen.x, screen.y));
+                    EngineHost.StepFrames(2);
+                    EngineHost.Touch(0, TouchPhase.Ended, new Vector2(screen.x, screen.y));
+                    EngineHost.StepFrames(2);
+                    // A pop-up that opened meanwhile is closed first, as a player would.
+                    for (int wait = 0; wait < 30 * 10 && (PauseController.IsPaused() || !closer.Idle); wait++)
+                    {
+                        closer.Step(mission);
+                        EngineHost.StepFrames(1);
+                    }
+                    screen = MissionTapAdvisor.DrawnPoint(target, height);
+                    if (!MissionTapAdvisor.InPlayArea(screen)) continue;
+                    // One the squad's fire brought down meanwhile is no longer a target.
+                    if (!MissionTapAdvisor.Alive(target)) break;
+                    string tap = at + "a tap on " + target.name + " at " + height + " of its height";
+                    Assert.AreEqual(unmoved, input.LastMoveTarget, tap + " gives no move order");
+                    // Where another target stands before it on the screen, the tap is on that one.
+                    Assert.IsTrue(squad.Length > 0 && squad.All(s => s.target != null &&
+                                                                     living.Contains(s.target)),
+                                  tap + " sets the squad on it");
+                }
+                if (target.GetComponent<UnitBase>() != null) units++;
+                else structures++;
+            }
+            Assert.That(units, Is.GreaterThan(0), at + "an enemy on the screen");
         }
 
         [Test, TestCaseSource("LostLevels")]

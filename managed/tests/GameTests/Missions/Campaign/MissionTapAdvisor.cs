@@ -1,11 +1,16 @@
 // The taps a player makes in a mission, chosen the way the survival battle's tap advisor chooses
 // them: an information pop-up is closed by its button; while the squad's leader holds no living
-// target, the nearest living enemy or objective structure that a tap on the screen would reach is
-// tapped; one out of reach of the squad's rifles or off the screen is walked toward by a ground
-// tap as far as the screen shows; with nothing left to shoot the squad walks into the opened
+// target, the nearest living enemy or objective structure within the rifles' reach that a tap on
+// the screen would reach is tapped (one hidden or off the screen is passed over for the next);
+// with none, the nearest is walked toward by a ground tap as far as the screen shows (so one near
+// but off the screen comes into view as the squad turns); with nothing left to shoot it walks into the opened
 // extraction zone. Each tap is a finger down and, two frames later, up, through the host's touch
 // table, so the game's own input code handles it.
+// Played by attack taps alone, it gives no ground tap until every target is down (then it walks
+// to the zone): it taps the nearest target the screen shows where the target is drawn, in turn
+// at its feet, its middle and its head, and waits for the rest to come into view.
 using System.Collections.Generic;
+using System.Linq;
 using KorvaEngine;
 using KorvaTestHost;
 
@@ -27,7 +32,18 @@ namespace GameTests.Campaign
         Vector2 pendingUp;
         int upFrame = -1;
         public int taps, enemyTaps, structureTaps, walkTaps;
-        public bool holdFire;
+        public bool holdFire, attackOnly;
+        // Closes the pop-ups and gives no other tap.
+        public bool popupsOnly;
+        // Ground taps given while a target still stood (none when played by attack taps alone).
+        public int walkTapsBeforeClear;
+        int aimHeight;
+
+        // No finger of the advisor's is down.
+        public bool Idle
+        {
+            get { return upFrame < 0; }
+        }
 
         // The mission's targets still standing: enemies alive, structures with health left.
         public static List<Transform> LivingTargets()
@@ -48,7 +64,7 @@ namespace GameTests.Campaign
             return living;
         }
 
-        static bool Alive(Transform target)
+        public static bool Alive(Transform target)
         {
             if (target == null) return false;
             UnitBase unit = target.GetComponent<UnitBase>();
@@ -75,7 +91,7 @@ namespace GameTests.Campaign
         }
 
         // Inside the play area: clear of the HUD's corner buttons and rows.
-        static bool InPlayArea(Vector3 screen)
+        public static bool InPlayArea(Vector3 screen)
         {
             return screen.z > 0 && screen.x > 0.1f * Screen.width && screen.x < 0.9f * Screen.width &&
                    screen.y > 0.15f * Screen.height && screen.y < 0.8f * Screen.height;
@@ -126,6 +142,31 @@ namespace GameTests.Campaign
             return false;
         }
 
+        // Where the target is drawn: the box of its models (not its effects), or its position.
+        public static Bounds DrawnBounds(Transform target)
+        {
+            Bounds drawn = new Bounds(target.position, Vector3.zero);
+            bool any = false;
+            foreach (Renderer shown in target.GetComponentsInChildren<Renderer>())
+            {
+                if (!(shown is MeshRenderer) && !(shown is SkinnedMeshRenderer)) continue;
+                if (!any) drawn = shown.bounds;
+                else drawn.Encapsulate(shown.bounds);
+                any = true;
+            }
+            return drawn;
+        }
+
+        // The screen point of the target's drawn body at the share of its height (0 its feet, 1
+        // its head), on its upright axis.
+        public static Vector3 DrawnPoint(Transform target, float share)
+        {
+            Bounds drawn = DrawnBounds(target);
+            Vector3 at = drawn.center;
+            at.y = drawn.min.y + (drawn.max.y - drawn.min.y) * share;
+            return Camera.main.WorldToScreenPoint(at);
+        }
+
         bool Walk(Vector3 to)
         {
             if (SquadWalking() || EngineHost.frameCount - lastWalkFrame < WalkStartFrames) return false;
@@ -134,6 +175,7 @@ namespace GameTests.Campaign
             Tap(at);
             lastWalkFrame = EngineHost.frameCount;
             walkTaps++;
+            if (LivingTargets().Count > 0) walkTapsBeforeClear++;
             return true;
         }
 
@@ -196,7 +238,8 @@ namespace GameTests.Campaign
                 Tap(at);
                 return;
             }
-            if (!LevelStats.SquadDeployed || !LevelStats.MissionRunning || PauseController.IsPaused()) return;
+            if (popupsOnly || !LevelStats.SquadDeployed || !LevelStats.MissionRunning || PauseController.IsPaused())
+                return;
             GameObject[] squad = SquadSoldier.GetSquad();
             if (squad.Length == 0) return;
             Vector3 centre = SquadSoldier.SquadCentre();
@@ -207,30 +250,56 @@ namespace GameTests.Campaign
                 if (!holdFire && leader != null && Alive(leader.target)) return;
                 living.Sort((a, b) =>
                                 Vector3.Distance(a.position, centre).CompareTo(Vector3.Distance(b.position, centre)));
-                Transform nearest = living[0];
-                if (!holdFire && Vector3.Distance(nearest.position, centre) < FiringRange)
+                if (attackOnly)
                 {
-                    Collider zone = TapCollider(nearest);
-                    Camera main = Camera.main;
+                    TapDrawn(living);
+                    return;
+                }
+                Transform nearest = living[0];
+                // The nearest target the screen shows within the rifles' reach, tapped where a tap
+                // reaches it (one hidden or off the screen is passed over for the next).
+                Camera main = Camera.main;
+                foreach (Transform target in living)
+                {
+                    if (holdFire || Vector3.Distance(target.position, centre) >= FiringRange) break;
+                    Collider zone = TapCollider(target);
                     Vector3 screen = zone != null ? main.WorldToScreenPoint(zone.bounds.center) : Vector3.zero;
                     RaycastHit hit;
-                    if (zone != null && InPlayArea(screen) &&
-                        Physics.Raycast(main.ScreenPointToRay(screen), out hit, GameSettings.RayLength, TargetMask()) &&
-                        hit.collider == zone)
-                    {
-                        Tap(new Vector2(screen.x, screen.y));
-                        if (nearest.GetComponent<UnitBase>() != null) enemyTaps++;
-                        else structureTaps++;
-                        return;
-                    }
+                    Ray ray = main.ScreenPointToRay(screen);
+                    if (zone == null || !InPlayArea(screen) ||
+                        !Physics.Raycast(ray, out hit, GameSettings.RayLength, TargetMask()) ||
+                        !living.Any(t => TapCollider(t) == hit.collider))
+                        continue;
+                    Tap(new Vector2(screen.x, screen.y));
+                    if (target.GetComponent<UnitBase>() != null) enemyTaps++;
+                    else structureTaps++;
+                    return;
                 }
-                // Out of reach or hidden: closer, to a spot short of it.
-                if (Vector3.Distance(nearest.position, centre) > (holdFire ? 4f : FiringRange * 0.5f))
-                    Walk(nearest.position +
-                         (centre - nearest.position).normalized * (holdFire ? 2f : FiringRange * 0.4f));
+                // Out of reach, hidden or off the screen: closer, to a spot short of it (walking
+                // turns the squad and the camera toward it, so one near but off the screen shows).
+                float distance = Vector3.Distance(nearest.position, centre);
+                float shortOf = holdFire ? 2f : Mathf.Min(FiringRange * 0.4f, distance * 0.5f);
+                if (distance > (holdFire ? 4f : 8f))
+                    Walk(nearest.position + (centre - nearest.position).normalized * shortOf);
                 return;
             }
             if (mission != null && mission.IsExtractionActive() && !mission.IsEnded()) Walk(mission.transform.position);
+        }
+
+        // The nearest target the play area shows, tapped where it is drawn; none shown, no tap.
+        void TapDrawn(List<Transform> living)
+        {
+            float[] heights = { 0.1f, 0.5f, 0.9f };
+            foreach (Transform target in living)
+            {
+                Vector3 screen = DrawnPoint(target, heights[aimHeight % heights.Length]);
+                if (!InPlayArea(screen)) continue;
+                aimHeight++;
+                Tap(new Vector2(screen.x, screen.y));
+                if (target.GetComponent<UnitBase>() != null) enemyTaps++;
+                else structureTaps++;
+                return;
+            }
         }
     }
 }

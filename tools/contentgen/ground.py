@@ -151,7 +151,9 @@ def ground_layout(level, objectives, counts):
     # the squad's way east crosses it there.
     rivers = []
     if level in RIVERS:
-        crossing_x = (DEPLOY[0] + px) // 2 - 10
+        # Midway between the deployed squad and the post's front, clear of both (the post stands
+        # within the rifles' reach of the deploy spot).
+        crossing_x = (DEPLOY[0] + px) // 2 + 2
         course, zc = river_course(rng, roads[0][1], crossing_x)
         rivers.append((RIVER_WIDTH, course, (crossing_x, round(zc, 1), RIVERS[level])))
     # Sandbag walls: a low line in front of the post where enemies hold it, a ring round the

@@ -20,8 +20,9 @@
 //    nearest-node queries on, near and far from 10k and 50k triangle floors against Detour's
 //    findNearestPoly on a nav mesh of the same triangles;
 //  - line tests over a 10k-triangle floor (1,000 short and 1,000 long lines) against Detour's
-//    raycast on the same triangles, and reading the floor's saved node block (with its box tree)
-//    against a plain read of the same bytes and against the same read and box tree in C++;
+//    raycast on the same triangles and against the plainest C# of the same walk, and reading
+//    the floor's saved node block (with its box tree) against a plain read of the same bytes and
+//    against the same read and box tree in C++;
 //  - the funnel over 1,000 seeded corridors of that floor against Detour's findStraightPath on
 //    the same corridors, and the turn arcs, curve smoothing and route variation over them;
 //  - the mesh clamp's moves on that floor against Detour's moveAlongSurface, and the graph
@@ -760,6 +761,24 @@ void BM_MeshLinecastOurs(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(blocked) / (1000.0 * state.iterations()));
 }
 
+// The plainest C# of the same line tests on the same runtime (MeshLinecastFloor.cs says what it
+// does), each line's answer, hit point and hit triangle checked against the graph's first.
+void BM_MeshLinecastFloor(benchmark::State& state) {
+  Call("SetupMeshFloor", 10000);
+  Call("SetupMeshLines", static_cast<int>(state.range(0)));
+  if (const int64_t differs = Call("CheckMeshLinecastFloor", 0); differs != 0) {
+    state.SkipWithError(
+        ("the plain C# line test differs from the graph's at line " + std::to_string(differs - 1))
+            .c_str());
+    return;
+  }
+  int64_t blocked = 0;
+  for (auto _ : state) blocked += Call("FloorMeshLinecasts", 0);
+  state.SetItemsProcessed(state.iterations() * 1000);
+  state.counters["blocked_share"] =
+      benchmark::Counter(static_cast<double>(blocked) / (1000.0 * state.iterations()));
+}
+
 // The same lines from the same start triangles through dtNavMeshQuery::raycast.
 void BM_MeshLinecastDetour(benchmark::State& state) {
   Call("SetupMeshFloor", 10000);
@@ -1489,6 +1508,10 @@ void RegisterBenchmarks() {
       ->ArgsProduct({{10000, 50000}, {0, 1, 2}})
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_MeshLinecast/ours", &BM_MeshLinecastOurs)
+      ->Arg(0)
+      ->Arg(1)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_MeshLinecast/csharp_floor", &BM_MeshLinecastFloor)
       ->Arg(0)
       ->Arg(1)
       ->Unit(benchmark::kMicrosecond);

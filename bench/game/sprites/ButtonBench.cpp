@@ -8,7 +8,9 @@
 // depths 1 to 4: control, container, list, panel, switcher; "ours") against a direct call by
 // reference per level, the button's and each container's ("direct_by_ref"), and a call through
 // an interface per level passing the record by value ("interface_by_value"); the same records
-// through a mesh button ("mesh_button") and a mesh state toggle ("mesh_state_toggle"). Script bytes
+// through a mesh button ("mesh_button") and a mesh state toggle ("mesh_state_toggle"); the floor is
+// the push button's handling written as plain C# ("csharp_floor": direct_by_ref skips the button's
+// checks and passes the record by reference where the containers take it by value). Script bytes
 // allocated per frame or record are counters.
 //
 // The engine starts as korva-testhost --no-bundle starts it; in place of the NUnit run the
@@ -74,6 +76,18 @@ void BM_RecordMeshToggle(benchmark::State& s) {
 void BM_RecordDirect(benchmark::State& s) {
   RunLoop(s, static_cast<int>(s.range(0)), false, "DirectRecords");
 }
+// The plainest C# of the push button's record handling (ButtonRecordFloor.cs says what it does),
+// checked in its set-up to leave what ours leaves: the containers' records, the state, the fires.
+void BM_RecordFloor(benchmark::State& s) {
+  Call("Setup", static_cast<int>(s.range(0)));
+  const int64_t differs = Call("CheckRecordFloor", 0);
+  Call("ClearAll", 0);
+  if (differs != 0) {
+    s.SkipWithError("the plain C# button handles the records otherwise than the push button");
+    return;
+  }
+  RunLoop(s, static_cast<int>(s.range(0)), false, "FloorRecords");
+}
 void BM_RecordByValue(benchmark::State& s) {
   RunLoop(s, static_cast<int>(s.range(0)), false, "ValueRecords");
 }
@@ -90,6 +104,9 @@ void RegisterBenchmarks() {
         ->Arg(depth)
         ->MinTime(0.2);
     benchmark::RegisterBenchmark("BM_ButtonRecord/mesh_state_toggle", &BM_RecordMeshToggle)
+        ->Arg(depth)
+        ->MinTime(0.2);
+    benchmark::RegisterBenchmark("BM_ButtonRecord/csharp_floor", &BM_RecordFloor)
         ->Arg(depth)
         ->MinTime(0.2);
     benchmark::RegisterBenchmark("BM_ButtonRecord/direct_by_ref", &BM_RecordDirect)

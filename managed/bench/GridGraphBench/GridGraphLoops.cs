@@ -663,6 +663,87 @@ namespace KorvaGridGraphBench
             return blocked;
         }
 
+        static MeshLinecastFloor s_LineFloor;
+        static float[] s_FloorLines; // start x, y, z, end x, y, z per line
+        static int[] s_FloorHints;
+
+        // The plain C# line test of the same lines (MeshLinecastFloor) on the floor's triangles as
+        // plain arrays, checked against the graph's own: 0 when every line's answer, hit point
+        // and hit triangle are the same, else 1 + the first line that differs.
+        public static long CheckMeshLinecastFloor(int unused)
+        {
+            MeshLinecastFloor f = new MeshLinecastFloor();
+            Int3[] verts = s_Mesh.vertices;
+            f.vertices = new int[verts.Length * 3];
+            for (int i = 0; i < verts.Length; i++)
+            {
+                f.vertices[3 * i] = verts[i].x;
+                f.vertices[3 * i + 1] = verts[i].y;
+                f.vertices[3 * i + 2] = verts[i].z;
+            }
+            PathNode[] nodes = s_Mesh.nodeArray;
+            f.corners = new int[nodes.Length * 3];
+            f.walkable = new bool[nodes.Length];
+            f.linkStart = new int[nodes.Length + 1];
+            List<int> links = new List<int>();
+            for (int n = 0; n < nodes.Length; n++)
+            {
+                MeshGraphNode node = (MeshGraphNode)nodes[n];
+                f.corners[3 * n] = node.Vertex0;
+                f.corners[3 * n + 1] = node.Vertex1;
+                f.corners[3 * n + 2] = node.Vertex2;
+                f.walkable[n] = (node.flags & PathNode.WalkableFlag) != 0;
+                f.linkStart[n] = links.Count;
+                if (node.links != null)
+                    foreach (PathNode link in node.links)
+                        links.Add(link is MeshGraphNode ? IndexOfNode(link) : -1);
+            }
+            f.linkStart[nodes.Length] = links.Count;
+            f.links = links.ToArray();
+            s_LineFloor = f;
+            int count = s_LineStarts.Length;
+            s_FloorLines = new float[count * 6];
+            s_FloorHints = new int[count];
+            for (int i = 0; i < count; i++)
+            {
+                Vector3 a = s_LineStarts[i], b = s_LineEnds[i];
+                s_FloorLines[6 * i] = a.x;
+                s_FloorLines[6 * i + 1] = a.y;
+                s_FloorLines[6 * i + 2] = a.z;
+                s_FloorLines[6 * i + 3] = b.x;
+                s_FloorLines[6 * i + 4] = b.y;
+                s_FloorLines[6 * i + 5] = b.z;
+                s_FloorHints[i] = IndexOfNode(s_LineHints[i]);
+            }
+            for (int i = 0; i < count; i++)
+            {
+                GraphHitInfo hit;
+                bool ours = MeshGraphType.LinecastOnMesh(s_Mesh, s_LineStarts[i], s_LineEnds[i], s_LineHints[i], false,
+                                                         0f, out hit);
+                bool floor = f.Cast(s_FloorLines[6 * i], s_FloorLines[6 * i + 1], s_FloorLines[6 * i + 2],
+                                    s_FloorLines[6 * i + 3], s_FloorLines[6 * i + 4], s_FloorLines[6 * i + 5],
+                                    s_FloorHints[i]);
+                int hitNode = hit.node == null ? -1 : IndexOfNode(hit.node);
+                if (ours != floor || hitNode != f.hitNode ||
+                    ours && (hit.point.x != f.hitX || hit.point.y != f.hitY || hit.point.z != f.hitZ))
+                    return 1 + i;
+            }
+            return 0;
+        }
+
+        public static long FloorMeshLinecasts(int unused)
+        {
+            long blocked = 0;
+            MeshLinecastFloor f = s_LineFloor;
+            float[] lines = s_FloorLines;
+            for (int i = 0; i < s_FloorHints.Length; i++)
+                blocked += f.Cast(lines[6 * i], lines[6 * i + 1], lines[6 * i + 2], lines[6 * i + 3], lines[6 * i + 4],
+                                  lines[6 * i + 5], s_FloorHints[i])
+                               ? 1
+                               : 0;
+            return blocked;
+        }
+
         // Start x, z, end x, z (integer units) and the start node's index, five per line.
         public static long MeshLineValue(int i)
         {

@@ -93,6 +93,7 @@ public static class ButtonBenchLoops
     static POINTER_INFO ptr;
     static DirectReceiver direct;
     static IValueReceiver byValue;
+    static ButtonRecordFloor floor;
     static Func<long> allocated;
     static Action<EZDragDropParams> update = delegate(EZDragDropParams p) { ++BenchDropTarget.heard; };
 
@@ -157,6 +158,19 @@ public static class ButtonBenchLoops
             lastByValue.next = nextByValue;
             lastByValue = nextByValue;
         }
+        // The floor: the push button's handling written out, before as many by-value receivers
+        // as the record passes containers.
+        floor = new ButtonRecordFloor();
+        floor.fireOn = button.fireOn;
+        floor.autoRepeat = button.autoRepeat;
+        IValueReceiver floorLast = null;
+        for (int d = depth - 1; d >= 0; --d)
+        {
+            ValueReceiver c = new ValueReceiver();
+            c.next = floorLast;
+            floorLast = c;
+        }
+        floor.container = floorLast;
         receiver = button;
         if (kind != 0)
         {
@@ -308,6 +322,36 @@ public static class ButtonBenchLoops
         long before = Allocated();
         for (int i = 0; i < n; ++i) direct.Receive(ref ptr);
         return Allocated() - before;
+    }
+
+    // The floor: n idle records through the plain button of ButtonRecordFloor and its receivers.
+    public static long FloorRecords(int n)
+    {
+        long before = Allocated();
+        ptr.eventKind = PointerEventKind.Idle;
+        IValueReceiver target = floor;
+        for (int i = 0; i < n; ++i) target.Receive(ptr);
+        return Allocated() - before;
+    }
+
+    // 0 when 100 idle records through the floor do what they do through the push button: as many
+    // records heard by the containers, the same state after and as many firings (the button's
+    // fire handler counts them); else 1.
+    public static long CheckRecordFloor(int unused)
+    {
+        int fires = 0;
+        ChangeHandler count = delegate(IUIObject o) { ++fires; };
+        button.AddChangeHandler(count);
+        long heard = BenchContainer.heard;
+        Records(100);
+        long oursHeard = BenchContainer.heard - heard;
+        button.RemoveChangeHandler(count);
+        heard = ValueReceiver.heard;
+        long fired = floor.fired;
+        FloorRecords(100);
+        bool same = ValueReceiver.heard - heard == oursHeard && floor.fired - fired == fires &&
+                    floor.state == button.ControlState;
+        return same ? 0 : 1;
     }
 
     // The second reference: a call through an interface per level, passing the record by value.

@@ -265,7 +265,8 @@ namespace KorvaGridGraphBench
                     if (other < 0 || other == node)
                         continue;
                     int o0 = corners[3 * other], o1 = corners[3 * other + 1], o2 = corners[3 * other + 2];
-                    int shared = (o0 == a || o0 == b ? 1 : 0) + (o1 == a || o1 == b ? 1 : 0) + (o2 == a || o2 == b ? 1 : 0);
+                    int shared = (o0 == a || o0 == b ? 1 : 0) + (o1 == a || o1 == b ? 1 : 0) +
+                                 (o2 == a || o2 == b ? 1 : 0);
                     if (shared != 2)
                         continue;
                     if (other == previous)

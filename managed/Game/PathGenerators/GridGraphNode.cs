@@ -18,6 +18,12 @@ public class GridGraphNode : PathNode
 
     public GridGraphNode() {}
 
+    public override void ClearFields()
+    {
+        base.ClearFields();
+        indexAndGraph = 0;
+    }
+
     public bool GetConnection(int dir)
     {
         return ((flags >> dir) & 1u) != 0;

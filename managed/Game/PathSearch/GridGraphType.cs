@@ -139,6 +139,29 @@ public partial class GridGraphType : NavGraph, ISettingsPersistence, IGraphPersi
 
     // --- Scan ---
 
+    // A load of a million cells would make a million objects, which the collector then copies
+    // and marks on every collection: a plain grid takes back the cells it dropped for the load
+    // when they are as many, each cleared to a new cell's state in one walk. A derived grid may
+    // make other nodes, so it always allocates. (A node of another kind in the dropped array,
+    // which a plain grid never makes, ends the walk: the load then makes new cells, and the
+    // dropped ones before it stay cleared.)
+    public override PathNode[] ReuseNodes(PathNode[] dropped, int count, int graphIndex)
+    {
+        GridGraphNode[] old = dropped as GridGraphNode[];
+        if (GetType() != typeof(GridGraphType) || old == null || old.GetType() != typeof(GridGraphNode[]) ||
+            old.Length != count)
+            return null;
+        for (int i = 0; i < old.Length; i++)
+        {
+            GridGraphNode node = old[i];
+            if (node == null || node.GetType() != typeof(GridGraphNode))
+                return null;
+            node.ClearFields();
+            node.graphIndex = graphIndex;
+        }
+        return old;
+    }
+
     public override PathNode[] AllocateNodes(int count)
     {
         GridGraphNode[] nodes = new GridGraphNode[count];

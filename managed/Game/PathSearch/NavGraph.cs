@@ -166,6 +166,14 @@ namespace Pathfinding
             }
         }
 
+        // The nodes a load of count nodes fills, taken back from the ones this graph dropped for
+        // the load (every one cleared to what AllocateNodes makes, then given the graph index),
+        // or null where they cannot be taken back and AllocateNodes makes them.
+        public virtual PathNode[] ReuseNodes(PathNode[] dropped, int count, int graphIndex)
+        {
+            return null;
+        }
+
         public virtual PathNode[] AllocateNodes(int count)
         {
             PathNode[] nodes = new PathNode[count];

@@ -41,6 +41,9 @@ namespace Pathfinding
         public Dictionary<string, int> namedPositions;
         public string keyPrefix = "";
         public List<PathNode> linkScratch;
+        // Per loaded graph, the nodes it dropped for this load, which its node section may take
+        // back (ReuseNodes); null where there are none.
+        public PathNode[][] droppedNodes;
         public List<int> costScratch;
         public int nodeDataFlags = SerializerStaticData.DefaultMask;
         public bool openedForWriting;
@@ -588,12 +591,22 @@ namespace Pathfinding
                 throw new InvalidDataException(GameLiterals.SerializerCountTooLarge +
                                                c.ToString(CultureInfo.InvariantCulture));
             CheckCount(c, (positions ? 12 : 0) + (packed ? 0 : 8) + (links ? 1 : 0));
-            PathNode[] nodes = graph.AllocateNodes(c);
+            PathNode[] dropped = null;
+            if (droppedNodes != null && graphIndex < droppedNodes.Length)
+            {
+                dropped = droppedNodes[graphIndex];
+                droppedNodes[graphIndex] = null;
+            }
+            PathNode[] nodes = dropped != null ? graph.ReuseNodes(dropped, c, graphIndex) : null;
+            bool indexed = nodes != null;
+            if (nodes == null)
+                nodes = graph.AllocateNodes(c);
             graph.nodeArray = nodes;
             if (c == 0)
                 return;
-            for (int i = 0; i < c; i++)
-                nodes[i].graphIndex = graphIndex;
+            if (!indexed)
+                for (int i = 0; i < c; i++)
+                    nodes[i].graphIndex = graphIndex;
             Debug.Log(GameLiterals.SerializerNodesReadStart + c.ToString(CultureInfo.InvariantCulture) +
                       GameLiterals.SerializerNodesReadEnd);
 
@@ -607,14 +620,21 @@ namespace Pathfinding
             }
 
             BeginBlockRead();
+            // The runs are read into two plain arrays first and given to the nodes in the one
+            // walk over them that also reads the links: a walk over a million nodes costs far
+            // more than one over two arrays of as many numbers.
+            int[] penalties = null;
+            uint[] flagWords = null;
             if (packed)
             {
+                penalties = new int[c];
+                flagWords = new uint[c];
                 for (int i = 0; i < c;)
                 {
                     int end = ReadRunEnd(i, c);
                     int value = BlockInt32();
                     for (int k = i; k < end; k++)
-                        nodes[k].penalty = value;
+                        penalties[k] = value;
                     i = end;
                 }
                 for (int i = 0; i < c;)
@@ -622,7 +642,7 @@ namespace Pathfinding
                     int end = ReadRunEnd(i, c);
                     uint value = (uint)BlockInt32();
                     for (int k = i; k < end; k++)
-                        nodes[k].flags = value;
+                        flagWords[k] = value;
                     i = end;
                 }
             }
@@ -630,6 +650,11 @@ namespace Pathfinding
             for (int i = 0; i < c; i++)
             {
                 PathNode node = nodes[i];
+                if (packed)
+                {
+                    node.penalty = penalties[i];
+                    node.flags = flagWords[i];
+                }
                 if (positions)
                 {
                     int x = BlockInt32();

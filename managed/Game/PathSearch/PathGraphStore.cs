@@ -213,12 +213,34 @@ public class PathGraphStore
         serializer.MapStoredGraphs(loaded);
         // A reused graph drops the nodes it had before the load, so that no link read from an
         // earlier graph's section goes to one of them: it is dropped and restored by the later
-        // graph's back-link flag, as for a new graph.
+        // graph's back-link flag, as for a new graph. When every reused graph drops its nodes, no
+        // graph holds one of them any more, and a graph's own section may take its dropped nodes
+        // back instead of making new ones (a grid's million cells).
+        PathNode[][] dropped = null;
         if (serializer.Carries(SerializerStaticData.CarryNodes))
+        {
+            bool allDropped = true;
             for (int j = 0; j < count; j++)
-                if (reused[j] &&
-                    serializer.HasPosition(GameLiterals.AnchorGraphNodes + j.ToString(CultureInfo.InvariantCulture)))
+            {
+                if (!reused[j])
+                    continue;
+                if (serializer.HasPosition(GameLiterals.AnchorGraphNodes + j.ToString(CultureInfo.InvariantCulture)))
+                {
+                    if (loaded[j].nodeArray != null)
+                    {
+                        if (dropped == null)
+                            dropped = new PathNode[count][];
+                        dropped[j] = loaded[j].nodeArray;
+                    }
                     loaded[j].nodeArray = null;
+                }
+                else if (loaded[j].nodeArray != null)
+                    allDropped = false;
+            }
+            if (!allDropped)
+                dropped = null;
+        }
+        serializer.droppedNodes = dropped;
         for (int j = 0; j < count; j++)
         {
             string index = j.ToString(CultureInfo.InvariantCulture);
@@ -229,6 +251,7 @@ public class PathGraphStore
             serializer.TakeNodeSection(loaded[j], loaded, j);
             serializer.keyPrefix = "";
         }
+        serializer.droppedNodes = null;
         userLinks = serializer.TakeUserLinks();
         List<NavGraph> kept = new List<NavGraph>(count);
         for (int i = 0; i < count; i++)

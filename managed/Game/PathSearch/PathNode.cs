@@ -32,6 +32,22 @@ public class PathNode
     // Marks the nodes one RecomputeGSubtree walk has visited.
     int m_WalkStamp;
 
+    // Every field back to what a new node holds, for a node a graph takes back on a load.
+    public virtual void ClearFields()
+    {
+        parent = null;
+        links = null;
+        linkCosts = null;
+        position = new Int3(0, 0, 0);
+        m_SearchWord = 0;
+        g = 0;
+        h = 0;
+        entryCost = 0;
+        m_Penalty = 0;
+        flags = 0;
+        m_WalkStamp = 0;
+    }
+
     // The path whose search most recently started (read by the graphs' debug drawing).
     public static Path searchingPath;
 

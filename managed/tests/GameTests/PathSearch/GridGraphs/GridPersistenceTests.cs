@@ -234,6 +234,71 @@ namespace GridGraphTests
             }
         }
 
+        // A load into the store that already holds the grids takes their dropped cells back:
+        // every cell comes back as a load into an empty store makes it, whatever a search or the
+        // game left in it, under every node-data mask that carries nodes.
+        [Test]
+        public void ReloadedGridsTakeTheirCellsBackAsNewOnes()
+        {
+            System.Random random = new System.Random(20261228);
+            int[] masks = { 0x1F, 0x17, 0x13, 0x11, 0x0F, 0x03, 0x01 };
+            for (int round = 0; round < 14; round++)
+            {
+                int mask = masks[round % masks.Length];
+                finder.graphStore.graphs = null;
+                GridGraphNode.registeredGraphs = null;
+                GridGraphType[] made = { MadeUpGrid(random, round % 4 == 3), MadeUpGrid(random, false) };
+                finder.graphStore.StoreStartupCache(mask);
+                byte[] bytes = finder.graphStore.startupCache;
+                NavGraph[] fresh = Load(bytes);
+                PathNode[][] before = { made[0].nodeArray, made[1].nodeArray };
+                foreach (GridGraphType grid in made)
+                    foreach (GridGraphNode node in grid.cells)
+                    {
+                        node.parent = node;
+                        node.g = random.Next();
+                        node.h = random.Next();
+                        node.entryCost = random.Next();
+                        node.searchId = random.Next();
+                        node.targetMark = true;
+                    }
+                finder.graphStore.LoadGraphsFromBytes(new PathGraphSerializer(finder), bytes);
+                for (int k = 0; k < 2; k++)
+                {
+                    GridGraphType a = (GridGraphType)fresh[k], b = (GridGraphType)finder.graphStore.graphs[k];
+                    string label = "round " + round + ", grid " + k;
+                    Assert.AreSame(made[k], b, label);
+                    Assert.AreSame(before[k], b.nodeArray, label + ": the cells taken back");
+                    Assert.AreSame(b.nodeArray, b.cells, label);
+                    int ga = Array.IndexOf(GridGraphNode.registeredGraphs, a);
+                    int gb = Array.IndexOf(GridGraphNode.registeredGraphs, b);
+                    for (int i = 0; i < a.cells.Length; i++)
+                    {
+                        GridGraphNode x = a.cells[i], y = b.cells[i];
+                        string cell = label + ", cell " + i;
+                        Assert.AreEqual(x.position, y.position, cell);
+                        Assert.AreEqual(x.penalty, y.penalty, cell);
+                        Assert.AreEqual(x.flags, y.flags, cell);
+                        Assert.AreEqual(i | ga << 24, x.indexAndGraph, cell);
+                        Assert.AreEqual(i | gb << 24, y.indexAndGraph, cell);
+                        Assert.IsNull(y.parent, cell);
+                        Assert.AreEqual(new[] { x.g, x.h, x.entryCost, x.searchId },
+                                        new[] { y.g, y.h, y.entryCost, y.searchId }, cell);
+                        Assert.AreEqual(x.links == null, y.links == null, cell);
+                        if (x.links == null)
+                            continue;
+                        Assert.AreEqual(x.links.Length, y.links.Length, cell);
+                        for (int l = 0; l < x.links.Length; l++)
+                        {
+                            Assert.AreEqual(Array.IndexOf(a.nodeArray, x.links[l]),
+                                            Array.IndexOf(b.nodeArray, y.links[l]), cell);
+                            Assert.AreEqual(x.linkCosts[l], y.linkCosts[l], cell);
+                        }
+                    }
+                }
+            }
+        }
+
         // A node section that runs past the block fails the load as the reader fails it: links
         // counted past the end, and a penalty run of no nodes (the runs then never advance).
         [Test]

@@ -634,6 +634,22 @@ void BM_GridCacheLoadCpp(benchmark::State& state) {
 
 // --- Mesh graphs ---
 
+// The plainest C# of the same build on the same runtime (MeshBuildFloor.cs says what it does),
+// checked against the graph's build first: triangles, vertices, nodes, links and the box tree.
+void BM_MeshBuildFloor(benchmark::State& state) {
+  const int64_t nodes = Call("SetupMeshFloor", static_cast<int>(state.range(0)));
+  if (const int64_t differs = Call("CheckMeshBuildFloor", 0); differs != 0) {
+    static const char* const kParts[] = {"",      "triangles",  "vertices",
+                                         "nodes", "duplicates", "box tree"};
+    state.SkipWithError(
+        (std::string("the plain C# build differs from the graph's in its ") + kParts[differs])
+            .c_str());
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(Call("FloorMeshBuild", 0));
+  state.SetItemsProcessed(state.iterations() * nodes);
+}
+
 void BM_MeshBuildOurs(benchmark::State& state) {
   const int64_t nodes = Call("SetupMeshFloor", static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(Call("MeshGraphMeshBuild", 0));
@@ -1491,6 +1507,7 @@ void RegisterBenchmarks() {
        {std::make_pair("BM_MeshGraphBuild/ours", &BM_MeshBuildOurs),
         std::make_pair("BM_MeshGraphBuild/box_tree_only", &BM_MeshBoxTreeOurs),
         std::make_pair("BM_MeshGraphBuild/cpp_edge_hash_links", &BM_MeshLinksEdgeHash),
+        std::make_pair("BM_MeshGraphBuild/csharp_floor", &BM_MeshBuildFloor),
         std::make_pair("BM_MeshGraphBuild/cpp_same_build", &BM_MeshBuildCpp)})
     benchmark::RegisterBenchmark(build.first, build.second)
         ->Arg(1000)

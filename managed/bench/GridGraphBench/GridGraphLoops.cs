@@ -522,6 +522,77 @@ namespace KorvaGridGraphBench
         }
 
         // The whole build: placement, merging, nodes, links and the box tree.
+        static MeshBuildFloor s_BuildFloor;
+
+        // The plain C# build of the same floor (MeshBuildFloor) checked against the graph's own
+        // build: 0 when the merged triangles and vertices, every node (walkable, centre, corners,
+        // links and costs in order), the vertices' world positions and the box tree are the same;
+        // else a code for the first that differs (1 triangles, 2 vertices, 3 nodes, 4 duplicates,
+        // 5 the tree).
+        public static long CheckMeshBuildFloor(int unused)
+        {
+            MeshBuildFloor f = new MeshBuildFloor();
+            f.meshVertices = new float[s_FloorVertices.Length * 3];
+            for (int i = 0; i < s_FloorVertices.Length; i++)
+            {
+                f.meshVertices[3 * i] = s_FloorVertices[i].x;
+                f.meshVertices[3 * i + 1] = s_FloorVertices[i].y;
+                f.meshVertices[3 * i + 2] = s_FloorVertices[i].z;
+            }
+            f.meshTriangles = (int[])s_FloorTriangles.Clone();
+            for (int i = 0; i < 16; i++)
+                f.m[i] = s_Mesh.placementMatrix[i / 4, i % 4];
+            s_BuildFloor = f;
+            MeshGraphMeshBuild(0);
+            f.Build();
+            if (f.tris.Length != s_Mesh.triangles.Length)
+                return 1;
+            for (int i = 0; i < f.tris.Length; i++)
+                if (f.tris[i] != s_Mesh.triangles[i])
+                    return 1;
+            Int3[] verts = s_Mesh.vertices;
+            if (f.tree.vertices.Length != verts.Length * 3)
+                return 2;
+            for (int i = 0; i < verts.Length; i++)
+                if (f.tree.vertices[3 * i] != verts[i].x || f.tree.vertices[3 * i + 1] != verts[i].y ||
+                    f.tree.vertices[3 * i + 2] != verts[i].z)
+                    return 2;
+            List<int> want = new List<int>();
+            for (int n = 0; n < f.nodeX.Length; n++)
+            {
+                want.Add((f.nodeFlags[n] & MeshBuildFloor.WalkableFlag) != 0 ? 1 : 0);
+                want.Add(f.nodeX[n]);
+                want.Add(f.nodeY[n]);
+                want.Add(f.nodeZ[n]);
+                for (int c = 0; c < 3; c++)
+                    want.Add(f.tree.corners[3 * n + c]);
+                want.Add(f.linkCount[n]);
+                for (int k = 0; k < f.linkCount[n]; k++)
+                {
+                    want.Add(f.links[f.firstLink[n] + k]);
+                    want.Add(f.costs[f.firstLink[n] + k]);
+                }
+            }
+            foreach (float p in f.positions)
+                want.Add(FloatBits(p));
+            SetupMeshNodeDump(0);
+            if (want.Count != s_NodeDump.Length)
+                return 3;
+            for (int i = 0; i < want.Count; i++)
+                if (want[i] != s_NodeDump[i])
+                    return 3;
+            if (f.duplicates != 0)
+                return 4;
+            SetupMeshTreeDump(0);
+            return f.tree.SameAs(s_TreeDump) ? 0 : 5;
+        }
+
+        public static long FloorMeshBuild(int unused)
+        {
+            s_BuildFloor.Build();
+            return s_BuildFloor.nodeX.Length;
+        }
+
         public static long MeshGraphMeshBuild(int unused)
         {
             s_Mesh.triangles = (int[])s_FloorTriangles.Clone();

@@ -154,7 +154,7 @@ namespace KorvaGridGraphBench
             return at;
         }
 
-        void BuildBoxTree(int nodes)
+        public void BuildBoxTree(int nodes)
         {
             entryCount = 0;
             if (entries.Length < 2 * nodes)

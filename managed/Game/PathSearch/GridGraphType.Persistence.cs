@@ -124,7 +124,8 @@ public partial class GridGraphType
             for (int x = 0; x < cellsX; x++)
             {
                 int i = z * cellsX + x;
-                GridGraphNode node = nodes[i] as GridGraphNode;
+                // A cell array needs no test of each node's type.
+                GridGraphNode node = typed != null ? typed[i] : nodes[i] as GridGraphNode;
                 if (node == null)
                 {
                     if (typed != null)

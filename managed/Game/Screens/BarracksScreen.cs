@@ -219,8 +219,8 @@ public class BarracksScreen : MonoBehaviour
     {
         string joined = names[names.Count - 1];
         if (names.Count > 1)
-            joined = string.Join(", ", names.GetRange(0, names.Count - 1).ToArray()) + " " +
-                     LocalizedText.Get(GameLiterals.RecruitsAndKey) + " " + joined;
+            joined = string.Format(LocalizedText.Get(GameLiterals.RecruitsAndKey),
+                                   string.Join(", ", names.GetRange(0, names.Count - 1).ToArray()), joined);
         return string.Format(
             LocalizedText.Get(names.Count > 1 ? GameLiterals.RecruitsPluralKey : GameLiterals.RecruitsNoticeKey),
             joined);

@@ -133,7 +133,7 @@ namespace GameTests.Missions
                 for (int y = (int)(centre.y - halfHeight); y <= centre.y + halfHeight; y += 2)
                 {
                     if (x < 0 || y < 0 || x >= Screen.width || y >= Screen.height) continue;
-                    Color32 c = EngineHost.PixelOfPng(frame, x, y);
+                    Color32 c = EngineHost.PixelOfScreen(frame, x, y);
                     if (c.r > 180 && c.g > 180 && c.b > 180) bright++;
                 }
             return bright;
@@ -199,7 +199,8 @@ namespace GameTests.Missions
                 string after = Capture("a-second-later");
                 int seen = Changed(before, flash, centre, half), left = Changed(before, after, centre, half);
                 Assert.That(seen, Is.GreaterThan(10), "the flash is seen at " + centre);
-                Assert.That(left, Is.LessThan(seen / 4), "the flash is gone a second later (" + seen + " seen)");
+                // A left-behind flash stays as bright as it was; the soldier's own stance may move a few points.
+                Assert.That(left, Is.LessThan(seen / 3), "the flash is gone a second later (" + seen + " seen)");
             }
             finally
             {

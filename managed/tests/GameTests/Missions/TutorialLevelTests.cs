@@ -243,7 +243,7 @@ namespace GameTests.Missions
                 {
                     int x = (int)Mathf.Clamp(centre.x - half + i * half / 4, 0, Screen.width - 1);
                     int y = (int)Mathf.Clamp(centre.y - half + j * half / 4, 0, Screen.height - 1);
-                    Color32 a = EngineHost.PixelOfPng(before, x, y), b = EngineHost.PixelOfPng(after, x, y);
+                    Color32 a = EngineHost.PixelOfScreen(before, x, y), b = EngineHost.PixelOfScreen(after, x, y);
                     if (System.Math.Abs(a.r - b.r) + System.Math.Abs(a.g - b.g) + System.Math.Abs(a.b - b.b) > 60)
                         changed++;
                 }

@@ -626,7 +626,7 @@ namespace GameTests.Screens
                 int x = (int)point.x, y = (int)point.y;
                 if (x >= r.xMin && x <= r.xMax && y >= r.yMin && y <= r.yMax) continue;
                 around++;
-                Color32 a = EngineHost.PixelOfPng(with, x, y), b = EngineHost.PixelOfPng(without, x, y);
+                Color32 a = PixelAt(with, x, y), b = PixelAt(without, x, y);
                 if (Math.Abs(a.r - b.r) > Dimmed || Math.Abs(a.g - b.g) > Dimmed || Math.Abs(a.b - b.b) > Dimmed)
                     bright++;
             }

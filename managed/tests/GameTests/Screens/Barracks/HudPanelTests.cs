@@ -334,7 +334,7 @@ namespace GameTests.Barracks
 
         static Color32 Pixel(string path, float x, float y)
         {
-            return EngineHost.PixelOfPng(path, (int)(Screen.width * x), (int)(Screen.height * y));
+            return EngineHost.PixelOfScreen(path, (int)(Screen.width * x), (int)(Screen.height * y));
         }
 
         static int LitPixels(string path, float x, float y, int half)
@@ -343,7 +343,7 @@ namespace GameTests.Barracks
             for (int dx = -half; dx <= half; dx += 3)
                 for (int dy = -half / 2; dy <= half / 2; dy += 3)
                 {
-                    Color32 p = EngineHost.PixelOfPng(path, cx + dx, cy + dy);
+                    Color32 p = EngineHost.PixelOfScreen(path, cx + dx, cy + dy);
                     if (p.r + p.g + p.b > 120) lit++;
                 }
             return lit;

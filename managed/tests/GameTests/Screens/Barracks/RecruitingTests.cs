@@ -70,8 +70,8 @@ namespace GameTests.Barracks
             Assert.AreEqual(new[] { squad[1].name, squad[2].name }, recruiting.Recruited.ToArray());
             Assert.IsTrue(recruiting.RecruitedIntoSquad);
             Assert.AreEqual(string.Format(LocalizedText.Get(GameLiterals.RecruitsPluralKey),
-                                          squad[1].name + " " + LocalizedText.Get(GameLiterals.RecruitsAndKey) + " " +
-                                              squad[2].name),
+                                          string.Format(LocalizedText.Get(GameLiterals.RecruitsAndKey), squad[1].name,
+                                                        squad[2].name)),
                             BarracksScreen.RecruitsText(recruiting.Recruited));
             // The first squad of a game starts it: nobody joins it.
             SoldierStorage.Roster = null;

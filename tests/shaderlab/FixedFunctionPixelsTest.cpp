@@ -16,6 +16,7 @@
 #include "gfx/EglHeadlessContext.h"
 #include "gfx/GfxDevice.h"
 #include "gfx/GraphicsCaps.h"
+#include "gfx/VBO.h"
 #include "shaderlab/IntShader.h"
 #include "shaderlab/ParserRecords.h"
 #include "shaderlab/Pass.h"
@@ -267,6 +268,97 @@ TEST(FixedFunctionPixels, AStageWithoutATextureNameBindsTheFallback) {
     Image pixels(kSize * kSize * 4);
     device.CaptureScreenshot(0, 0, kSize, kSize, pixels.data());
     EXPECT_EQ(255, At(pixels, kSize / 2, kSize / 2, 0)) << "ES" << version;
+    shader.reset();
+    ShutdownShaderLab();
+    ResetFixedFunctionProgramCachesGLES20();
+    ShutdownGfxDevice();
+    context.Destroy();
+  }
+}
+
+// A blended sprite whose tint has no alpha draws nothing over what is behind it, on both
+// devices, drawn as a mesh renderer draws it: from a buffer with positions and UVs, no colours.
+TEST(FixedFunctionPixels, ATintWithoutAlphaLeavesTheBackgroundUnderABlendedSprite) {
+  const char* text =
+      "Shader \"Sample/Tinted Sprite\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {}"
+      " _Color (\"Tint\", Color) = (1, 1, 1, 1) } SubShader { Tags { \"Queue\" = \"Transparent\" }"
+      " Pass { Lighting Off Cull Off ZWrite Off Blend SrcAlpha OneMinusSrcAlpha Color [_Color]"
+      " SetTexture [_MainTex] { combine texture * primary } } } }";
+  float positions[4][3] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+  float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  // The mesh carries colours the pass does not bind: the pass's constant colour is the primary.
+  uint8_t colors[4][4] = {{0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}};
+  uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+  const uint8_t white[4] = {255, 255, 255, 255};
+  struct Case {
+    float tint[4];
+    int expected[3];  // over a background of (0, 128, 255)
+  } cases[] = {
+      {{1, 1, 1, 0}, {0, 128, 255}},
+      {{0, 0, 0, 0}, {0, 128, 255}},
+      {{1, 0, 0, 1}, {255, 0, 0}},
+  };
+  for (int version : {1, 2}) {
+    EglHeadlessContext context;
+    ASSERT_TRUE(context.Create(version, kSize, kSize)) << context.GetError();
+    gGraphicsCaps.Reset();
+    ASSERT_TRUE(InitializeGfxDevice(version));
+    StartShaderLab();
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewport(0, 0, kSize, kSize);
+    const int textureID = GfxDevice::NextUniqueID() + 6000;
+    device.UploadTexture2D(textureID, kTexDim2D, white, 4, 1, 1, 4, 1, 0);
+    device.SetTextureParams(textureID, kTexDim2D, 0, 1, 1, false);
+    FakeTexture texture(textureID, kTexDim2D, 1, 1);
+    ShaderErrors errors;
+    std::unique_ptr<ParserShader> tree;
+    std::unique_ptr<IntShader> shader(
+        ParseShader(text, std::strlen(text), tree, errors, device.GetRenderer()));
+    ASSERT_TRUE(shader) << "ES" << version;
+    PropertySheet& properties = *shader->GetProperties();
+    properties.SetTexture(PropertyName("_MainTex"), &texture);
+    VBO* vbo = device.CreateVBO();
+    VertexBufferData vertices;
+    vertices.channels[kShaderChannelVertex] = positions;
+    vertices.channels[kShaderChannelTexCoord0] = uvs;
+    vertices.channels[kShaderChannelColor] = colors;
+    vertices.vertexCount = 4;
+    vbo->UpdateVertexData(vertices);
+    IndexBufferData index;
+    index.indices = indices;
+    index.count = 6;
+    vbo->UpdateIndexData(index);
+    for (const Case& c : cases) {
+      device.SetProjectionMatrix(Matrix4x4f());
+      device.SetViewMatrix(Matrix4x4f());
+      device.SetWorldMatrix(Matrix4x4f());
+      const float background[4] = {0, 128.0f / 255, 1, 1};
+      device.Clear(kGfxClearColor | kGfxClearDepth, background, 1.0f, 0);
+      properties.SetVector(PropertyName("_Color"), c.tint[0], c.tint[1], c.tint[2], c.tint[3]);
+      const ChannelBindings* channels = shader->GetSubShader(0).GetPass(0)->ApplyPass(&properties);
+      ASSERT_NE(channels, nullptr);
+      for (bool batched : {false, true}) {
+        device.Clear(kGfxClearColor | kGfxClearDepth, background, 1.0f, 0);
+        if (batched) {
+          // Two sprites of one material go through the dynamic batch.
+          const uint32_t layout =
+              kShaderChannelMaskVertex | kShaderChannelMaskColor | kShaderChannelMaskTexCoord0;
+          device.BeginDynamicBatching(*channels, layout, 8, 14, false);
+          for (int i = 0; i < 2; ++i)
+            device.DynamicBatchMesh(Matrix4x4f(), vertices, 0, 4, index, 0, 6);
+          device.EndDynamicBatching(0, 4);
+        } else {
+          vbo->DrawVBO(*channels, 0, 6, false, 2, 0, 4, 0);
+        }
+        Image pixels(kSize * kSize * 4);
+        device.CaptureScreenshot(0, 0, kSize, kSize, pixels.data());
+        for (int ch = 0; ch < 3; ++ch)
+          EXPECT_NEAR(At(pixels, kSize / 2, kSize / 2, ch), c.expected[ch], 1)
+              << "ES" << version << (batched ? " batched" : " alone") << " tint alpha " << c.tint[3]
+              << " channel " << ch;
+      }
+    }
+    device.DeleteVBO(vbo);
     shader.reset();
     ShutdownShaderLab();
     ResetFixedFunctionProgramCachesGLES20();

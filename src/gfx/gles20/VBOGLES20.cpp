@@ -542,7 +542,10 @@ void DynamicGLES2VBO::DrawChunk(const ChannelBindings& channels, uint32_t triang
   }
   gGL.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
   gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-  m_Device.SetVertexColorsPresent((m_LastChunkShaderChannelMask & kShaderChannelMaskColor) != 0);
+  // As for a mesh's own buffer: colours the pass does not bind leave the colour location off,
+  // so the draw takes the constant colour rather than the attribute's default (opaque black).
+  m_Device.SetVertexColorsPresent((m_LastChunkShaderChannelMask & kShaderChannelMaskColor) != 0 &&
+                                  channels.sources[kVertexCompColor] == kShaderChannelColor);
   m_Device.BeforeDrawCall(false);
   SetupVertexAttributesGLES20(m_Device, channels, m_ChannelPointers,
                               static_cast<int>(m_LastChunkStride),

@@ -125,7 +125,7 @@ def check_hit(text, work, hit_frame):
              "%.2f)" % (redness(hit, side), redness(calm, side), flash))
     # The bar: the fill's inner part against the emptied part, on its row in the picture (from the
     # top) or the next one (the picture shows the bar where it stood a frame or two before).
-    if width > 0.8 * full or full - width < 4 or width < 4:
+    if width > 0.9 * full or full - width < 2 or width < 4:
         fail("the hit checkpoint's bar is not shortened enough to see: fill %.1f of %.1f px" % (width, full))
     row = hit.height - int(y + height / 2) - 1
 

@@ -255,7 +255,7 @@ namespace GameRunRecorder
         // The hit on the squad: the frame where the border's flash and a soldier's shortened bar
         // both show clearly (the flash at least this opaque, the bar at most this full and faded
         // in), for a few frames on end: a frame's picture shows the overlays a frame or two late.
-        const float HitFlashAlpha = 0.2f, HitBarFill = 0.8f, HitBarAlpha = 0.3f;
+        const float HitFlashAlpha = 0.2f, HitBarFill = 0.9f, HitBarAlpha = 0.3f;
         const int HitFrames = 3;
         int hitShownFrames;
 

@@ -31,7 +31,6 @@ writes the same bytes every time; OGG files are encoded by oggenc as the sound g
 """
 import math
 import os
-import shlex
 import sys
 import zlib
 
@@ -47,39 +46,29 @@ DEFAULT_OCTAVES = {"pad": 3, "arp": 4, "bass": 2}
 TAIL_SECONDS = 2.0
 
 
-class DescriptionError(Exception):
-    pass
+DescriptionError = sounds.DescriptionError
 
 
 def parse(path):
     """[track] in file order; a track is a dict of its head's values, its chords and voices."""
     tracks = []
-    with open(path, encoding="utf-8") as f:
-        for number, raw in enumerate(f, 1):
-            where = "%s:%d" % (path, number)
-            line = raw.rstrip()
-            if not line.strip() or line.lstrip().startswith("#"):
-                continue
-            try:
-                words = shlex.split(line)
-            except ValueError as e:
-                raise DescriptionError("%s: %s" % (where, e))
-            if not raw[0].isspace():
-                tracks.append(head(words, where, tracks))
-                continue
-            if not tracks:
-                raise DescriptionError(where + ": a voice before any track")
-            track = tracks[-1]
-            kind, args = words[0], [w for w in words[1:] if "=" not in w]
-            options = sounds.options_of([w for w in words[1:] if "=" in w], where)
-            if kind == "chords":
-                if len(args) != 1 or options or track["chords"]:
-                    raise DescriptionError(where + ': expected one line chords "C G Am F"')
-                track["chords"] = chords_of(args[0], track, where)
-            elif kind in VOICES:
-                track["voices"].append((kind, args, options, where))
-            else:
-                raise DescriptionError(where + ": unknown voice " + kind)
+    for where, words, indented in sounds.description_lines(path):
+        if not indented:
+            tracks.append(head(words, where, tracks))
+            continue
+        if not tracks:
+            raise DescriptionError(where + ": a voice before any track")
+        track = tracks[-1]
+        kind, args = words[0], [w for w in words[1:] if "=" not in w]
+        options = sounds.options_of([w for w in words[1:] if "=" in w], where)
+        if kind == "chords":
+            if len(args) != 1 or options or track["chords"]:
+                raise DescriptionError(where + ': expected one line chords "C G Am F"')
+            track["chords"] = chords_of(args[0], track, where)
+        elif kind in VOICES:
+            track["voices"].append((kind, args, options, where))
+        else:
+            raise DescriptionError(where + ": unknown voice " + kind)
     for track in tracks:
         if not track["voices"]:
             raise DescriptionError("%s: track %s has no voices" % (track["where"], track["name"]))

@@ -46,9 +46,10 @@ class DescriptionError(Exception):
     pass
 
 
-def parse(path):
-    """[(name, format, seconds, peak_db, rate, [(kind, args, options)])] in file order."""
-    sounds = []
+def description_lines(path):
+    """(where, words, indented) for each line of a sound or music description that is neither blank
+    nor a comment: its place for messages, its shell-like words and whether it is indented (a layer
+    or voice of the head line above it)."""
     with open(path, encoding="utf-8") as f:
         for number, raw in enumerate(f, 1):
             where = "%s:%d" % (path, number)
@@ -59,29 +60,36 @@ def parse(path):
                 words = shlex.split(line)
             except ValueError as e:
                 raise DescriptionError("%s: %s" % (where, e))
-            if not raw[0].isspace():
-                if words[0] != "sound" or len(words) < 5 or words[2] not in ("wav", "ogg"):
-                    raise DescriptionError(where + ": expected: sound NAME wav|ogg SECONDS PEAK_DB [rate=HZ]")
-                options = options_of(words[5:], where)
-                try:
-                    seconds, peak = float(words[3]), float(words[4])
-                    rate = int(options.pop("rate", "22050"))
-                except ValueError:
-                    raise DescriptionError(where + ": seconds, peak and rate are numbers")
-                if not 0 < seconds <= 600 or peak > 0 or rate not in (11025, 22050, 44100):
-                    raise DescriptionError(where + ": seconds in 0-600, peak at most 0 dB, rate 11025, 22050 or 44100")
-                if options:
-                    raise DescriptionError(where + ": unknown setting " + ", ".join(sorted(options)))
-                if any(s[0] == words[1] for s in sounds):
-                    raise DescriptionError(where + ": sound %s twice" % words[1])
-                sounds.append((words[1], words[2], seconds, peak, rate, []))
-            else:
-                if not sounds:
-                    raise DescriptionError(where + ": a layer before any sound")
-                if words[0] not in LAYER_KINDS:
-                    raise DescriptionError(where + ": unknown layer " + words[0])
-                args = [w for w in words[1:] if "=" not in w]
-                sounds[-1][5].append((words[0], args, options_of([w for w in words[1:] if "=" in w], where), where))
+            yield where, words, raw[0].isspace()
+
+
+def parse(path):
+    """[(name, format, seconds, peak_db, rate, [(kind, args, options)])] in file order."""
+    sounds = []
+    for where, words, indented in description_lines(path):
+        if not indented:
+            if words[0] != "sound" or len(words) < 5 or words[2] not in ("wav", "ogg"):
+                raise DescriptionError(where + ": expected: sound NAME wav|ogg SECONDS PEAK_DB [rate=HZ]")
+            options = options_of(words[5:], where)
+            try:
+                seconds, peak = float(words[3]), float(words[4])
+                rate = int(options.pop("rate", "22050"))
+            except ValueError:
+                raise DescriptionError(where + ": seconds, peak and rate are numbers")
+            if not 0 < seconds <= 600 or peak > 0 or rate not in (11025, 22050, 44100):
+                raise DescriptionError(where + ": seconds in 0-600, peak at most 0 dB, rate 11025, 22050 or 44100")
+            if options:
+                raise DescriptionError(where + ": unknown setting " + ", ".join(sorted(options)))
+            if any(s[0] == words[1] for s in sounds):
+                raise DescriptionError(where + ": sound %s twice" % words[1])
+            sounds.append((words[1], words[2], seconds, peak, rate, []))
+        else:
+            if not sounds:
+                raise DescriptionError(where + ": a layer before any sound")
+            if words[0] not in LAYER_KINDS:
+                raise DescriptionError(where + ": unknown layer " + words[0])
+            args = [w for w in words[1:] if "=" not in w]
+            sounds[-1][5].append((words[0], args, options_of([w for w in words[1:] if "=" in w], where), where))
     for name, _, _, _, _, layers in sounds:
         if not layers:
             raise DescriptionError("%s: sound %s has no layers" % (path, name))

@@ -3,7 +3,9 @@
 // 65 535 entries and the headers), 480 x 320, 960 x 640 and 2048 x 1536, with the megapixels per
 // second. BM_JpegEncode/cjpeg and /cjpeg_nosimd: `cjpeg -baseline -quality 75 -dct float
 // -sample 1x1,1x1,1x1` of the same pixels as a PPM file, run as a program each iteration (its
-// start-up included, which the 8 x 8 case shows).
+// start-up included, which the 8 x 8 case shows). BM_JpegEncode/csharp_floor: the same file from
+// the same texture written as plainly as C# allows on the same runtime (JpegEncodeFloor.cs says
+// what it does); its set-up checks that the file is ours byte for byte.
 //
 // The engine starts as korva-testhost --no-bundle starts it; in place of the NUnit run the
 // benchmarks run, calling the managed loops of PlatformServicesBench.dll.
@@ -63,6 +65,19 @@ void BM_Ours(benchmark::State& state) {
   SetPixelsPerSecond(state);
 }
 
+void BM_Floor(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  CallBenchLoop<int>(g_Loops, "Setup", (width << 16) | height);
+  if (CallBenchLoop<int>(g_Loops, "CheckFloor", 0) != 0) {
+    CallBenchLoop<int>(g_Loops, "Teardown", 0);
+    state.SkipWithError("the floor's file differs from the encoder's");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(CallBenchLoop<int>(g_Loops, "FloorEncode", 1));
+  CallBenchLoop<int>(g_Loops, "Teardown", 0);
+  SetPixelsPerSecond(state);
+}
+
 void RunCjpeg(benchmark::State& state, bool simd) {
   const std::string input =
       WritePattern(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -110,6 +125,7 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   g_Folder = folder;
   const std::pair<const char*, void (*)(benchmark::State&)> runs[] = {
       {"BM_JpegEncode/ours", &BM_Ours},
+      {"BM_JpegEncode/csharp_floor", &BM_Floor},
       {"BM_JpegEncode/cjpeg", &BM_Cjpeg},
       {"BM_JpegEncode/cjpeg_nosimd", &BM_CjpegNoSimd},
   };

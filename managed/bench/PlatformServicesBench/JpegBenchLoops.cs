@@ -36,6 +36,27 @@ public static class JpegBenchLoops
         return bytes;
     }
 
+    // The floor's file of the same pixels (JpegEncodeFloor.cs says what it does): the bytes written.
+    public static int FloorEncode(int count)
+    {
+        int bytes = 0;
+        for (int i = 0; i < count; i++)
+            bytes += JpegEncodeFloor.Encode(texture, 75).Length;
+        return bytes;
+    }
+
+    // 0 when the floor's file is the encoder's byte for byte, else 1 + the first differing place.
+    public static int CheckFloor(int unused)
+    {
+        JpegEncoder encoder = new JpegEncoder(texture, 75);
+        encoder.Encode();
+        byte[] ours = encoder.GetBytes(), floor = JpegEncodeFloor.Encode(texture, 75);
+        for (int i = 0; i < ours.Length || i < floor.Length; i++)
+            if (i >= ours.Length || i >= floor.Length || ours[i] != floor[i])
+                return 1 + i;
+        return 0;
+    }
+
     public static int Teardown(int unused)
     {
         if (texture)

@@ -162,6 +162,24 @@ void BM_VoxelRecast(benchmark::State& state) {
   state.counters["peak_rss_MiB"] = PeakResidentMiB();
 }
 
+// The plainest C# of the same stages on the same runtime (VoxelStagesFloor.cs says what it does),
+// 11, 12, 13, 1 and 2: its set-up checks every span, link, area and distance against ours.
+void BM_VoxelFloor(benchmark::State& state) {
+  Call("SetupYard", static_cast<int>(state.range(0)));
+  const int stages = static_cast<int>(state.range(1));
+  Call("SetWorkers", 1);
+  const int64_t differs = Call("CheckFloor", stages);
+  Call("SetWorkers", 0);
+  if (differs != 0) {
+    state.SkipWithError("the floor's spans differ from the generator's");
+    return;
+  }
+  int64_t out = 0;
+  for (auto _ : state) out = Call("FloorRunThrough", stages);
+  state.counters["output"] = static_cast<double>(out);
+  state.counters["peak_rss_MiB"] = PeakResidentMiB();
+}
+
 // The neighbour pass alone on the yard's compact field, range(1) workers; Recast's reference is
 // its compact-field build (stage 13), which links as it builds.
 void BM_NeighbourLinks(benchmark::State& state) {
@@ -191,6 +209,10 @@ void RegisterBenchmarks() {
     }
     b->Unit(benchmark::kMillisecond);
   }
+  auto* floor = benchmark::RegisterBenchmark("BM_VoxelStages/csharp_floor", &BM_VoxelFloor);
+  for (int code : {40010, 100010})
+    for (int stages : {11, 12, 13, 1, 2}) floor->Args({code, stages});
+  floor->Unit(benchmark::kMillisecond);
   auto* links = benchmark::RegisterBenchmark("BM_VoxelNeighbourLinks/ours", &BM_NeighbourLinks);
   for (int code : {40010, 100010})
     for (int workers : {1, 2, 8}) links->Args({code, workers});

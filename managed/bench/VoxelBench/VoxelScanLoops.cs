@@ -103,6 +103,72 @@ namespace KorvaVoxelBench
             return s_Mesh.tris == null ? -1 : s_Mesh.tris.Length / 3;
         }
 
+        static readonly VoxelStagesFloor s_Floor = new VoxelStagesFloor();
+
+        // The floor's run through the same stages (VoxelStagesFloor.cs says what it does), 11, 12,
+        // 13, 1 or 2: the same output size.
+        public static long FloorRunThrough(int stages)
+        {
+            return s_Floor.Run(s_Vertices, s_Triangles, s_Side, stages);
+        }
+
+        // The generator and the floor through the same stages, compared: every solid span (bottom,
+        // top, area) of every column, and from the compact field on each open span's height, room,
+        // area, links (from stage 1) and blurred distance (stage 2). Returns the places that differ.
+        public static long CheckFloor(int stages)
+        {
+            VoxelGenerator g = NewGenerator();
+            RecastGraph.ExtraMesh mesh =
+                new RecastGraph.ExtraMesh(s_Vertices, (int[])s_Triangles.Clone(), g.voxelBox);
+            VoxelBounds area = g.RasteriseInput(new MeshFilter[0], new[] { mesh });
+            if (stages != 11)
+            {
+                g.FilterLedgeSpans(g.voxelAgentHeight, g.voxelStepHeight);
+                g.FilterLowHeightSpans(g.voxelAgentHeight);
+            }
+            if (stages != 11 && stages != 12)
+                g.BuildCompactField();
+            if (stages == 1 || stages == 2)
+                g.BuildNeighbourLinks();
+            if (stages == 2)
+            {
+                g.ErodeWalkableArea(2);
+                g.BuildDistanceField();
+            }
+            VoxelStagesFloor f = s_Floor;
+            long differs = f.Run(s_Vertices, s_Triangles, s_Side, stages) != RunThrough(stages) ? 1 : 0;
+            if (f.width != area.width || f.depth != area.depth)
+                return differs + 1;
+            for (int c = 0; c < area.cells.Length; c++)
+            {
+                int s = f.first[c];
+                VoxelSpan ours = area.cells[c].firstSpan;
+                for (; ours != null && s != 0; ours = ours.next, s = f.pool[s].next)
+                    if (ours.bottom != f.pool[s].bottom || ours.top != f.pool[s].top || ours.area != f.pool[s].area)
+                        break;
+                if (ours != null || s != 0)
+                    differs++;
+            }
+            if (stages == 11 || stages == 12)
+                return differs;
+            if (area.compactSpans.Length != f.spanTotal)
+                return differs + 1;
+            for (int c = 0; c < area.compactCells.Length; c++)
+                if (area.compactCells[c].count != f.cellCount[c] ||
+                    f.cellCount[c] != 0 && area.compactCells[c].index != f.cellIndex[c])
+                    differs++;
+            for (int i = 0; i < f.spanTotal; i++)
+            {
+                CompactVoxelSpan ours = area.compactSpans[i];
+                if (ours.y != f.spanY[i] || ours.h != f.spanH[i] || area.areaTypes[i] != f.spanArea[i] ||
+                    stages != 13 && ours.con != f.spanLinks[i] || stages == 2 && area.dist[i] != f.dist[i])
+                    differs++;
+            }
+            if (stages == 2 && area.maxDistance != f.maxDistance)
+                differs++;
+            return differs;
+        }
+
         static VoxelGenerator s_Linked;
 
         // A compact field of the yard without links, for the neighbour pass on its own.

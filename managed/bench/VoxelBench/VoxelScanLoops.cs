@@ -106,7 +106,7 @@ namespace KorvaVoxelBench
         static readonly VoxelStagesFloor s_Floor = new VoxelStagesFloor();
 
         // The floor's run through the same stages (VoxelStagesFloor.cs says what it does), 11, 12,
-        // 13, 1 or 2: the same output size.
+        // 13, 1, 2 or 3: the same output size.
         public static long FloorRunThrough(int stages)
         {
             return s_Floor.Run(s_Vertices, s_Triangles, s_Side, stages);
@@ -114,7 +114,8 @@ namespace KorvaVoxelBench
 
         // The generator and the floor through the same stages, compared: every solid span (bottom,
         // top, area) of every column, and from the compact field on each open span's height, room,
-        // area, links (from stage 1) and blurred distance (stage 2). Returns the places that differ.
+        // area, links (from stage 1), blurred distance (stage 2) and region (stage 3). Returns the
+        // places that differ.
         public static long CheckFloor(int stages)
         {
             VoxelGenerator g = NewGenerator();
@@ -128,13 +129,15 @@ namespace KorvaVoxelBench
             }
             if (stages != 11 && stages != 12)
                 g.BuildCompactField();
-            if (stages == 1 || stages == 2)
+            if (stages == 1 || stages == 2 || stages == 3)
                 g.BuildNeighbourLinks();
-            if (stages == 2)
+            if (stages == 2 || stages == 3)
             {
                 g.ErodeWalkableArea(2);
                 g.BuildDistanceField();
             }
+            if (stages == 3)
+                g.BuildRegions();
             VoxelStagesFloor f = s_Floor;
             long differs = f.Run(s_Vertices, s_Triangles, s_Side, stages) != RunThrough(stages) ? 1 : 0;
             if (f.width != area.width || f.depth != area.depth)
@@ -161,10 +164,11 @@ namespace KorvaVoxelBench
             {
                 CompactVoxelSpan ours = area.compactSpans[i];
                 if (ours.y != f.spanY[i] || ours.h != f.spanH[i] || area.areaTypes[i] != f.spanArea[i] ||
-                    stages != 13 && ours.con != f.spanLinks[i] || stages == 2 && area.dist[i] != f.dist[i])
+                    stages != 13 && ours.con != f.spanLinks[i] || stages >= 2 && area.dist[i] != f.dist[i] ||
+                    stages == 3 && ours.reg != f.regions[i])
                     differs++;
             }
-            if (stages == 2 && area.maxDistance != f.maxDistance)
+            if (stages >= 2 && area.maxDistance != f.maxDistance || stages == 3 && area.maxRegions != f.regionCount)
                 differs++;
             return differs;
         }

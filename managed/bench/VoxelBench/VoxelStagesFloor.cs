@@ -33,14 +33,15 @@ namespace KorvaVoxelBench
         int used, free;
         public int[] cellIndex, cellCount, spanY, spanH, spanArea, dist;
         public uint[] spanLinks;
-        public int spanTotal, maxDistance;
+        public int spanTotal, maxDistance, regionCount;
+        public int[] regions; // per open span, after the last expansion
 
         static readonly int[] Dx = { -1, 0, 1, 0 }, DzRows = { 0, 1, 0, -1 };
         int[] dz;
 
         // The stages as the benchmark's RunThrough numbers them: 11 rasterise; 12 and the filters;
-        // 13 and the compact field; 1 and the links; 2 erosion and the distance field. Returns the
-        // same output sizes.
+        // 13 and the compact field; 1 and the links; 2 erosion and the distance field; 3 the regions.
+        // Returns the same output sizes.
         public long Run(Vector3[] vertices, int[] triangles, float side, int stages)
         {
             const float cellSize = 0.5f, cellHeight = 0.4f;
@@ -74,7 +75,10 @@ namespace KorvaVoxelBench
                 return spanTotal;
             Erode();
             DistanceField();
-            return maxDistance;
+            if (stages == 2)
+                return maxDistance;
+            Regions();
+            return regionCount;
         }
 
         void Rasterise(float[] v, int[] triangles, float slopeLimit)
@@ -479,6 +483,160 @@ namespace KorvaVoxelBench
                     }
                     dist[i] = (sum + 5) / 9;
                 }
+        }
+
+        const int BorderRegion = 0x8000;
+        int[] region, regionDistance, nextRegion, nextDistance;
+        int[] stack = new int[3 * 1024];
+        int stackCount;
+
+        void Push(int cell, int span)
+        {
+            if (stackCount + 2 > stack.Length)
+                Array.Resize(ref stack, stack.Length * 2);
+            stack[stackCount++] = cell;
+            stack[stackCount++] = span;
+        }
+
+        // The watershed: from the largest distance down, two at a time, the regions grow into the
+        // spans newly uncovered, and each span still without one floods a new region; three cells
+        // along each side of the grid belong to four border regions, which never grow.
+        void Regions()
+        {
+            region = new int[spanTotal];
+            regionDistance = new int[spanTotal];
+            nextRegion = new int[spanTotal];
+            nextDistance = new int[spanTotal];
+            BorderStrip(0, 3, 0, depth, BorderRegion | 1);
+            BorderStrip(width - 3, width, 0, depth, BorderRegion | 2);
+            BorderStrip(0, width, 0, 3, BorderRegion | 3);
+            BorderStrip(0, width, depth - 3, depth, BorderRegion | 4);
+            int id = 5;
+            int level = (maxDistance + 1) & ~1;
+            while (level != 0)
+            {
+                level = level < 2 ? 0 : level - 2;
+                Expand(8, level);
+                for (int c = 0; c < width * depth; c++)
+                    for (int i = cellIndex[c], end = i + cellCount[c]; i < end; i++)
+                        if (dist[i] >= level && region[i] == 0 && spanArea[i] != 0 && Flood(c, i, level, id))
+                            id++;
+            }
+            Expand(64, 0);
+            regionCount = id;
+            regions = region;
+        }
+
+        void BorderStrip(int x0, int x1, int z0, int z1, int id)
+        {
+            for (int z = Math.Max(0, z0); z < Math.Min(depth, z1); z++)
+                for (int x = Math.Max(0, x0); x < Math.Min(width, x1); x++)
+                {
+                    int c = z * width + x;
+                    for (int i = cellIndex[c], end = i + cellCount[c]; i < end; i++)
+                        if (spanArea[i] != 0)
+                            region[i] = id;
+                }
+        }
+
+        // Spans at the level or above without a region take the region of the nearest neighbour
+        // (by the grown distance) of their area, in rounds that each see the last round's regions,
+        // until a round grows none or, above level 0, after the rounds given.
+        void Expand(int rounds, int level)
+        {
+            stackCount = 0;
+            for (int c = 0; c < width * depth; c++)
+                for (int i = cellIndex[c], end = i + cellCount[c]; i < end; i++)
+                    if (dist[i] >= level && region[i] == 0 && spanArea[i] != 0)
+                        Push(c, i);
+            for (int round = 0; stackCount > 0;)
+            {
+                int grown = 0;
+                Array.Copy(region, nextRegion, spanTotal);
+                Array.Copy(regionDistance, nextDistance, spanTotal);
+                for (int j = 0; j < stackCount; j += 2)
+                {
+                    int c = stack[j], i = stack[j + 1];
+                    if (i < 0)
+                        continue;
+                    int r = region[i], best = 0xFFFF;
+                    for (int d = 0; d < 4; d++)
+                    {
+                        int n = Neighbour(c, i, d);
+                        if (n < 0 || spanArea[n] != spanArea[i])
+                            continue;
+                        if (region[n] > 0 && (region[n] & BorderRegion) == 0 && regionDistance[n] + 2 < best)
+                        {
+                            r = region[n];
+                            best = regionDistance[n] + 2;
+                        }
+                    }
+                    if (r != 0)
+                    {
+                        stack[j + 1] = -1;
+                        nextRegion[i] = r;
+                        nextDistance[i] = best;
+                        grown++;
+                    }
+                }
+                int[] t = region;
+                region = nextRegion;
+                nextRegion = t;
+                t = regionDistance;
+                regionDistance = nextDistance;
+                nextDistance = t;
+                if (grown == 0)
+                    break;
+                if (level > 0 && ++round >= rounds)
+                    break;
+            }
+        }
+
+        // Floods region id from span i over the spans of its area down to two below the level that
+        // have none; a span beside (or diagonally beside) another region is left out.
+        bool Flood(int cell, int i, int level, int id)
+        {
+            int areaValue = spanArea[i], low = level < 2 ? 0 : level - 2, count = 0;
+            stackCount = 0;
+            Push(cell, i);
+            region[i] = id;
+            regionDistance[i] = 0;
+            while (stackCount > 0)
+            {
+                int s = stack[--stackCount], c = stack[--stackCount];
+                int other = 0;
+                for (int d = 0; d < 4; d++)
+                {
+                    int n = Neighbour(c, s, d);
+                    if (n < 0 || spanArea[n] != areaValue)
+                        continue;
+                    int nr = region[n];
+                    if ((nr & BorderRegion) != 0)
+                        continue;
+                    if (nr != 0 && nr != id)
+                        other = nr;
+                    int diagonal = Neighbour(c + Dx[d] + dz[d], n, (d + 1) % 4);
+                    if (diagonal >= 0 && spanArea[diagonal] == areaValue && region[diagonal] != 0 &&
+                        region[diagonal] != id)
+                        other = region[diagonal];
+                }
+                if (other != 0)
+                {
+                    region[s] = 0;
+                    continue;
+                }
+                count++;
+                for (int d = 0; d < 4; d++)
+                {
+                    int n = Neighbour(c, s, d);
+                    if (n < 0 || spanArea[n] != areaValue || dist[n] < low || region[n] != 0)
+                        continue;
+                    region[n] = id;
+                    regionDistance[n] = 0;
+                    Push(c + Dx[d] + dz[d], n);
+                }
+            }
+            return count > 0;
         }
     }
 }

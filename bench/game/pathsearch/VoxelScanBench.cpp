@@ -163,8 +163,8 @@ void BM_VoxelRecast(benchmark::State& state) {
 }
 
 // The plainest C# of the same stages on the same runtime (VoxelStagesFloor.cs says what it does),
-// 11, 12, 13 and 1 to 3: its set-up checks every span, link, area, distance and region against
-// ours.
+// 11, 12, 13 and 1 to 4: its set-up checks every span, link, area, distance, region and contour
+// against ours.
 void BM_VoxelFloor(benchmark::State& state) {
   Call("SetupYard", static_cast<int>(state.range(0)));
   const int stages = static_cast<int>(state.range(1));
@@ -212,7 +212,7 @@ void RegisterBenchmarks() {
   }
   auto* floor = benchmark::RegisterBenchmark("BM_VoxelStages/csharp_floor", &BM_VoxelFloor);
   for (int code : {40010, 100010})
-    for (int stages : {11, 12, 13, 1, 2, 3}) floor->Args({code, stages});
+    for (int stages : {11, 12, 13, 1, 2, 3, 4}) floor->Args({code, stages});
   floor->Unit(benchmark::kMillisecond);
   auto* links = benchmark::RegisterBenchmark("BM_VoxelNeighbourLinks/ours", &BM_NeighbourLinks);
   for (int code : {40010, 100010})

@@ -106,7 +106,7 @@ namespace KorvaVoxelBench
         static readonly VoxelStagesFloor s_Floor = new VoxelStagesFloor();
 
         // The floor's run through the same stages (VoxelStagesFloor.cs says what it does), 11, 12,
-        // 13, 1, 2 or 3: the same output size.
+        // 13 or 1 to 4: the same output size.
         public static long FloorRunThrough(int stages)
         {
             return s_Floor.Run(s_Vertices, s_Triangles, s_Side, stages);
@@ -114,30 +114,35 @@ namespace KorvaVoxelBench
 
         // The generator and the floor through the same stages, compared: every solid span (bottom,
         // top, area) of every column, and from the compact field on each open span's height, room,
-        // area, links (from stage 1), blurred distance (stage 2) and region (stage 3). Returns the
-        // places that differ.
+        // area, links (from stage 1), blurred distance (stage 2) and region (stage 3), and every
+        // contour (stage 4). Returns the places that differ.
         public static long CheckFloor(int stages)
         {
+            // The stages in the order they run: 11, 12, 13, 1, 2, 3, 4 are 0 to 6.
+            int reached = stages > 10 ? stages - 11 : stages + 2;
             VoxelGenerator g = NewGenerator();
             RecastGraph.ExtraMesh mesh =
                 new RecastGraph.ExtraMesh(s_Vertices, (int[])s_Triangles.Clone(), g.voxelBox);
             VoxelBounds area = g.RasteriseInput(new MeshFilter[0], new[] { mesh });
-            if (stages != 11)
+            if (reached >= 1)
             {
                 g.FilterLedgeSpans(g.voxelAgentHeight, g.voxelStepHeight);
                 g.FilterLowHeightSpans(g.voxelAgentHeight);
             }
-            if (stages != 11 && stages != 12)
+            if (reached >= 2)
                 g.BuildCompactField();
-            if (stages == 1 || stages == 2 || stages == 3)
+            if (reached >= 3)
                 g.BuildNeighbourLinks();
-            if (stages == 2 || stages == 3)
+            if (reached >= 4)
             {
                 g.ErodeWalkableArea(2);
                 g.BuildDistanceField();
             }
-            if (stages == 3)
+            if (reached >= 5)
                 g.BuildRegions();
+            VoxelWorkData work = new VoxelWorkData();
+            if (reached >= 6)
+                g.BuildContours(2f, work, VoxelGenerator.SplitWallEdges);
             VoxelStagesFloor f = s_Floor;
             long differs = f.Run(s_Vertices, s_Triangles, s_Side, stages) != RunThrough(stages) ? 1 : 0;
             if (f.width != area.width || f.depth != area.depth)
@@ -152,7 +157,7 @@ namespace KorvaVoxelBench
                 if (ours != null || s != 0)
                     differs++;
             }
-            if (stages == 11 || stages == 12)
+            if (reached < 2)
                 return differs;
             if (area.compactSpans.Length != f.spanTotal)
                 return differs + 1;
@@ -164,12 +169,33 @@ namespace KorvaVoxelBench
             {
                 CompactVoxelSpan ours = area.compactSpans[i];
                 if (ours.y != f.spanY[i] || ours.h != f.spanH[i] || area.areaTypes[i] != f.spanArea[i] ||
-                    stages != 13 && ours.con != f.spanLinks[i] || stages >= 2 && area.dist[i] != f.dist[i] ||
-                    stages == 3 && ours.reg != f.regions[i])
+                    reached >= 3 && ours.con != f.spanLinks[i] || reached >= 4 && area.dist[i] != f.dist[i] ||
+                    reached >= 5 && ours.reg != f.regions[i])
                     differs++;
             }
-            if (stages >= 2 && area.maxDistance != f.maxDistance || stages == 3 && area.maxRegions != f.regionCount)
+            if (reached >= 4 && area.maxDistance != f.maxDistance || reached >= 5 && area.maxRegions != f.regionCount)
                 differs++;
+            if (reached >= 6)
+                differs += CompareContours(work.contours, f, area.width);
+            return differs;
+        }
+
+        // Each contour's region, area and vertices (the generator keeps z as the row's first cell).
+        static long CompareContours(VoxelContour[] ours, VoxelStagesFloor f, int width)
+        {
+            if (ours.Length != f.contourCount)
+                return 1;
+            long differs = 0;
+            for (int c = 0; c < ours.Length; c++)
+            {
+                int[] floor = f.contourVertices[c];
+                bool same = ours[c].vertexCount == f.contourSize[c] && ours[c].reg == f.contourRegion[c] &&
+                            ours[c].area == f.contourArea[c];
+                for (int k = 0; same && k < 4 * ours[c].vertexCount; k++)
+                    same = ours[c].verts[k] == (k % 4 == 2 ? floor[k] * width : floor[k]);
+                if (!same)
+                    differs++;
+            }
             return differs;
         }
 

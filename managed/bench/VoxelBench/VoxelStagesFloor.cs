@@ -35,13 +35,18 @@ namespace KorvaVoxelBench
         public uint[] spanLinks;
         public int spanTotal, maxDistance, regionCount;
         public int[] regions; // per open span, after the last expansion
+        // Per contour: its vertices (x, y, z and the flags word, four ints each), their count, the
+        // region and area.
+        public int[][] contourVertices = new int[16][];
+        public int[] contourSize = new int[16], contourRegion = new int[16], contourArea = new int[16];
+        public int contourCount;
 
         static readonly int[] Dx = { -1, 0, 1, 0 }, DzRows = { 0, 1, 0, -1 };
         int[] dz;
 
         // The stages as the benchmark's RunThrough numbers them: 11 rasterise; 12 and the filters;
-        // 13 and the compact field; 1 and the links; 2 erosion and the distance field; 3 the regions.
-        // Returns the same output sizes.
+        // 13 and the compact field; 1 and the links; 2 erosion and the distance field; 3 the regions;
+        // 4 the contours. Returns the same output sizes.
         public long Run(Vector3[] vertices, int[] triangles, float side, int stages)
         {
             const float cellSize = 0.5f, cellHeight = 0.4f;
@@ -78,7 +83,10 @@ namespace KorvaVoxelBench
             if (stages == 2)
                 return maxDistance;
             Regions();
-            return regionCount;
+            if (stages == 3)
+                return regionCount;
+            Contours(2f, 20f / cellSize);
+            return contourCount;
         }
 
         void Rasterise(float[] v, int[] triangles, float slopeLimit)
@@ -637,6 +645,357 @@ namespace KorvaVoxelBench
                 }
             }
             return count > 0;
+        }
+
+        const int BorderVertex = 0x10000, AreaBorder = 0x20000, RegionMask = 0xFFFF;
+        int[] raw = new int[1024], simple = new int[256];
+        int rawCount, simpleCount; // in ints, four a point
+
+        // Each region's outline traced along the cell edges it shares with other regions, simplified
+        // to where the neighbour changes and to the points the tolerance needs, long wall edges
+        // split, repeated points dropped; a hole (an outline running the other way) is joined to an
+        // outline of its region.
+        void Contours(float maxError, float maxEdge)
+        {
+            int[] sides = new int[spanTotal];
+            for (int c = 0; c < width * depth; c++)
+                for (int i = cellIndex[c], end = i + cellCount[c]; i < end; i++)
+                {
+                    int r = region[i];
+                    if (r == 0 || (r & BorderRegion) != 0)
+                        continue;
+                    int open = 0xF;
+                    for (int d = 0; d < 4; d++)
+                    {
+                        int n = Neighbour(c, i, d);
+                        if (n >= 0 && region[n] == r)
+                            open &= ~(1 << d);
+                    }
+                    sides[i] = open;
+                }
+            contourCount = 0;
+            for (int z = 0; z < depth; z++)
+                for (int x = 0; x < width; x++)
+                {
+                    int c = z * width + x;
+                    for (int i = cellIndex[c], end = i + cellCount[c]; i < end; i++)
+                    {
+                        if (sides[i] == 0 || sides[i] == 0xF)
+                        {
+                            sides[i] = 0;
+                            continue;
+                        }
+                        rawCount = 0;
+                        simpleCount = 0;
+                        Trace(x, z, i, sides);
+                        Simplify(maxError, maxEdge);
+                        for (int k = 0; k < simpleCount / 4; k++)
+                        {
+                            int next = k + 1 >= simpleCount / 4 ? 0 : k + 1;
+                            if (simple[4 * k] == simple[4 * next] && simple[4 * k + 2] == simple[4 * next + 2])
+                            {
+                                Array.Copy(simple, 4 * k + 4, simple, 4 * k, simpleCount - 4 * k - 4);
+                                simpleCount -= 4;
+                            }
+                        }
+                        if (contourCount == contourSize.Length)
+                        {
+                            Array.Resize(ref contourVertices, contourCount * 2);
+                            Array.Resize(ref contourSize, contourCount * 2);
+                            Array.Resize(ref contourRegion, contourCount * 2);
+                            Array.Resize(ref contourArea, contourCount * 2);
+                        }
+                        int[] verts = new int[simpleCount];
+                        Array.Copy(simple, verts, simpleCount);
+                        contourVertices[contourCount] = verts;
+                        contourSize[contourCount] = simpleCount / 4;
+                        contourRegion[contourCount] = region[i];
+                        contourArea[contourCount] = spanArea[i];
+                        contourCount++;
+                    }
+                }
+            MergeHoles();
+        }
+
+        void AddRaw(int x, int y, int z, int flags)
+        {
+            if (rawCount + 4 > raw.Length)
+                Array.Resize(ref raw, raw.Length * 2);
+            raw[rawCount++] = x;
+            raw[rawCount++] = y;
+            raw[rawCount++] = z;
+            raw[rawCount++] = flags;
+        }
+
+        // Walks the region's border from span i with the open side on the left: at an open side
+        // the corner ahead is a point (with the region across and whether the area changes there),
+        // else the walk steps across.
+        void Trace(int x, int z, int i, int[] sides)
+        {
+            int d = 0;
+            while ((sides[i] & (1 << d)) == 0)
+                d++;
+            int startSide = d, start = i, areaValue = spanArea[i];
+            for (int steps = 0; steps < 40000; steps++)
+            {
+                int c = z * width + x;
+                int n = Neighbour(c, i, d);
+                if ((sides[i] & (1 << d)) != 0)
+                {
+                    bool borderVertex;
+                    int y = CornerHeight(c, i, d, out borderVertex);
+                    int px = d == 1 || d == 2 ? x + 1 : x, pz = d == 0 || d == 1 ? z + 1 : z;
+                    int flags = 0;
+                    if (n >= 0)
+                    {
+                        flags = region[n];
+                        if (spanArea[n] != areaValue)
+                            flags |= AreaBorder;
+                    }
+                    if (borderVertex)
+                        flags |= BorderVertex;
+                    AddRaw(px, y, pz, flags);
+                    sides[i] &= ~(1 << d);
+                    d = (d + 1) % 4;
+                }
+                else
+                {
+                    if (n < 0)
+                        return;
+                    x += Dx[d];
+                    z += DzRows[d];
+                    i = n;
+                    d = (d + 3) % 4;
+                }
+                if (i == start && d == startSide)
+                    return;
+            }
+        }
+
+        // The highest floor of the four spans round the corner ahead-left of side d, and whether the
+        // corner lies where two spans of one border region meet two of one area outside it.
+        int CornerHeight(int c, int i, int d, out bool borderVertex)
+        {
+            int e = (d + 1) % 4, height = spanY[i];
+            int r0 = region[i] | spanArea[i] << 16, r1 = 0, r2 = 0, r3 = 0;
+            int a = Neighbour(c, i, d);
+            if (a >= 0)
+            {
+                height = Math.Max(height, spanY[a]);
+                r1 = region[a] | spanArea[a] << 16;
+                int b = Neighbour(c + Dx[d] + dz[d], a, e);
+                if (b >= 0)
+                {
+                    height = Math.Max(height, spanY[b]);
+                    r2 = region[b] | spanArea[b] << 16;
+                }
+            }
+            a = Neighbour(c, i, e);
+            if (a >= 0)
+            {
+                height = Math.Max(height, spanY[a]);
+                r3 = region[a] | spanArea[a] << 16;
+                int b = Neighbour(c + Dx[e] + dz[e], a, d);
+                if (b >= 0)
+                {
+                    height = Math.Max(height, spanY[b]);
+                    r2 = region[b] | spanArea[b] << 16;
+                }
+            }
+            borderVertex = BorderPair(r0, r1, r2, r3) || BorderPair(r1, r2, r3, r0) || BorderPair(r2, r3, r0, r1) ||
+                           BorderPair(r3, r0, r1, r2);
+            return height;
+        }
+
+        static bool BorderPair(int p, int q, int u, int v)
+        {
+            return (p & q & BorderRegion) != 0 && p == q && ((u | v) & BorderRegion) == 0 && u >> 16 == v >> 16 &&
+                   p != 0 && q != 0 && u != 0 && v != 0;
+        }
+
+        // Puts raw point k before simplified place at (in points).
+        void InsertSimple(int at, int k)
+        {
+            if (simpleCount + 4 > simple.Length)
+                Array.Resize(ref simple, simple.Length * 2);
+            Array.Copy(simple, 4 * at, simple, 4 * at + 4, simpleCount - 4 * at);
+            simple[4 * at] = raw[4 * k];
+            simple[4 * at + 1] = raw[4 * k + 1];
+            simple[4 * at + 2] = raw[4 * k + 2];
+            simple[4 * at + 3] = k;
+            simpleCount += 4;
+        }
+
+        static bool After(int ax, int az, int bx, int bz)
+        {
+            return bx > ax || bx == ax && bz > az;
+        }
+
+        void Simplify(float maxError, float maxEdge)
+        {
+            int n = rawCount / 4;
+            bool connected = false;
+            for (int k = 0; k < n && !connected; k++)
+                connected = (raw[4 * k + 3] & RegionMask) != 0;
+            if (connected)
+                for (int k = 0; k < n; k++)
+                {
+                    int a = raw[4 * k + 3], b = raw[4 * ((k + 1) % n) + 3];
+                    if ((a & RegionMask) != (b & RegionMask) || (a & AreaBorder) != (b & AreaBorder))
+                        InsertSimple(simpleCount / 4, k);
+                }
+            if (simpleCount == 0 && n > 0)
+            {
+                // No neighbour anywhere: the lowest-left and the highest-right points.
+                int lowest = 0, highest = 0;
+                for (int k = 1; k < n; k++)
+                {
+                    int x = raw[4 * k], z = raw[4 * k + 2];
+                    if (x < raw[4 * lowest] || x == raw[4 * lowest] && z < raw[4 * lowest + 2])
+                        lowest = k;
+                    if (x > raw[4 * highest] || x == raw[4 * highest] && z > raw[4 * highest + 2])
+                        highest = k;
+                }
+                InsertSimple(0, lowest);
+                InsertSimple(1, highest);
+            }
+            // Between two kept points along a wall or an area's edge, the raw point farthest from
+            // their segment is kept while it lies beyond the tolerance; the segment is always walked
+            // from its lexically lower end, so that both sides of a shared edge agree.
+            float limit = maxError * maxError;
+            for (int k = 0; k < simpleCount / 4 && n > 0;)
+            {
+                int next = (k + 1) % (simpleCount / 4);
+                int ax = simple[4 * k], az = simple[4 * k + 2], ai = simple[4 * k + 3];
+                int bx = simple[4 * next], bz = simple[4 * next + 2], bi = simple[4 * next + 3];
+                int p, step, end;
+                if (After(ax, az, bx, bz))
+                {
+                    step = 1;
+                    p = (ai + 1) % n;
+                    end = bi;
+                }
+                else
+                {
+                    step = n - 1;
+                    p = (bi + n - 1) % n;
+                    end = ai;
+                    int t = ax;
+                    ax = bx;
+                    bx = t;
+                    t = az;
+                    az = bz;
+                    bz = t;
+                }
+                float farthest = 0f;
+                int far = -1;
+                if ((raw[4 * p + 3] & RegionMask) == 0 || (raw[4 * p + 3] & AreaBorder) != 0)
+                    for (; p != end; p = (p + step) % n)
+                    {
+                        float dx = bx - ax, dz = bz - az, length = dx * dx + dz * dz;
+                        float t = length > 0f ? ((raw[4 * p] - ax) * dx + (raw[4 * p + 2] - az) * dz) / length : 0f;
+                        t = t < 0f ? 0f : t > 1f ? 1f : t;
+                        float ex = ax + t * dx - raw[4 * p], ez = az + t * dz - raw[4 * p + 2];
+                        float distance = ex * ex + ez * ez;
+                        if (distance > farthest)
+                        {
+                            farthest = distance;
+                            far = p;
+                        }
+                    }
+                if (far != -1 && farthest > limit)
+                    InsertSimple(k + 1, far);
+                else
+                    k++;
+            }
+            // Wall edges longer than the limit are halved at their middle raw point.
+            for (int k = 0; k < simpleCount / 4 && simpleCount / 4 <= 200;)
+            {
+                int next = (k + 1) % (simpleCount / 4);
+                int ax = simple[4 * k], az = simple[4 * k + 2], ai = simple[4 * k + 3];
+                int bx = simple[4 * next], bz = simple[4 * next + 2], bi = simple[4 * next + 3];
+                int split = -1;
+                if ((raw[4 * ((ai + 1) % n) + 3] & RegionMask) == 0)
+                {
+                    int dx = bx - ax, dz = bz - az;
+                    if (maxEdge * maxEdge < dx * dx + dz * dz)
+                    {
+                        int between = bi >= ai ? bi - ai : bi + n - ai;
+                        if (between > 1)
+                            split = After(ax, az, bx, bz) ? (ai + between / 2) % n : (ai + (between + 1) / 2) % n;
+                    }
+                }
+                if (split != -1)
+                    InsertSimple(k + 1, split);
+                else
+                    k++;
+            }
+            // Each point takes the region of the edge that leaves it and keeps its border mark.
+            for (int k = 0; k < simpleCount / 4; k++)
+            {
+                int r = simple[4 * k + 3];
+                simple[4 * k + 3] = (raw[4 * ((r + 1) % n) + 3] & RegionMask) | (raw[4 * r + 3] & BorderVertex);
+            }
+        }
+
+        int Area(int c)
+        {
+            int[] v = contourVertices[c];
+            int sum = 0;
+            for (int i = 0, j = contourSize[c] - 1; i < contourSize[c]; j = i++)
+                sum += v[4 * i] * v[4 * j + 2] - v[4 * j] * v[4 * i + 2];
+            return (sum + 1) / 2;
+        }
+
+        static bool LeftOfOrOn(int[] av, int a, int[] bv, int b, int[] cv, int c)
+        {
+            return (bv[4 * b] - av[4 * a]) * (cv[4 * c + 2] - av[4 * a + 2]) -
+                   (cv[4 * c] - av[4 * a]) * (bv[4 * b + 2] - av[4 * a + 2]) <= 0;
+        }
+
+        void MergeHoles()
+        {
+            for (int h = 0; h < contourCount; h++)
+            {
+                if (Area(h) >= 0)
+                    continue;
+                int outer = -1;
+                for (int j = 0; j < contourCount && outer < 0; j++)
+                    if (j != h && contourSize[j] > 0 && contourRegion[j] == contourRegion[h] && Area(j) > 0)
+                        outer = j;
+                if (outer < 0)
+                    continue;
+                // The closest pair of an outline point and a hole point that the outline's corner
+                // there can see.
+                int[] o = contourVertices[outer], hole = contourVertices[h];
+                int on = contourSize[outer], hn = contourSize[h], ia = -1, ib = -1, best = 0x0FFFFFFF;
+                for (int i = 0; i < on; i++)
+                    for (int j = 0; j < hn; j++)
+                    {
+                        if (!LeftOfOrOn(o, (i + on - 1) % on, o, i, hole, j) ||
+                            !LeftOfOrOn(o, i, o, (i + 1) % on, hole, j))
+                            continue;
+                        int dx = hole[4 * j] - o[4 * i], dz = hole[4 * j + 2] - o[4 * i + 2];
+                        if (dx * dx + dz * dz < best)
+                        {
+                            ia = i;
+                            ib = j;
+                            best = dx * dx + dz * dz;
+                        }
+                    }
+                if (ia < 0 || ib < 0)
+                    continue;
+                int[] merged = new int[(on + hn + 2) * 4];
+                int at = 0;
+                for (int k = 0; k <= on; k++, at += 4)
+                    Array.Copy(o, 4 * ((ia + k) % on), merged, at, 4);
+                for (int k = 0; k <= hn; k++, at += 4)
+                    Array.Copy(hole, 4 * ((ib + k) % hn), merged, at, 4);
+                contourVertices[outer] = merged;
+                contourSize[outer] = on + hn + 2;
+                contourVertices[h] = new int[0];
+                contourSize[h] = 0;
+            }
         }
     }
 }

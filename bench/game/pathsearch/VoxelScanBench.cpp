@@ -163,7 +163,7 @@ void BM_VoxelRecast(benchmark::State& state) {
 }
 
 // The plainest C# of the same stages on the same runtime (VoxelStagesFloor.cs says what it does),
-// 11, 12, 13 and 1 to 4: its set-up checks every span, link, area, distance, region and contour
+// every stage: its set-up checks every span, link, area, distance, region, contour and the mesh
 // against ours.
 void BM_VoxelFloor(benchmark::State& state) {
   Call("SetupYard", static_cast<int>(state.range(0)));
@@ -203,6 +203,7 @@ void BM_NodeBuilding(benchmark::State& state) {
 
 void RegisterBenchmarks() {
   for (auto* b : {benchmark::RegisterBenchmark("BM_VoxelStages/ours", &BM_VoxelOurs),
+                  benchmark::RegisterBenchmark("BM_VoxelStages/csharp_floor", &BM_VoxelFloor),
                   benchmark::RegisterBenchmark("BM_VoxelStages/recast", &BM_VoxelRecast)}) {
     for (int code : {40010, 100010}) {
       for (int stages : {11, 12, 13}) b->Args({code, stages});
@@ -210,10 +211,6 @@ void RegisterBenchmarks() {
     }
     b->Unit(benchmark::kMillisecond);
   }
-  auto* floor = benchmark::RegisterBenchmark("BM_VoxelStages/csharp_floor", &BM_VoxelFloor);
-  for (int code : {40010, 100010})
-    for (int stages : {11, 12, 13, 1, 2, 3, 4}) floor->Args({code, stages});
-  floor->Unit(benchmark::kMillisecond);
   auto* links = benchmark::RegisterBenchmark("BM_VoxelNeighbourLinks/ours", &BM_NeighbourLinks);
   for (int code : {40010, 100010})
     for (int workers : {1, 2, 8}) links->Args({code, workers});

@@ -106,7 +106,7 @@ namespace KorvaVoxelBench
         static readonly VoxelStagesFloor s_Floor = new VoxelStagesFloor();
 
         // The floor's run through the same stages (VoxelStagesFloor.cs says what it does), 11, 12,
-        // 13 or 1 to 4: the same output size.
+        // 13 or 1 to 5: the same output size.
         public static long FloorRunThrough(int stages)
         {
             return s_Floor.Run(s_Vertices, s_Triangles, s_Side, stages);
@@ -115,10 +115,10 @@ namespace KorvaVoxelBench
         // The generator and the floor through the same stages, compared: every solid span (bottom,
         // top, area) of every column, and from the compact field on each open span's height, room,
         // area, links (from stage 1), blurred distance (stage 2) and region (stage 3), and every
-        // contour (stage 4). Returns the places that differ.
+        // contour (stage 4), the mesh's points and triangles (stage 5). Returns the places that differ.
         public static long CheckFloor(int stages)
         {
-            // The stages in the order they run: 11, 12, 13, 1, 2, 3, 4 are 0 to 6.
+            // The stages in the order they run: 11, 12, 13, 1, 2, 3, 4, 5 are 0 to 7.
             int reached = stages > 10 ? stages - 11 : stages + 2;
             VoxelGenerator g = NewGenerator();
             RecastGraph.ExtraMesh mesh =
@@ -145,6 +145,15 @@ namespace KorvaVoxelBench
                 g.BuildContours(2f, work, VoxelGenerator.SplitWallEdges);
             VoxelStagesFloor f = s_Floor;
             long differs = f.Run(s_Vertices, s_Triangles, s_Side, stages) != RunThrough(stages) ? 1 : 0;
+            if (reached >= 6)
+                differs += CompareContours(work.contours, f, area.width);
+            if (reached >= 7)
+            {
+                // The mesh's build turns the contours' row bases into rows: compared after them.
+                VoxelMesh ourMesh;
+                g.BuildPolyMesh(work, out ourMesh);
+                differs += CompareMesh(ourMesh, f);
+            }
             if (f.width != area.width || f.depth != area.depth)
                 return differs + 1;
             for (int c = 0; c < area.cells.Length; c++)
@@ -175,8 +184,6 @@ namespace KorvaVoxelBench
             }
             if (reached >= 4 && area.maxDistance != f.maxDistance || reached >= 5 && area.maxRegions != f.regionCount)
                 differs++;
-            if (reached >= 6)
-                differs += CompareContours(work.contours, f, area.width);
             return differs;
         }
 
@@ -196,6 +203,23 @@ namespace KorvaVoxelBench
                 if (!same)
                     differs++;
             }
+            return differs;
+        }
+
+        static long CompareMesh(VoxelMesh ours, VoxelStagesFloor f)
+        {
+            if (ours.verts == null || f.meshVertices == null)
+                return ours.verts == null && f.meshVertices == null ? 0 : 1;
+            if (ours.verts.Length != f.meshVertexCount || ours.tris.Length != f.meshTriangleCount)
+                return 1;
+            long differs = 0;
+            for (int k = 0; k < ours.verts.Length; k++)
+                if (ours.verts[k].x != f.meshVertices[3 * k] || ours.verts[k].y != f.meshVertices[3 * k + 1] ||
+                    ours.verts[k].z != f.meshVertices[3 * k + 2])
+                    differs++;
+            for (int k = 0; k < ours.tris.Length; k++)
+                if (ours.tris[k] != f.meshTriangles[k])
+                    differs++;
             return differs;
         }
 

@@ -8,7 +8,9 @@
 // within a climb of the result's); the ledge and head-room filters, the compact field of open
 // spans above the walkable ones, each span's four links to the lowest neighbour span it can step
 // to, erosion of the border spans (a radius of 2 is the border exactly: the distance field below
-// never ends under 2 away from it), the chamfer distance field and its 3 x 3 blur. Spans lie in one
+// never ends under 2 away from it), the chamfer distance field and its 3 x 3 blur, the regions'
+// watershed, their contours, and the mesh of every contour cut into triangles by ear clipping
+// (the shortest ear first); the contours' raw points are not kept. Spans lie in one
 // pool of structs linked by index; the compact field is parallel arrays. The benchmark's set-up
 // checks every span, link, area and distance against the generator's.
 using System;
@@ -40,13 +42,16 @@ namespace KorvaVoxelBench
         public int[][] contourVertices = new int[16][];
         public int[] contourSize = new int[16], contourRegion = new int[16], contourArea = new int[16];
         public int contourCount;
+        // The mesh: x, y, z per vertex and three vertex numbers per triangle.
+        public int[] meshVertices, meshTriangles;
+        public int meshVertexCount, meshTriangleCount;
 
         static readonly int[] Dx = { -1, 0, 1, 0 }, DzRows = { 0, 1, 0, -1 };
         int[] dz;
 
         // The stages as the benchmark's RunThrough numbers them: 11 rasterise; 12 and the filters;
         // 13 and the compact field; 1 and the links; 2 erosion and the distance field; 3 the regions;
-        // 4 the contours. Returns the same output sizes.
+        // 4 the contours; 5 the mesh. Returns the same output sizes.
         public long Run(Vector3[] vertices, int[] triangles, float side, int stages)
         {
             const float cellSize = 0.5f, cellHeight = 0.4f;
@@ -86,7 +91,10 @@ namespace KorvaVoxelBench
             if (stages == 3)
                 return regionCount;
             Contours(2f, 20f / cellSize);
-            return contourCount;
+            if (stages == 4)
+                return contourCount;
+            Mesh();
+            return meshVertices == null ? -1 : meshTriangleCount / 3;
         }
 
         void Rasterise(float[] v, int[] triangles, float slopeLimit)
@@ -996,6 +1004,136 @@ namespace KorvaVoxelBench
                 contourVertices[h] = new int[0];
                 contourSize[h] = 0;
             }
+        }
+
+        // Every contour of three points or more cut into triangles, its points and triangles
+        // appended (contours share no points); 65 534 points or more make no mesh.
+        void Mesh()
+        {
+            int points = 0, triangles = 0, largest = 0;
+            for (int c = 0; c < contourCount; c++)
+                if (contourSize[c] >= 3)
+                {
+                    points += contourSize[c];
+                    triangles += contourSize[c] - 2;
+                    largest = Math.Max(largest, contourSize[c]);
+                }
+            meshVertexCount = meshTriangleCount = 0;
+            meshVertices = meshTriangles = null;
+            if (points >= 65534)
+                return;
+            meshVertices = new int[3 * points];
+            meshTriangles = new int[3 * triangles];
+            int[] polygon = new int[largest];
+            bool[] ear = new bool[largest];
+            for (int c = 0; c < contourCount; c++)
+            {
+                int n = contourSize[c];
+                if (n < 3)
+                    continue;
+                int[] v = contourVertices[c];
+                int first = meshVertexCount, firstTriangle = meshTriangleCount;
+                for (int k = 0; k < n; k++)
+                {
+                    polygon[k] = k;
+                    meshVertices[3 * meshVertexCount] = v[4 * k];
+                    meshVertices[3 * meshVertexCount + 1] = v[4 * k + 1];
+                    meshVertices[3 * meshVertexCount + 2] = v[4 * k + 2];
+                    meshVertexCount++;
+                }
+                for (int k = 0; k < n; k++)
+                    ear[(k + 1) % n] = Diagonal(k, (k + 2) % n, n, v, polygon);
+                while (n > 3)
+                {
+                    int best = -1, at = -1;
+                    for (int k = 0; k < n; k++)
+                    {
+                        if (!ear[(k + 1) % n])
+                            continue;
+                        int p0 = 4 * polygon[k], p2 = 4 * polygon[(k + 2) % n];
+                        int dx = v[p2] - v[p0], dz = v[p2 + 2] - v[p0 + 2];
+                        if (best < 0 || dx * dx + dz * dz < best)
+                        {
+                            best = dx * dx + dz * dz;
+                            at = k;
+                        }
+                    }
+                    if (at < 0)
+                    {
+                        // No ear: the polygon crosses itself; its points stay, without triangles.
+                        meshTriangleCount = firstTriangle;
+                        break;
+                    }
+                    int middle = (at + 1) % n;
+                    meshTriangles[meshTriangleCount++] = first + polygon[at];
+                    meshTriangles[meshTriangleCount++] = first + polygon[middle];
+                    meshTriangles[meshTriangleCount++] = first + polygon[(middle + 1) % n];
+                    n--;
+                    for (int k = middle; k < n; k++)
+                    {
+                        polygon[k] = polygon[k + 1];
+                        ear[k] = ear[k + 1];
+                    }
+                    int after = middle >= n ? 0 : middle, before = (after + n - 1) % n;
+                    ear[before] = Diagonal((before + n - 1) % n, after, n, v, polygon);
+                    ear[after] = Diagonal(before, (after + 1) % n, n, v, polygon);
+                }
+                if (n == 3)
+                    for (int k = 0; k < 3; k++)
+                        meshTriangles[meshTriangleCount++] = first + polygon[k];
+            }
+        }
+
+        // Twice the signed area of the triangle a, b, c (offsets of x in v, z two further on).
+        static int Area2(int a, int b, int c, int[] v)
+        {
+            return (v[b] - v[a]) * (v[c + 2] - v[a + 2]) - (v[c] - v[a]) * (v[b + 2] - v[a + 2]);
+        }
+
+        static bool Between(int a, int b, int c, int[] v)
+        {
+            if (Area2(a, b, c, v) != 0)
+                return false;
+            if (v[a] != v[b])
+                return v[a] <= v[c] && v[c] <= v[b] || v[a] >= v[c] && v[c] >= v[b];
+            return v[a + 2] <= v[c + 2] && v[c + 2] <= v[b + 2] || v[a + 2] >= v[c + 2] && v[c + 2] >= v[b + 2];
+        }
+
+        static bool Intersect(int a, int b, int c, int d, int[] v)
+        {
+            int abc = Area2(a, b, c, v), abd = Area2(a, b, d, v), cda = Area2(c, d, a, v), cdb = Area2(c, d, b, v);
+            if (abc != 0 && abd != 0 && cda != 0 && cdb != 0)
+                return (abc < 0) != (abd < 0) && (cda < 0) != (cdb < 0);
+            return Between(a, b, c, v) || Between(a, b, d, v) || Between(c, d, a, v) || Between(c, d, b, v);
+        }
+
+        static bool SamePoint(int a, int b, int[] v)
+        {
+            return v[a] == v[b] && v[a + 2] == v[b + 2];
+        }
+
+        // Whether polygon place j is seen from place i inside the polygon, crossing no edge.
+        static bool Diagonal(int i, int j, int n, int[] v, int[] polygon)
+        {
+            int pi = 4 * polygon[i], pj = 4 * polygon[j];
+            int next = 4 * polygon[(i + 1) % n], previous = 4 * polygon[(i + n - 1) % n];
+            bool inCone = Area2(previous, pi, next, v) <= 0
+                              ? Area2(pi, pj, previous, v) < 0 && Area2(pj, pi, next, v) < 0
+                              : !(Area2(pi, pj, next, v) <= 0 && Area2(pj, pi, previous, v) <= 0);
+            if (!inCone)
+                return false;
+            for (int k = 0; k < n; k++)
+            {
+                int k1 = (k + 1) % n;
+                if (k == i || k1 == i || k == j || k1 == j)
+                    continue;
+                int p0 = 4 * polygon[k], p1 = 4 * polygon[k1];
+                if (SamePoint(pi, p0, v) || SamePoint(pj, p0, v) || SamePoint(pi, p1, v) || SamePoint(pj, p1, v))
+                    continue;
+                if (Intersect(pi, pj, p0, p1, v))
+                    return false;
+            }
+            return true;
         }
     }
 }

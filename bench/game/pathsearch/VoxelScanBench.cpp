@@ -172,7 +172,7 @@ void BM_VoxelFloor(benchmark::State& state) {
   const int64_t differs = Call("CheckFloor", stages);
   Call("SetWorkers", 0);
   if (differs != 0) {
-    state.SkipWithError("the floor's spans differ from the generator's");
+    state.SkipWithError("the floor's output differs from the generator's");
     return;
   }
   int64_t out = 0;

@@ -2,15 +2,25 @@
 // distance down, two units at a time, the regions grow into the newly uncovered spans and every
 // span still without a region seeds a new one by a flood fill. Three cells along each side of
 // the grid are reserved for four border regions, which never grow.
-using System.Collections.Generic;
-
 public partial class VoxelGenerator
 {
+    // The spans waiting in a watershed step, two ints each (the cell, the span); an array, not a
+    // list, since the steps push and read it in their innermost loops.
+    int[] regionStack = new int[2 * 1024];
+    int regionStackCount;
+
+    void PushRegionSpan(int cell, int span)
+    {
+        if (regionStackCount + 2 > regionStack.Length)
+            System.Array.Resize(ref regionStack, regionStack.Length * 2);
+        regionStack[regionStackCount++] = cell;
+        regionStack[regionStackCount++] = span;
+    }
+
     public void BuildRegions()
     {
         VoxelBounds a = area;
         int w = a.width, d = a.depth, n = a.compactSpans.Length;
-        List<int> stack = new List<int>(1024);
         ushort[] srcReg = new ushort[n], srcDist = new ushort[n], dstReg = new ushort[n], dstDist = new ushort[n];
         MarkBorderStrip(0, 3, 0, d, (ushort)(RegionBorderFlag | 1), srcReg);
         MarkBorderStrip(w - 3, w, 0, d, (ushort)(RegionBorderFlag | 2), srcReg);
@@ -20,30 +30,24 @@ public partial class VoxelGenerator
         CompactVoxelCell[] cells = a.compactCells;
         ushort[] dist = a.dist;
         int[] areas = a.areaTypes;
+        int cellCount = w * d;
         uint level = (uint)((a.maxDistance + 1) & ~1);
         while (level != 0)
         {
             level = level < 2 ? 0 : level - 2;
-            ushort[] result = ExpandRegions(8, level, srcReg, srcDist, dstReg, dstDist, stack);
+            ushort[] result = ExpandRegions(8, level, srcReg, srcDist, dstReg, dstDist);
             if (result != srcReg)
             {
                 Swap(ref srcReg, ref dstReg);
                 Swap(ref srcDist, ref dstDist);
             }
-            for (int z = 0; z < d; z++)
-            {
-                int rowBase = z * w;
-                for (int x = 0; x < w; x++)
-                {
-                    CompactVoxelCell cell = cells[rowBase + x];
-                    for (int i = (int)cell.index, end = i + (int)cell.count; i < end; i++)
-                        if (dist[i] >= level && srcReg[i] == 0 && areas[i] != UnwalkableArea &&
-                            FloodRegion(x, rowBase, i, level, (ushort)nextId, srcReg, srcDist, stack))
-                            nextId++;
-                }
-            }
+            for (int c = 0; c < cellCount; c++)
+                for (int i = (int)cells[c].index, end = i + (int)cells[c].count; i < end; i++)
+                    if (dist[i] >= level && srcReg[i] == 0 && areas[i] != UnwalkableArea &&
+                        FloodRegion(c, i, level, (ushort)nextId, srcReg, srcDist))
+                        nextId++;
         }
-        ushort[] final = ExpandRegions(64, 0, srcReg, srcDist, dstReg, dstDist, stack);
+        ushort[] final = ExpandRegions(64, 0, srcReg, srcDist, dstReg, dstDist);
         a.maxRegions = nextId;
         for (int i = 0; i < n; i++)
             a.compactSpans[i].reg = final[i];
@@ -71,40 +75,35 @@ public partial class VoxelGenerator
             }
     }
 
+    // The spans at the level or above without a region take the region of their nearest
+    // neighbour of the same area (by the distance grown so far), in rounds that each see the last
+    // round's regions, until a round grows none or, above level 0, after maxIterations rounds.
+    // Returns the array that holds the result (srcReg or dstReg).
     public ushort[] ExpandRegions(int maxIterations, uint level, ushort[] srcReg, ushort[] srcDist, ushort[] dstReg,
-                                  ushort[] dstDist, List<int> stack)
+                                  ushort[] dstDist)
     {
         VoxelBounds a = area;
-        int w = a.width, d = a.depth;
+        int cellCount = a.width * a.depth;
         CompactVoxelCell[] cells = a.compactCells;
         CompactVoxelSpan[] spans = a.compactSpans;
         int[] areas = a.areaTypes, dx = a.DirectionX, dz = a.DirectionZ;
         ushort[] dist = a.dist;
-        stack.Clear();
-        for (int z = 0; z < d; z++)
-        {
-            int rowBase = z * w;
-            for (int x = 0; x < w; x++)
-            {
-                CompactVoxelCell cell = cells[rowBase + x];
-                for (int i = (int)cell.index, end = i + (int)cell.count; i < end; i++)
-                    if (dist[i] >= level && srcReg[i] == 0 && areas[i] != UnwalkableArea)
-                    {
-                        stack.Add(x);
-                        stack.Add(rowBase);
-                        stack.Add(i);
-                    }
-            }
-        }
+        regionStackCount = 0;
+        for (int c = 0; c < cellCount; c++)
+            for (int i = (int)cells[c].index, end = i + (int)cells[c].count; i < end; i++)
+                if (dist[i] >= level && srcReg[i] == 0 && areas[i] != UnwalkableArea)
+                    PushRegionSpan(c, i);
+        int[] stack = regionStack;
+        int count = regionStackCount;
         int iterations = 0;
-        while (stack.Count > 0)
+        while (count > 0)
         {
             int failed = 0;
             System.Array.Copy(srcReg, dstReg, srcReg.Length);
             System.Array.Copy(srcDist, dstDist, srcDist.Length);
-            for (int j = 0; j < stack.Count; j += 3)
+            for (int j = 0; j < count; j += 2)
             {
-                int x = stack[j], rowBase = stack[j + 1], i = stack[j + 2];
+                int c = stack[j], i = stack[j + 1];
                 if (i < 0)
                 {
                     failed++;
@@ -112,25 +111,26 @@ public partial class VoxelGenerator
                 }
                 int r = srcReg[i];
                 int best = 0xFFFF;
-                int c = rowBase + x;
                 uint con = spans[i].con;
+                int areaValue = areas[i];
                 for (int dir = 0; dir < 4; dir++)
                 {
                     int link = (int)((con >> (6 * dir)) & 63u);
                     if (link == NoConnection)
                         continue;
                     int nb = (int)cells[c + dx[dir] + dz[dir]].index + link;
-                    if (areas[nb] != areas[i])
+                    if (areas[nb] != areaValue)
                         continue;
-                    if (srcReg[nb] > 0 && (srcReg[nb] & RegionBorderFlag) == 0 && srcDist[nb] + 2 < best)
+                    int nr = srcReg[nb];
+                    if (nr > 0 && (nr & RegionBorderFlag) == 0 && srcDist[nb] + 2 < best)
                     {
-                        r = srcReg[nb];
+                        r = nr;
                         best = srcDist[nb] + 2;
                     }
                 }
                 if (r != 0)
                 {
-                    stack[j + 2] = -1;
+                    stack[j + 1] = -1;
                     dstReg[i] = (ushort)r;
                     dstDist[i] = (ushort)best;
                 }
@@ -139,7 +139,7 @@ public partial class VoxelGenerator
             }
             Swap(ref srcReg, ref dstReg);
             Swap(ref srcDist, ref dstDist);
-            if (failed * 3 == stack.Count)
+            if (failed * 2 == count)
                 break;
             if (level > 0)
             {
@@ -151,8 +151,10 @@ public partial class VoxelGenerator
         return srcReg;
     }
 
-    public bool FloodRegion(int x, int rowBase, int i, uint level, ushort r, ushort[] regions, ushort[] distances,
-                            List<int> stack)
+    // Floods region r from span i (in cell c) over the spans of its area, down to two below the
+    // level, that have none; a span beside (or diagonally beside) another region is left out.
+    // Whether any span was taken.
+    public bool FloodRegion(int c, int i, uint level, ushort r, ushort[] regions, ushort[] distances)
     {
         VoxelBounds a = area;
         CompactVoxelCell[] cells = a.compactCells;
@@ -160,20 +162,15 @@ public partial class VoxelGenerator
         int[] areas = a.areaTypes, dx = a.DirectionX, dz = a.DirectionZ;
         ushort[] dist = a.dist;
         int areaValue = areas[i];
-        stack.Clear();
-        stack.Add(x);
-        stack.Add(rowBase);
-        stack.Add(i);
+        regionStackCount = 0;
+        PushRegionSpan(c, i);
         regions[i] = r;
         distances[i] = 0;
         uint lev = level < 2 ? 0 : level - 2;
         int count = 0;
-        while (stack.Count > 0)
+        while (regionStackCount > 0)
         {
-            int last = stack.Count;
-            int ci = stack[last - 1], cRow = stack[last - 2], cx = stack[last - 3];
-            stack.RemoveRange(last - 3, 3);
-            int c = cRow + cx;
+            int ci = regionStack[--regionStackCount], cc = regionStack[--regionStackCount];
             uint con = spans[ci].con;
             int other = 0;
             for (int dir = 0; dir < 4; dir++)
@@ -181,7 +178,7 @@ public partial class VoxelGenerator
                 int link = (int)((con >> (6 * dir)) & 63u);
                 if (link == NoConnection)
                     continue;
-                int bc = c + dx[dir] + dz[dir];
+                int bc = cc + dx[dir] + dz[dir];
                 int b = (int)cells[bc].index + link;
                 if (areas[b] != areaValue)
                     continue;
@@ -190,7 +187,7 @@ public partial class VoxelGenerator
                     continue;
                 if (nr != 0 && nr != r)
                     other = nr;
-                int e = (dir + 1) % 4;
+                int e = (dir + 1) & 3;
                 int second = (int)((spans[b].con >> (6 * e)) & 63u);
                 if (second == NoConnection)
                     continue;
@@ -209,14 +206,13 @@ public partial class VoxelGenerator
                 int link = (int)((con >> (6 * dir)) & 63u);
                 if (link == NoConnection)
                     continue;
-                int b = (int)cells[c + dx[dir] + dz[dir]].index + link;
+                int bc = cc + dx[dir] + dz[dir];
+                int b = (int)cells[bc].index + link;
                 if (areas[b] != areaValue || dist[b] < lev || regions[b] != 0)
                     continue;
                 regions[b] = r;
                 distances[b] = 0;
-                stack.Add(cx + dx[dir]);
-                stack.Add(cRow + dz[dir]);
-                stack.Add(b);
+                PushRegionSpan(bc, b);
             }
         }
         return count > 0;

@@ -55,7 +55,7 @@ public partial class FormerVoxelGenerator
         y = t;
     }
 
-    public new ushort[] ExpandRegions(int maxIterations, uint level, ushort[] srcReg, ushort[] srcDist, ushort[] dstReg,
+    public ushort[] ExpandRegions(int maxIterations, uint level, ushort[] srcReg, ushort[] srcDist, ushort[] dstReg,
                                   ushort[] dstDist, List<int> stack)
     {
         VoxelBounds a = area;
@@ -128,7 +128,7 @@ public partial class FormerVoxelGenerator
         return srcReg;
     }
 
-    public new bool FloodRegion(int x, int rowBase, int i, uint level, ushort r, ushort[] regions, ushort[] distances,
+    public bool FloodRegion(int x, int rowBase, int i, uint level, ushort r, ushort[] regions, ushort[] distances,
                             List<int> stack)
     {
         VoxelBounds a = area;

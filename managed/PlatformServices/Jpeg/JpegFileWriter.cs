@@ -12,7 +12,8 @@ public class JpegFileWriter
     readonly int width;
     readonly int height;
     // The bits not yet written, most significant first, in the low pendingBits bits; whole
-    // bytes gather in scanBytes and go to the sink a run at a time.
+    // bytes gather in scanBytes and go to the sink a run at a time. The headers and the end
+    // marker gather there too: the sink takes the file in a few runs, not a call per byte.
     ulong bitBuffer;
     int pendingBits;
     readonly byte[] scanBytes = new byte[1 << 16];
@@ -43,6 +44,7 @@ public class JpegFileWriter
         writer.WriteHeaders();
         writer.WriteScan();
         writer.WriteMarker(0xD9);
+        writer.FlushScanBytes();
     }
 
     void BuildTables(int qualityScale)
@@ -84,22 +86,30 @@ public class JpegFileWriter
         return packed;
     }
 
+    // One byte of the headers or the end marker.
+    void Put(int value)
+    {
+        if (scanCount == scanBytes.Length)
+            FlushScanBytes();
+        scanBytes[scanCount++] = (byte)value;
+    }
+
     void WriteMarker(int marker)
     {
-        output.WriteByte(0xFF);
-        output.WriteByte((byte)marker);
+        Put(0xFF);
+        Put(marker);
     }
 
     void WriteWord(int value)
     {
-        output.WriteByte((byte)(value >> 8));
-        output.WriteByte((byte)value);
+        Put(value >> 8);
+        Put(value);
     }
 
     void WriteBytes(params int[] values)
     {
         foreach (int value in values)
-            output.WriteByte((byte)value);
+            Put(value);
     }
 
     void WriteHeaders()
@@ -114,16 +124,16 @@ public class JpegFileWriter
 
         WriteMarker(0xDB);
         WriteWord(132);
-        output.WriteByte(0);
+        Put(0);
         foreach (int q in luminanceQuantisation)
-            output.WriteByte((byte)q);
-        output.WriteByte(1);
+            Put(q);
+        Put(1);
         foreach (int q in chrominanceQuantisation)
-            output.WriteByte((byte)q);
+            Put(q);
 
         WriteMarker(0xC0);
         WriteWord(17);
-        output.WriteByte(8);
+        Put(8);
         WriteWord(height);
         WriteWord(width);
         WriteBytes(3, 1, 0x11, 0, 2, 0x11, 1, 3, 0x11, 1);
@@ -142,11 +152,11 @@ public class JpegFileWriter
 
     void WriteHuffman(int classAndId, byte[] counts, byte[] symbols)
     {
-        output.WriteByte((byte)classAndId);
+        Put(classAndId);
         foreach (byte b in counts)
-            output.WriteByte(b);
+            Put(b);
         foreach (byte b in symbols)
-            output.WriteByte(b);
+            Put(b);
     }
 
     void WriteScan()
@@ -155,7 +165,6 @@ public class JpegFileWriter
         int previousY = 0, previousCb = 0, previousCr = 0;
         bitBuffer = 0;
         pendingBits = 0;
-        scanCount = 0;
         for (int top = 0; top < height; top += 8)
             for (int left = 0; left < width; left += 8)
             {
@@ -227,7 +236,6 @@ public class JpegFileWriter
             pendingBits = 8;
             FlushBits();
         }
-        FlushScanBytes();
     }
 
     // Codes one block whose rows are transformed; returns its DC value, the next block's

@@ -1,4 +1,4 @@
-// The voxel generator's first stages written as plainly as C# allows, with no engine call, for the
+// The voxel generator's stages written as plainly as C# allows, with no engine call, for the
 // stage benchmark's floor: the work of the generator's own stages and nothing more, on the same
 // triangles, box, cell sizes and limits. The vertices go to voxel units (less the box's corner,
 // times the inverse cell sizes), each triangle is marked walkable by its normal's slope and cut
@@ -10,9 +10,10 @@
 // to, erosion of the border spans (a radius of 2 is the border exactly: the distance field below
 // never ends under 2 away from it), the chamfer distance field and its 3 x 3 blur, the regions'
 // watershed, their contours, and the mesh of every contour cut into triangles by ear clipping
-// (the shortest ear first); the contours' raw points are not kept. Spans lie in one
-// pool of structs linked by index; the compact field is parallel arrays. The benchmark's set-up
-// checks every span, link, area and distance against the generator's.
+// (the shortest ear first); the contours' raw points are not kept, as nothing after the contours
+// reads them. Spans lie in one pool of structs linked by index, the compact field in parallel
+// arrays. The benchmark's set-up checks every span, link, area, distance, region, contour and the
+// mesh against the generator's.
 using System;
 using KorvaEngine;
 

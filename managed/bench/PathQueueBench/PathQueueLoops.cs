@@ -176,16 +176,18 @@ namespace KorvaPathQueueBench
         static QueuedPathsFloor s_Floor;
 
         // The plain C# search of the same pairs (QueuedPathsFloor) checked against the path
-        // finder's: count pairs queued through the finder and searched by the floor must find a
-        // path each, of the same cost as its links sum it. 0 when they agree, else 1 + the first
-        // pair that differs.
+        // finder's: count pairs queued through the finder and searched by the floor must find the
+        // same path each, cell for cell, after as many expansions (a path of the same cost through
+        // other cells would be another search's work). 0 when they agree, else 1 + the first pair
+        // that differs.
         public static long CheckQueuedFloor(int count)
         {
             bool[] walkable = new bool[s_Graph.nodeArray.Length];
             for (int i = 0; i < walkable.Length; i++)
                 walkable[i] = s_Graph.nodeArray[i].walkable;
             s_Floor = new QueuedPathsFloor(s_Graph.side, walkable);
-            int[] costs = new int[count];
+            int[][] cells = new int[count][];
+            int[] expanded = new int[count];
             int answered = 0;
             PathFinder.current = s_Finder;
             for (int i = 0; i < count; i++)
@@ -194,17 +196,16 @@ namespace KorvaPathQueueBench
                 Path path = PathFinder.TakeRecycledPath();
                 path.Setup(PointOf(s_Starts[k]), PointOf(s_Ends[k]), p => {
                     answered++;
-                    int cost = -1;
-                    if (!p.failed && p.nodes != null)
+                    if (p.failed || p.nodes == null)
+                        return;
+                    int[] found = new int[p.nodes.Length];
+                    for (int n = 0; n < found.Length; n++)
                     {
-                        cost = 0;
-                        for (int n = 1; n < p.nodes.Length; n++)
-                        {
-                            Int3 a = p.nodes[n - 1].position, b = p.nodes[n].position;
-                            cost += a.x != b.x && a.z != b.z ? 141 : 100;
-                        }
+                        Int3 at = p.nodes[n].position;
+                        found[n] = at.z / 100 * s_Graph.side + at.x / 100;
                     }
-                    costs[slot] = cost;
+                    cells[slot] = found;
+                    expanded[slot] = p.expandedCount;
                 }, true);
                 PathFinder.QueuePath(path);
             }
@@ -213,8 +214,13 @@ namespace KorvaPathQueueBench
             for (int i = 0; i < count; i++)
             {
                 int k = i % kPairs;
-                if (s_Floor.Search(s_Starts[k], s_Ends[k]) < 0 || s_Floor.ResultCost() != costs[i])
+                int[] want = cells[i];
+                if (want == null || s_Floor.Search(s_Starts[k], s_Ends[k]) != expanded[i] ||
+                    s_Floor.resultCount != want.Length)
                     return 1 + i;
+                for (int n = 0; n < want.Length; n++)
+                    if (s_Floor.resultCells[n] != want[n])
+                        return 1 + i;
             }
             return 0;
         }

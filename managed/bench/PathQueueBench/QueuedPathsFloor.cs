@@ -1,9 +1,19 @@
-// The queued paths' search as plainly as C# allows, on the same runtime, with no engine call: A*
-// over the benchmark's grid (eight neighbours, 100 straight and 141 diagonal, the blocked cells
-// left out) with search stamps and lazy duplicates in a binary heap of (f, cell) pairs, the
-// Euclidean estimate as the nodes compute it, and the result traced back from the end as the
-// path delivers it: the cells start to end and their points in world units. The path finder's
-// queue, its frames and its callbacks are what ours does beyond this.
+// The queued paths' search as plainly as C# allows, on the same runtime, with no engine call: the
+// path finder's A* over the benchmark's grid (eight neighbours, 100 straight and 141 diagonal, the
+// blocked cells left out) on plain arrays indexed by cell, taking the same steps in the same order
+// so that it finds the same path, cell for cell, after the same expansions. The Euclidean
+// estimate rounded as the nodes compute it overestimates a run of diagonal steps (141 against
+// 141.42 a step), so a cell can be reached more cheaply after it was expanded; the search then
+// does what the path finder does: the cheaper cell takes its new parent and its subtree's costs
+// are recomputed and added to the open list again, parents before children and children in link
+// order; a cell is also reparented to a neighbour that has since become the cheaper way to it;
+// entries keep the key they were added with and an entry whose cell has since become cheaper is
+// expanded again when it comes up. The open list is a binary heap of (key, cell) with the path
+// finder's order among equal keys (the newest added rises; a sinking entry passes equal keys and
+// between equal children takes the right one). Ties decide which of several equally cheap paths
+// is found, so the floor keeps them; the path finder's queue, frames, node objects and callbacks
+// are what ours does beyond this. The result is traced back from the end as the path delivers
+// it: the cells start to end and their points in world units.
 using System;
 
 namespace KorvaPathQueueBench
@@ -12,11 +22,12 @@ namespace KorvaPathQueueBench
     {
         readonly int side;
         readonly bool[] walkable;
-        readonly int[] g, h, parent;
+        readonly int[] g, h, parent, entry, walkStamp, stack;
         readonly uint[] stamp;
         int[] heapF = new int[64], heapCell = new int[64];
-        int heapCount;
+        int heapCount = 1; // 1-based: slot 1 is the root, 1 means empty
         uint search;
+        int walk, target;
         public int[] resultCells = new int[0];
         public float[] resultPoints = new float[0];
         public int resultCount;
@@ -29,6 +40,9 @@ namespace KorvaPathQueueBench
             g = new int[n];
             h = new int[n];
             parent = new int[n];
+            entry = new int[n];
+            walkStamp = new int[n];
+            stack = new int[n];
             stamp = new uint[n];
         }
 
@@ -40,18 +54,19 @@ namespace KorvaPathQueueBench
             return (int)((float)(double)length + 0.5f);
         }
 
-        void Push(int f, int cell)
+        void Push(int cell)
         {
             if (heapCount == heapF.Length)
             {
                 Array.Resize(ref heapF, heapCount * 2);
                 Array.Resize(ref heapCell, heapCount * 2);
             }
+            int f = g[cell] + h[cell];
             int i = heapCount++;
-            while (i > 0)
+            while (i != 1)
             {
-                int up = (i - 1) >> 1;
-                if (heapF[up] < f || (heapF[up] == f && heapCell[up] <= cell))
+                int up = i >> 1;
+                if (f > heapF[up])
                     break;
                 heapF[i] = heapF[up];
                 heapCell[i] = heapCell[up];
@@ -63,79 +78,144 @@ namespace KorvaPathQueueBench
 
         int PopCell()
         {
-            int top = heapCell[0];
-            int f = heapF[--heapCount], cell = heapCell[heapCount];
-            int i = 0;
+            int n = --heapCount;
+            int top = heapCell[1];
+            int f = heapF[n], cell = heapCell[n];
+            int i = 1;
             while (true)
             {
-                int child = 2 * i + 1;
-                if (child >= heapCount)
+                int c = 2 * i, s;
+                if (c + 1 <= n)
+                {
+                    int fc = heapF[c], fr = heapF[c + 1];
+                    if (f >= fc)
+                        s = fc >= fr ? c + 1 : c;
+                    else if (f >= fr)
+                        s = c + 1;
+                    else
+                        break;
+                }
+                else if (c <= n && f >= heapF[c])
+                {
+                    s = c;
+                }
+                else
+                {
                     break;
-                int right = child + 1;
-                if (right < heapCount &&
-                    (heapF[right] < heapF[child] || heapF[right] == heapF[child] && heapCell[right] < heapCell[child]))
-                    child = right;
-                if (f < heapF[child] || (f == heapF[child] && cell <= heapCell[child]))
-                    break;
-                heapF[i] = heapF[child];
-                heapCell[i] = heapCell[child];
-                i = child;
+                }
+                heapF[i] = heapF[s];
+                heapCell[i] = heapCell[s];
+                i = s;
             }
             heapF[i] = f;
             heapCell[i] = cell;
             return top;
         }
 
-        // Searches from start to target and traces the result; the nodes expanded (-1: no path).
-        public int Search(int start, int target)
+        // Pushes the cells whose parent is this one in this search, last neighbour first.
+        int PushChildren(int cell, uint id, int top)
+        {
+            int x = cell % side, z = cell / side;
+            for (int dz = 1; dz >= -1; --dz)
+                for (int dx = 1; dx >= -1; --dx)
+                {
+                    int nx = x + dx, nz = z + dz;
+                    if ((dx == 0 && dz == 0) || nx < 0 || nz < 0 || nx >= side || nz >= side)
+                        continue;
+                    int m = nz * side + nx;
+                    if (parent[m] == cell && stamp[m] == id)
+                        stack[top++] = m;
+                }
+            return top;
+        }
+
+        // The cell's cost from its parent again, and every cell reached through it, each added to
+        // the open list.
+        void RecomputeSubtree(int cell, uint id)
+        {
+            g[cell] = g[parent[cell]] + entry[cell];
+            Push(cell);
+            int top = PushChildren(cell, id, 0);
+            if (top == 0)
+                return;
+            int w = ++walk;
+            walkStamp[cell] = w;
+            while (top > 0)
+            {
+                int at = stack[--top];
+                if (walkStamp[at] == w)
+                    continue;
+                walkStamp[at] = w;
+                g[at] = g[parent[at]] + entry[at];
+                Push(at);
+                top = PushChildren(at, id, top);
+            }
+        }
+
+        void Expand(int cell, uint id)
+        {
+            int x = cell % side, z = cell / side;
+            for (int dz = -1; dz <= 1; ++dz)
+                for (int dx = -1; dx <= 1; ++dx)
+                {
+                    int nx = x + dx, nz = z + dz;
+                    if ((dx == 0 && dz == 0) || nx < 0 || nz < 0 || nx >= side || nz >= side)
+                        continue;
+                    int m = nz * side + nx;
+                    if (!walkable[m])
+                        continue;
+                    int k = dx != 0 && dz != 0 ? 141 : 100;
+                    if (stamp[m] != id)
+                    {
+                        stamp[m] = id;
+                        parent[m] = cell;
+                        entry[m] = k;
+                        h[m] = Estimate(m, target);
+                        g[m] = g[cell] + k;
+                        Push(m);
+                    }
+                    else if (k + g[cell] < g[m])
+                    {
+                        entry[m] = k;
+                        parent[m] = cell;
+                        RecomputeSubtree(m, id);
+                        Push(m);
+                    }
+                    else if (k + g[m] < g[cell])
+                    {
+                        parent[cell] = m;
+                        entry[cell] = k;
+                        RecomputeSubtree(cell, id);
+                        Push(cell);
+                    }
+                }
+        }
+
+        // Searches from start to end and traces the result; the nodes expanded, the start and the
+        // end among them, as the path counts them (-1: no path).
+        public int Search(int start, int end)
         {
             uint id = ++search;
-            heapCount = 0;
+            heapCount = 1;
+            target = end;
             stamp[start] = id;
-            g[start] = 0;
-            h[start] = Estimate(start, target);
             parent[start] = -1;
-            int current = start, expanded = 0;
-            while (current != target)
+            entry[start] = 0;
+            g[start] = 0;
+            h[start] = Estimate(start, end);
+            Expand(start, id);
+            int expanded = 1;
+            while (true)
             {
-                int x = current % side, z = current / side, gc = g[current];
-                for (int dz = -1; dz <= 1; ++dz)
-                    for (int dx = -1; dx <= 1; ++dx)
-                    {
-                        int nx = x + dx, nz = z + dz;
-                        if ((dx == 0 && dz == 0) || nx < 0 || nz < 0 || nx >= side || nz >= side)
-                            continue;
-                        int m = nz * side + nx;
-                        if (!walkable[m])
-                            continue;
-                        int cost = gc + (dx != 0 && dz != 0 ? 141 : 100);
-                        if (stamp[m] != id)
-                        {
-                            stamp[m] = id;
-                            h[m] = Estimate(m, target);
-                        }
-                        else if (cost >= g[m])
-                        {
-                            continue;
-                        }
-                        g[m] = cost;
-                        parent[m] = current;
-                        Push(cost + h[m], m);
-                    }
+                if (heapCount <= 1)
+                    return -1;
+                int current = PopCell();
                 ++expanded;
-                // Lazy duplicates: an entry whose cell has since been reached more cheaply is
-                // passed over.
-                do
-                {
-                    if (heapCount == 0)
-                        return -1;
-                    int f = heapF[0];
-                    current = PopCell();
-                    if (f == g[current] + h[current])
-                        break;
-                } while (true);
+                if (current == end)
+                    break;
+                Expand(current, id);
             }
-            Trace(target);
+            Trace(end);
             return expanded;
         }
 
@@ -158,18 +238,6 @@ namespace KorvaPathQueueBench
                 resultPoints[3 * i + 1] = 0f;
                 resultPoints[3 * i + 2] = (at / side) * 100 * 0.01f;
             }
-        }
-
-        // The path's cost as its links sum it.
-        public int ResultCost()
-        {
-            int cost = 0;
-            for (int i = 1; i < resultCount; i++)
-            {
-                int a = resultCells[i - 1], b = resultCells[i];
-                cost += a % side != b % side && a / side != b / side ? 141 : 100;
-            }
-            return cost;
         }
     }
 }

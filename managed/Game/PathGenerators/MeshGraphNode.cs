@@ -10,6 +10,14 @@ public class MeshGraphNode : PathNode
     public int Vertex1;
     public int Vertex2;
 
+    public override void ClearFields()
+    {
+        base.ClearFields();
+        Vertex0 = 0;
+        Vertex1 = 0;
+        Vertex2 = 0;
+    }
+
     // Corner i (0, 1 or 2) as an index into the graph's vertex array.
     public int GetVertexIndex(int i)
     {

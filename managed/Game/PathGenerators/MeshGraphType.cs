@@ -211,7 +211,7 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
         triangleGraph.Vertices = verts;
 
         int nodeCount = tris.Length / 3;
-        PathNode[] nodes = graph.AllocateNodes(nodeCount);
+        PathNode[] nodes = TakeBackNodes(graph, nodeCount) ?? graph.AllocateNodes(nodeCount);
         graph.nodeArray = nodes;
         for (int n = 0; n < nodeCount; n++)
         {
@@ -248,6 +248,34 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
             Debug.LogError(GameLiterals.MeshDuplicateTrianglesStart +
                            duplicates.ToString(CultureInfo.InvariantCulture) + GameLiterals.MeshDuplicateTrianglesEnd);
         RebuildBoxTree(graph);
+    }
+
+    // A rebuild of a plain mesh graph into as many triangles as it holds takes its nodes back,
+    // each cleared to a new node's state: at thousands of triangles the build's node objects
+    // were most of what it allocated, and the collector copied and marked them all again. A
+    // derived graph may make other nodes, so it always allocates. Null where they cannot be
+    // taken back.
+    static PathNode[] TakeBackNodes(NavGraph graph, int count)
+    {
+        MeshGraphNode[] old = graph.nodeArray as MeshGraphNode[];
+        if (graph.GetType() != typeof(MeshGraphType) || old == null || old.GetType() != typeof(MeshGraphNode[]) ||
+            old.Length != count)
+            return null;
+        for (int i = 0; i < old.Length; i++)
+            if (old[i] == null || old[i].GetType() != typeof(MeshGraphNode))
+                return null;
+        for (int i = 0; i < old.Length; i++)
+        {
+            // The link arrays stay for the linking to refill where a node keeps its number of
+            // links; it replaces every other.
+            MeshGraphNode node = old[i];
+            PathNode[] links = node.links;
+            int[] costs = node.linkCosts;
+            node.ClearFields();
+            node.links = links;
+            node.linkCosts = costs;
+        }
+        return old;
     }
 
     static Int3 Centre(Int3 a, Int3 b, Int3 c)
@@ -480,8 +508,13 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
                 }
             }
             // Copied by hand: the library copy is a native call, dear for a handful of entries.
-            PathNode[] nodeLinks = new PathNode[linked];
-            int[] nodeCosts = new int[linked];
+            // A node taken back for the build keeps its arrays when their length is right.
+            PathNode[] nodeLinks = nodes[n].links;
+            int[] nodeCosts = nodes[n].linkCosts;
+            if (nodeLinks == null || nodeLinks.Length != linked || nodeLinks.GetType() != typeof(PathNode[]))
+                nodeLinks = new PathNode[linked];
+            if (nodeCosts == null || nodeCosts.Length != linked)
+                nodeCosts = new int[linked];
             for (int k = 0; k < linked; k++)
             {
                 nodeLinks[k] = nodes[linkedNodes[k]];

@@ -340,6 +340,94 @@ namespace MeshGraphTests
             }
         }
 
+        static Mesh SeededSoup(int seed, int triangles)
+        {
+            System.Random random = new System.Random(seed);
+            Vector3[] v = new Vector3[60];
+            for (int i = 0; i < v.Length; i++)
+                v[i] = V(random.Next(5), random.Next(2) * 0.5f, random.Next(5));
+            int[] t = new int[3 * triangles];
+            for (int i = 0; i < t.Length; i++)
+                t[i] = random.Next(v.Length);
+            return MakeMesh(v, t);
+        }
+
+        // A rebuild into as many triangles takes the graph's nodes back: every one must come out as
+        // the node a new graph makes of the new mesh, whatever the last build and the searches and
+        // updates since left in it (link arrays of the wrong length among them).
+        [Test]
+        public void ARebuildIntoAsManyTrianglesGivesBackNodesAsANewGraphMakesThem()
+        {
+            using (new LogCapture())
+            {
+                MeshGraphType graph = new MeshGraphType();
+                graph.SourceMesh = SeededSoup(21, 200);
+                graph.ScanGraph();
+                PathNode[] before = graph.nodeArray;
+                foreach (PathNode node in before)
+                {
+                    node.penalty = 70;
+                    node.walkable = false;
+                    node.area = 9;
+                    node.graphIndex = 3;
+                    node.targetMark = true;
+                    node.searchId = 41;
+                    node.g = 5;
+                    node.h = 6;
+                    node.entryCost = 7;
+                    node.parent = before[0];
+                }
+                graph.SourceMesh = SeededSoup(22, 200);
+                graph.ScanGraph();
+                MeshGraphType fresh = Build(graph.SourceMesh.vertices, graph.SourceMesh.triangles);
+                Assert.AreSame(before, graph.nodeArray, "the nodes taken back");
+                Assert.AreEqual(fresh.nodeArray.Length, graph.nodeArray.Length);
+                CollectionAssert.AreEqual(fresh.vertices, graph.vertices);
+                for (int n = 0; n < fresh.nodeArray.Length; n++)
+                {
+                    MeshGraphNode want = Node(fresh, n), got = Node(graph, n);
+                    string at = " of node " + n;
+                    Assert.AreEqual(want.flags, got.flags, "flags" + at);
+                    Assert.AreEqual(new[] { want.penalty, want.searchId, want.g, want.h, want.entryCost },
+                                    new[] { got.penalty, got.searchId, got.g, got.h, got.entryCost },
+                                    "search fields" + at);
+                    Assert.IsNull(got.parent, "parent" + at);
+                    Assert.AreEqual(want.position, got.position, "centre" + at);
+                    CollectionAssert.AreEqual(new[] { want.Vertex0, want.Vertex1, want.Vertex2 },
+                                              new[] { got.Vertex0, got.Vertex1, got.Vertex2 }, "corners" + at);
+                    int[] wantLinks = new int[want.links.Length], gotLinks = new int[got.links.Length];
+                    for (int k = 0; k < wantLinks.Length; k++)
+                        wantLinks[k] = Array.IndexOf(fresh.nodeArray, want.links[k]);
+                    for (int k = 0; k < gotLinks.Length; k++)
+                        gotLinks[k] = Array.IndexOf(graph.nodeArray, got.links[k]);
+                    CollectionAssert.AreEqual(wantLinks, gotLinks, "links" + at);
+                    CollectionAssert.AreEqual(want.linkCosts, got.linkCosts, "costs" + at);
+                }
+                CollectionAssert.AreEqual(NodeOrder(fresh.boxTree.root, fresh.nodeArray),
+                                          NodeOrder(graph.boxTree.root, graph.nodeArray), "the box tree's leaves");
+            }
+        }
+
+        // The node indices of the tree's leaves, left to right.
+        static List<int> NodeOrder(NodeBoxTreeEntry entry, PathNode[] nodes)
+        {
+            List<int> order = new List<int>();
+            Stack<NodeBoxTreeEntry> open = new Stack<NodeBoxTreeEntry>();
+            open.Push(entry);
+            while (open.Count > 0)
+            {
+                NodeBoxTreeEntry e = open.Pop();
+                if (e.IsLeaf)
+                {
+                    order.Add(Array.IndexOf(nodes, e.node));
+                    continue;
+                }
+                open.Push(e.child2);
+                open.Push(e.child1);
+            }
+            return order;
+        }
+
         [Test]
         public void PlacementAppliesOnBuildAndMovingTheGraphAndBackRestoresEveryVertex()
         {

@@ -64,7 +64,10 @@ public class PathNode
 
     public int searchId
     {
+        // Read for every neighbour a search meets: the runtime's inliner left it a call.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         get { return (int)(m_SearchWord & 0xFFFFu); }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         set { m_SearchWord = (m_SearchWord & 0xFFFF0000u) | ((uint)value & 0xFFFFu); }
     }
 

@@ -595,7 +595,11 @@ namespace KorvaGridGraphBench
 
         public static long MeshGraphMeshBuild(int unused)
         {
-            s_Mesh.triangles = (int[])s_FloorTriangles.Clone();
+            // The build renumbers the corners in place: each round starts from the mesh's own,
+            // copied into the array of the last round as the floor copies them.
+            if (s_Mesh.triangles == null || s_Mesh.triangles.Length != s_FloorTriangles.Length)
+                s_Mesh.triangles = new int[s_FloorTriangles.Length];
+            Array.Copy(s_FloorTriangles, s_Mesh.triangles, s_FloorTriangles.Length);
             MeshGraphType.GenerateNodes(s_Mesh, s_FloorVertices, s_Mesh.triangles, out s_Mesh.vertexPositions,
                                         out s_Mesh.vertices);
             return s_Mesh.nodeArray.Length;

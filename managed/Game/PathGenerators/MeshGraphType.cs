@@ -253,13 +253,14 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
     // A rebuild of a plain mesh graph into as many triangles as it holds takes its nodes back,
     // each cleared to a new node's state: at thousands of triangles the build's node objects
     // were most of what it allocated, and the collector copied and marked them all again. A
-    // derived graph may make other nodes, so it always allocates. Null where they cannot be
-    // taken back.
+    // derived graph may make other nodes, so it always allocates; so does a rebuild while a path
+    // processor runs, whose search (paused between frames or on the worker thread) may still be
+    // walking the old nodes. Null where they cannot be taken back.
     static PathNode[] TakeBackNodes(NavGraph graph, int count)
     {
         MeshGraphNode[] old = graph.nodeArray as MeshGraphNode[];
-        if (graph.GetType() != typeof(MeshGraphType) || old == null || old.GetType() != typeof(MeshGraphNode[]) ||
-            old.Length != count)
+        if (PathFinder.processorRunning || graph.GetType() != typeof(MeshGraphType) || old == null ||
+            old.GetType() != typeof(MeshGraphNode[]) || old.Length != count)
             return null;
         for (int i = 0; i < old.Length; i++)
             if (old[i] == null || old[i].GetType() != typeof(MeshGraphNode))

@@ -377,8 +377,18 @@ namespace MeshGraphTests
                     node.entryCost = 7;
                     node.parent = before[0];
                 }
-                graph.SourceMesh = SeededSoup(22, 200);
-                graph.ScanGraph();
+                // No processor walks this graph (one may run for the scene's own graphs).
+                bool was = PathFinder.processorRunning;
+                PathFinder.processorRunning = false;
+                try
+                {
+                    graph.SourceMesh = SeededSoup(22, 200);
+                    graph.ScanGraph();
+                }
+                finally
+                {
+                    PathFinder.processorRunning = was;
+                }
                 MeshGraphType fresh = Build(graph.SourceMesh.vertices, graph.SourceMesh.triangles);
                 Assert.AreSame(before, graph.nodeArray, "the nodes taken back");
                 Assert.AreEqual(fresh.nodeArray.Length, graph.nodeArray.Length);
@@ -405,6 +415,39 @@ namespace MeshGraphTests
                 }
                 CollectionAssert.AreEqual(NodeOrder(fresh.boxTree.root, fresh.nodeArray),
                                           NodeOrder(graph.boxTree.root, graph.nodeArray), "the box tree's leaves");
+            }
+        }
+
+        // While a path processor runs, a search paused between frames may still be walking the
+        // graph: a rebuild then leaves the old nodes as they are and makes new ones.
+        [Test]
+        public void ARebuildWhileAPathProcessorRunsLeavesTheOldNodesAlone()
+        {
+            using (new LogCapture())
+            {
+                MeshGraphType graph = new MeshGraphType();
+                graph.SourceMesh = SeededSoup(21, 200);
+                graph.ScanGraph();
+                PathNode[] before = graph.nodeArray;
+                PathNode[] links = before[0].links;
+                before[0].penalty = 70;
+                before[0].parent = before[1];
+                bool was = PathFinder.processorRunning;
+                PathFinder.processorRunning = true;
+                try
+                {
+                    graph.SourceMesh = SeededSoup(22, 200);
+                    graph.ScanGraph();
+                }
+                finally
+                {
+                    PathFinder.processorRunning = was;
+                }
+                Assert.AreNotSame(before, graph.nodeArray);
+                CollectionAssert.DoesNotContain(graph.nodeArray, before[0]);
+                Assert.AreEqual(70, before[0].penalty);
+                Assert.AreSame(before[1], before[0].parent);
+                Assert.AreSame(links, before[0].links);
             }
         }
 

@@ -612,17 +612,14 @@ namespace GameTests.Campaign
         static List<string> VisitTheShop(string at)
         {
             List<string> rows = new List<string>();
-            // The notices lie one over another, where one tap may close them all.
-            foreach (IconLoader notice in Object.FindObjectsOfType(typeof(IconLoader)))
+            // The notices come one after the other: each is read as it shows and closed with its button.
+            for (int i = 0; i < 5 && IconLoader.Open.Length > 0; i++)
             {
-                Transform label = notice.transform.Find(GameLiterals.NoticeLabelChildName);
+                IconLoader[] open = IconLoader.Open;
+                Assert.AreEqual(1, open.Count(n => n.gameObject.active), at + "one notice on view at a time");
+                Transform label = open[0].transform.Find(GameLiterals.NoticeLabelChildName);
                 rows.Add("notice: \"" + label.GetComponent<SpriteText>().Text + "\"");
-            }
-            for (int i = 0; i < 5 && GameObject.Find("Notice Close") != null; i++)
-            {
-                int left = Object.FindObjectsOfType(typeof(IconLoader)).Length;
-                TapUntil("Notice Close", () => Object.FindObjectsOfType(typeof(IconLoader)).Length < left,
-                         at + "a notice closed");
+                TapUntil("Notice Close", () => IconLoader.Open.Length < open.Length, at + "a notice closed");
             }
             PlayerMoney.Money = 10700;
             InventoryPanel shop = (InventoryPanel)Object.FindObjectOfType(typeof(InventoryPanel));

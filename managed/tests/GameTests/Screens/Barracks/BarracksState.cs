@@ -46,12 +46,12 @@ namespace GameTests.Barracks
                 new[] { "Rookie", "Private", "Corporal", "Sergeant", "Lieutenant", "Captain", "Major", "Colonel" };
         }
 
-        // The notice popups open now, oldest first: the kind their icon tells (0 without an icon,
-        // 2 to 7 by the icon's texture, 1 for the prefab's own) and the text their label holds.
+        // The notice popups open now, oldest first (the one on view and those waiting behind it):
+        // the kind their icon tells (0 without an icon, 2 to 7 by the icon's texture, 1 for the
+        // prefab's own) and the text their label holds.
         public static GameObject[] Notices()
         {
-            return Object.FindObjectsOfType(typeof(IconLoader)).Cast<IconLoader>().Select(n => n.gameObject)
-                .OrderBy(n => Mathf.Abs(n.GetInstanceID())).ToArray();
+            return IconLoader.Open.Select(n => n.gameObject).ToArray();
         }
 
         public static int NoticeKind(GameObject notice)

@@ -1,6 +1,7 @@
 // The notice popup from the resources on the barracks scene: the kind table (position, text
 // arguments, icon) read on each fresh popup, the text put on a label whose mesh takes it, and the
-// close control pressed through the sprite toolkit.
+// close control pressed through the sprite toolkit; notices shown together come one by one.
+using System.Collections.Generic;
 using System.Linq;
 using KorvaEngine;
 using KorvaTestHost;
@@ -75,20 +76,47 @@ namespace GameTests.Barracks
                             notice.transform.Find(GameLiterals.NoticeLabelChildName).GetComponent<SpriteText>().Text);
         }
 
-        [Test]
-        public void TheCloseControlRemovesItsPopup()
+        // A tap on the close control of the notice on view, through the sprite toolkit.
+        static void TapClose()
         {
-            GameObject first = ShowOne("First", 1);
-            GameObject second = ShowOne("Second", 2);
-            second.transform.position += new Vector3(2, 0, 0);  // side by side
-            EngineHost.StepFrames(2);
-            Vector3 at = Camera.main.WorldToScreenPoint(second.transform.Find("Notice Close").position);
+            Vector3 at = Camera.main.WorldToScreenPoint(GameObject.Find("Notice Close").transform.position);
             EngineHost.Touch(0, TouchPhase.Began, new Vector2(at.x, at.y), 1);
             EngineHost.StepFrames(1);
             EngineHost.Touch(0, TouchPhase.Ended, new Vector2(at.x, at.y), 1);
             EngineHost.StepFrames(2);
-            Assert.IsTrue(second == null, "closed");
-            Assert.IsTrue(first != null, "the other stays");
+        }
+
+        // With KORVA_FRAMES_DIR set, the frame now is kept there, to be looked at.
+        static void Keep(string name)
+        {
+            string frames = System.Environment.GetEnvironmentVariable("KORVA_FRAMES_DIR");
+            if (!string.IsNullOrEmpty(frames)) EngineHost.CaptureFrame(System.IO.Path.Combine(frames, name + ".png"));
+        }
+
+        // Notices shown together (the welcome and the recruits on a first visit) come one after the
+        // other in the order shown: they lie at one place, so on view together their texts ran into
+        // each other and one tap on the close control closed both.
+        [Test]
+        public void NoticesShownTogetherComeOneAfterTheOther()
+        {
+            string joined = BarracksScreen.RecruitsText(new List<string> { "Berg", "Carter" });
+            GameObject intro = ShowOne(LocalizedText.Get(GameLiterals.IntroNoticeKey), BarracksScreen.IntroNoticeKind);
+            GameObject recruits = ShowOne(joined, BarracksScreen.RecruitsNoticeKind);
+            EngineHost.StepFrames(3);
+            Keep("notices-first");
+            Assert.AreEqual(new[] { intro, recruits }, BarracksState.Notices(), "both open, in the order shown");
+            Assert.IsTrue(intro.active && !recruits.active, "the first on view, the second waiting");
+            Assert.AreEqual(new Vector3(0, 0, -5), recruits.transform.position, "the waiting one at its place");
+            TapClose();
+            Assert.IsTrue(intro == null, "a tap closes the one on view");
+            Assert.IsTrue(recruits != null && recruits.active, "and the next comes");
+            EngineHost.StepFrames(2);
+            Keep("notices-second");
+            Assert.AreEqual(joined,
+                            recruits.transform.Find(GameLiterals.NoticeLabelChildName).GetComponent<SpriteText>().Text);
+            TapClose();
+            Assert.IsTrue(recruits == null, "closed");
+            Assert.IsEmpty(BarracksState.Notices());
         }
     }
 }

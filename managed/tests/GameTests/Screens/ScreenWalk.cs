@@ -348,6 +348,14 @@ namespace GameTests.Screens
                 if (art != null && art.name.Contains("Panel"))
                     panels.Add(r);
             }
+            foreach (Renderer panel in panels)
+            {
+                Camera seen = CameraOf(panel);
+                Rect box;
+                if (seen != null && ScreenRect(seen, panel.bounds, out box) && OnScreen(box))
+                    manifest.AppendFormat("panel {0} {1} {2} {3}|{4}\n", F(box.xMin), F(box.yMin), F(box.xMax),
+                                          F(box.yMax), panel.name);
+            }
             foreach (Component control in controls)
             {
                 Rect rect;

@@ -3,7 +3,8 @@
 see wrong: a control whose rectangle looks the same with it hidden (nothing of it is drawn), that
 lies partly off the screen or over another control that takes taps (a control under a modal
 pop-up's panel may be hidden by it, and takes no part), a text less than 10 pixels high, a text running past the screen or
-past the panel it sits on, an immediate-mode GUI text larger than the control it was drawn in (so
+past the panel it sits on or so near the screen's edge that it looks cut off, a modal pop-up's panel
+lying partly off the screen, an immediate-mode GUI text larger than the control it was drawn in (so
 cut off or spilling over it), a pixel of the missing-shader magenta, a material drawing the
 checker texture or none.
 
@@ -26,6 +27,9 @@ PARKED_SHARE = 0.25
 # menu shrinks to nothing), not shown.
 COLLAPSED = 4
 SLACK = 1.5  # pixels a rectangle may pass an edge by (rounding of the projection)
+# A text nearer than this many pixels to the screen's edge looks cut off by it (a tablet's
+# briefing ran its objectives to 4 pixels from the right edge).
+TEXT_MARGIN = 6
 
 
 def pixels(path, turn=0):
@@ -123,13 +127,24 @@ def check(walk):
                 if line < SMALLEST_TEXT:
                     faults.append("%s: the text %s (%r) is %.1f pixels high, less than %g"
                                   % (screen, name, text, line, SMALLEST_TEXT))
-                if x0 < -SLACK or y0 < -SLACK or x1 > width + SLACK or y1 > height + SLACK:
+                room = min(x0, y0, width - x1, height - y1)
+                if room < -SLACK:
                     faults.append("%s: the text %s (%r) runs past the screen: %g %g %g %g"
                                   % (screen, name, text, x0, y0, x1, y1))
-                elif panel != "-":
+                    continue
+                if room < TEXT_MARGIN:
+                    faults.append("%s: the text %s (%r) comes within %.1f pixels of the screen's edge: %g %g %g %g"
+                                  % (screen, name, text, room, x0, y0, x1, y1))
+                if panel != "-":
                     p0, q0, p1, q1 = (float(v) for v in panel.split())
                     if x0 < p0 - SLACK or y0 < q0 - SLACK or x1 > p1 + SLACK or y1 > q1 + SLACK:
                         faults.append("%s: the text %s (%r) runs past its panel" % (screen, name, text))
+            elif kind == "panel":
+                numbers, _, name = rest.partition("|")
+                x0, y0, x1, y1 = (float(v) for v in numbers.split())
+                if x0 < -SLACK or y0 < -SLACK or x1 > width + SLACK or y1 > height + SLACK:
+                    faults.append("%s: the panel %s lies partly off the screen: %g %g %g %g"
+                                  % (screen, name, x0, y0, x1, y1))
             elif kind == "guitext":
                 numbers, _, text = rest.partition("|")
                 x, y, w, h, bx, by, bw, bh, size = (float(v) for v in numbers.split())

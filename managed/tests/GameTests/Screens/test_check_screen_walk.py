@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""The screen walk's checker on a small walk it writes itself: two controls over each other are a
+"""The screen walk's checker on small walks it writes itself: two controls over each other are a
 fault, a list and its entry are not, and a frame of a glass that shows the screen turned a quarter
-is turned back before the controls' rectangles are looked at.
+is turned back before the controls' rectangles are looked at; a pop-up's panel past the screen's
+edge and a text that comes near the edge are faults, a panel and a text clear of it are not.
 
   test_check_screen_walk.py
 """
@@ -42,6 +43,22 @@ def walk(folder, turn):
     return path
 
 
+def edges(folder):
+    """A briefing on a 200 x 100 screen: a panel past the right edge and one inside, a text 3 pixels
+    from the right edge and one well clear of the edges."""
+    shown = os.path.join(folder, "edges.png")
+    Image.fromarray(numpy.zeros((100, 200, 3), dtype=numpy.uint8)).save(shown)
+    lines = ["screen Briefing 200 100 0 %s" % shown,
+             "panel 20 10 210 90|Back",
+             "panel 50 20 150 80|Notice",
+             "text 10 20 197 40 12 -|Row|Reach the zone",
+             "text 10 50 180 70 12 -|Title|1 - Border Post"]
+    path = os.path.join(folder, "edges.txt")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+    return path
+
+
 def main():
     failures = 0
     with tempfile.TemporaryDirectory() as folder:
@@ -51,7 +68,14 @@ def main():
             if faults != expected or rows != [("Menu", WIDTH, HEIGHT, turn, 4, 0, 1)]:
                 print("glass turn %d: %r %r" % (turn, faults, rows))
                 failures += 1
-    print("%d of 3 walks checked wrongly" % failures)
+        faults, _ = check_screen_walk.check(edges(folder))
+        expected = ["Briefing: the panel Back lies partly off the screen: 20 10 210 90",
+                    "Briefing: the text Row ('Reach the zone') comes within 3.0 pixels of the screen's edge: "
+                    "10 20 197 40"]
+        if faults != expected:
+            print("edges: %r" % faults)
+            failures += 1
+    print("%d of 4 walks checked wrongly" % failures)
     return 1 if failures else 0
 
 

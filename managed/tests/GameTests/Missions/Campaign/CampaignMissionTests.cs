@@ -844,10 +844,10 @@ namespace GameTests.Campaign
         // Once the squad stands deployed, a tap on any target the screen shows, from its feet to
         // its head, sets the squad on it and gives no move order: no tap on a drawn enemy sends
         // the squad walking to the ground behind it.
-        [Test, TestCaseSource("TapZoneLevels")]
-        public void ATapAnywhereOnADrawnTargetSetsTheSquadOnIt(int level)
+        // Loads the mission and plays it with the advisor until the squad stands deployed and an
+        // enemy stands whole on the screen.
+        static MissionController StartWithAnEnemyShown(int level)
         {
-            if (!EngineHost.hasBundle) return;
             while (Application.isLoadingLevel) EngineHost.StepFrames(1);
             PauseController.Resume();
             SceneNavigator.TutorialActive = false;
@@ -868,6 +868,14 @@ namespace GameTests.Campaign
                 advisor.Step(mission);
                 EngineHost.StepFrames(1);
             }
+            return mission;
+        }
+
+        [Test, TestCaseSource("TapZoneLevels")]
+        public void ATapAnywhereOnADrawnTargetSetsTheSquadOnIt(int level)
+        {
+            if (!EngineHost.hasBundle) return;
+            MissionController mission = StartWithAnEnemyShown(level);
             string at = "level " + level + " on " + Screen.width + "x" + Screen.height + ": ";
             string frames = Environment.GetEnvironmentVariable("KORVA_CAMPAIGN_FRAMES");
             if (!string.IsNullOrEmpty(frames))
@@ -918,6 +926,60 @@ namespace GameTests.Campaign
                 else structures++;
             }
             Assert.That(units, Is.GreaterThan(0), at + "an enemy on the screen");
+        }
+
+        public static IEnumerable<int> FallenZoneLevels()
+        {
+            return TapZoneLevels().Take(1);
+        }
+
+        // A fallen enemy's tap zone stays round the body until the corpse goes: a tap on a living
+        // enemy behind it still sets the squad on the living one and is no walk to the ground.
+        [Test, TestCaseSource("FallenZoneLevels")]
+        public void ATapOnAnEnemyBehindAFallenOneSetsTheSquadOnTheLivingOne(int level)
+        {
+            if (!EngineHost.hasBundle) return;
+            StartWithAnEnemyShown(level);
+            string at = "level " + level + " on " + Screen.width + "x" + Screen.height + ": ";
+            Transform[] enemies = MissionTapAdvisor.LivingTargets().Where(t => t.GetComponent<UnitBase>() != null)
+                                      .OrderBy(t => Vector3.Distance(t.position, Camera.main.transform.position))
+                                      .ToArray();
+            Assert.That(enemies.Length, Is.GreaterThanOrEqualTo(2), at + "two enemies");
+            Transform living = enemies.First(t => MissionTapAdvisor.InPlayArea(MissionTapAdvisor.DrawnPoint(t, 0.5f)));
+            Transform fallen = enemies.First(t => t != living);
+            // Set-up: the other enemy falls and lies between the camera and the living one.
+            UnitBase body = fallen.GetComponent<UnitBase>();
+            for (int blow = 0; blow < 3 && !(body.dead && !body.dying); blow++)
+                body.TakeDamage(100000, null, false, Vector3.zero, 0, 0, false, 0);
+            Assert.IsTrue(body.dead && !body.dying, at + "the set-up's enemy fallen");
+            Vector3 toward = Camera.main.transform.position - living.position;
+            toward.y = 0;
+            fallen.position = living.position + 4f * toward.normalized;
+            EngineHost.StepFrames(2);
+            Vector3 screen = MissionTapAdvisor.DrawnPoint(living, 0.5f);
+            RaycastHit[] line = Physics.RaycastAll(Camera.main.ScreenPointToRay(screen), 1000f, ~0);
+            Transform zone = fallen.Cast<Transform>().First(c => c.gameObject.CompareTag(GameLiterals.UnitHitZoneTag));
+            float zoneAt =
+                line.Where(h => h.collider.transform == zone).Select(h => h.distance).DefaultIfEmpty(-1).Max();
+            float livingAt = line.Where(h => h.collider.transform.parent == living).Select(h => h.distance)
+                                 .DefaultIfEmpty(-1).Max();
+            Assert.IsTrue(zoneAt >= 0 && livingAt > zoneAt,
+                          at + "the fallen one's zone before the living one on the tap's line");
+            TouchCommandInput input =
+                GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<TouchCommandInput>();
+            SquadSoldier[] squad = SquadSoldier.GetSquad().Select(o => o.GetComponent<SquadSoldier>()).ToArray();
+            foreach (SquadSoldier soldier in squad)
+                soldier.target = null;
+            Vector3 unmoved = new Vector3(-999, -999, -999);
+            input.lastMoveTarget = unmoved;
+            EngineHost.Touch(0, TouchPhase.Began, new Vector2(screen.x, screen.y));
+            EngineHost.StepFrames(2);
+            EngineHost.Touch(0, TouchPhase.Ended, new Vector2(screen.x, screen.y));
+            EngineHost.StepFrames(2);
+            Assert.AreEqual(unmoved, input.LastMoveTarget, at + "a tap on " + living.name + " behind the fallen " +
+                                                               fallen.name + " gives no move order");
+            Assert.IsTrue(squad.Length > 0 && squad.All(soldier => soldier.target == living),
+                          at + "the squad set on " + living.name);
         }
 
         [Test, TestCaseSource("LostLevels")]

@@ -568,7 +568,8 @@ namespace GameTests.Screens
         // elsewhere: the frame is the same under the panel (away from its rim) with the mission drawn
         // behind it and without, and around the panel no point is brighter with the mission than the
         // dimming sheet lets through (a quarter of it), not even the GUI elements the main camera draws
-        // over its scene: the rank badges, the health bars and the mission's banner.
+        // over its scene (the rank badges, the health bars and the mission's banner) nor the
+        // mission's messages.
         void CheckModal(string panel)
         {
             Rect r;
@@ -594,12 +595,29 @@ namespace GameTests.Screens
                 badge.guiTexture.pixelInset = new Rect(-8, -8, 16, 16);
                 shown.Add(badge);
             }
+            // And one of the mission's messages (a hint popup's label, as the mission's first
+            // messages stand when the briefing opens over them) in the panel's middle.
+            HintPopup hints = GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<HintPopup>();
+            Vector3 anchor = GameObject.FindGameObjectWithTag(GameLiterals.HudAnchorTag).transform.position;
+            GameObject message = (GameObject)Object.Instantiate(hints.mainPrefab, anchor + HintPopup.CopyOffset,
+                                                                hints.mainPrefab.transform.rotation);
+            message.GetComponent<WorldToScreenFollower>().screenPosition = new Vector3(midX, midY, 0);
+            SpriteText words = message.GetComponent<SpriteText>();
+            words.SetText("Objective ahead");
+            words.Color = Color.white;
+            shown.Add(message);
             EngineHost.StepFrames(2);
+            Camera overlay = words.ViewCamera;
+            Vector3 low = overlay.WorldToScreenPoint(message.renderer.bounds.min);
+            Vector3 high = overlay.WorldToScreenPoint(message.renderer.bounds.max);
+            Rect letters = Rect.FromMinMax(Math.Min(low.x, high.x), Math.Min(low.y, high.y), Math.Max(low.x, high.x),
+                                           Math.Max(low.y, high.y));
             string with = Capture(panel + " over the mission");
             Camera main = Camera.main;
             int mask = EngineHost.CullingMaskOf(main);
             // Only the battle goes: the dimming sheets stay, whichever camera draws them.
             main.cullingMask = 1 << LayerMask.NameToLayer(GameLiterals.DimmerLayer);
+            message.SetActiveRecursively(false);
             EngineHost.StepFrames(2);
             string without = Capture(panel + " without the mission");
             main.cullingMask = mask;
@@ -613,6 +631,15 @@ namespace GameTests.Screens
                     float y = inner.yMin + (j + 0.5f) * inner.height / 12;
                     Color32 a = PixelAt(with, x, y), b = PixelAt(without, x, y);
                     if (a.r != b.r || a.g != b.g || a.b != b.b) differing++;
+                }
+            int lettersShown = 0;
+            for (int i = 0; i < 16; i++)
+                for (int j = 0; j < 4; j++)
+                {
+                    float x = letters.xMin + (i + 0.5f) * letters.width / 16;
+                    float y = letters.yMin + (j + 0.5f) * letters.height / 4;
+                    Color32 a = PixelAt(with, x, y), b = PixelAt(without, x, y);
+                    if (a.r != b.r || a.g != b.g || a.b != b.b) lettersShown++;
                 }
             // The sheet leaves a quarter of the mission's light; 5-6-5 colour adds a step of 8.
             const int Dimmed = 255 / 4 + 8;
@@ -631,8 +658,11 @@ namespace GameTests.Screens
                     bright++;
             }
             table.AppendFormat("| {0} | (the panel) | opaque, the mission dimmed around it | {1} of 144 points under " +
-                                   "it differ with the mission behind it, {2} of {3} around it (badges among them) undimmed | {4} |\n",
-                               panel, differing, bright, around, Path.GetFileName(with));
+                                   "it differ with the mission behind it, {2} of {3} around it (badges among them) " +
+                                   "undimmed, {5} of 64 of a message's over it | {4} |\n",
+                               panel, differing, bright, around, Path.GetFileName(with), lettersShown);
+            Assert.That(letters.width, Is.GreaterThan(10f), panel + ": the message's letters laid out");
+            Assert.AreEqual(0, lettersShown, panel + ": points of a mission's message over it");
             Assert.AreEqual(0, differing, panel + ": points under it that change with the mission behind it");
             Assert.AreEqual(0, bright, panel + ": points around it where the mission shows undimmed");
         }

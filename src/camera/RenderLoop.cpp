@@ -83,15 +83,86 @@ bool HasPassOfMode(ShaderLab::SubShader& subShader, int mode) {
   return false;
 }
 
+// The additional lights' passes of consecutive mesh renderers of one material and pass without
+// property overrides (a mesh renderer's draw changes no state a pass sets), drawn as one run of
+// the device: after the run's first draw each draw sets
+// only the program's values (the light's, the object's) and matrices, for the pass's state and
+// textures are those the first draw set. A light binds a texture of its own (its cookie or
+// attenuation): where it differs from the last draw's, that draw sets up in full. Between the
+// run's draws nothing but built-in values and keywords changes, so the pass is set again only
+// where the keywords differ from those it was last set with (the light's kind, the fade).
+class LightPassRun {
+ public:
+  // Whether the record's additional-light passes continue the open run; opens one if not, or
+  // none for a renderer that is not a plain mesh renderer.
+  void Enter(const RenderQueueRecord& q, int subShader, int passIndex,
+             const BaseRenderer& renderer) {
+    const bool plain =
+        renderer.GetRendererType() == kRendererMesh && renderer.GetCustomProperties() == nullptr;
+    if (m_Open && plain && q.material == m_Material && q.shader == m_Shader &&
+        subShader == m_SubShader && passIndex == m_Pass)
+      return;
+    End();
+    if (!plain) return;
+    GetGfxDevice().BeginSamePassRun(true);
+    m_Open = true;
+    m_Material = q.material;
+    m_Shader = q.shader;
+    m_SubShader = subShader;
+    m_Pass = passIndex;
+    m_Texture = nullptr;
+    m_Drawn = false;
+    m_Channels = nullptr;
+  }
+  // Before a light's draw: whether the global sheet already holds the light's texture. A light
+  // that binds another texture than the last draw's sets up in full.
+  bool BeforeLight(const Texture* texture) {
+    if (!m_Open) return false;
+    const bool bound = m_Drawn && texture == m_Texture;
+    if (m_Drawn && !bound) GetGfxDevice().RestartSamePassRun();
+    m_Texture = texture;
+    m_Drawn = true;
+    return bound;
+  }
+  // The pass set up for the draw: kept from the run's last setup while the keywords are those it
+  // was set with and the material's properties unchanged, else set again.
+  const ChannelBindings* SetPass(RenderQueueRecord& q, int passIndex, int subShader) {
+    if (m_Open && m_Channels != nullptr && ShaderLab::g_ShaderKeywords == m_Keywords &&
+        !q.material->ArePropertiesChanged() && GetGfxDevice().IsShaderActive())
+      return m_Channels;
+    const ChannelBindings* channels = q.material->SetPassWithShader(passIndex, q.shader, subShader);
+    m_Channels = channels;
+    m_Keywords = ShaderLab::g_ShaderKeywords;
+    return channels;
+  }
+  void End() {
+    if (!m_Open) return;
+    GetGfxDevice().EndSamePassRun();
+    m_Open = false;
+    m_Channels = nullptr;
+  }
+
+ private:
+  bool m_Open = false, m_Drawn = false;
+  const ChannelBindings* m_Channels = nullptr;
+  uint64_t m_Keywords = 0;
+  const Korva::Material* m_Material = nullptr;
+  const Shader* m_Shader = nullptr;
+  int m_SubShader = -1, m_Pass = -1;
+  const Texture* m_Texture = nullptr;
+};
+
 // One draw of the pass per additional pixel light of the object; the last one with the block's
 // fade.
 void DrawAdditionalLightPasses(const ObjectForwardLights& block, RenderQueueRecord& q,
-                               int passIndex, int subShader) {
+                               int passIndex, int subShader, LightPassRun& run) {
   GfxDevice& device = GetGfxDevice();
   Light* const* lights = block.GetLights();
   for (int k = 0; k < block.addLightCount; ++k) {
-    SetupForwardAddLight(*lights[k], k == block.addLightCount - 1 ? block.lastAddLightBlend : 1.0f);
-    const ChannelBindings* channels = q.material->SetPassWithShader(passIndex, q.shader, subShader);
+    const bool textureBound = run.BeforeLight(lights[k]->GetCookieTexture());
+    SetupForwardAddLight(*lights[k], k == block.addLightCount - 1 ? block.lastAddLightBlend : 1.0f,
+                         textureBound);
+    const ChannelBindings* channels = run.SetPass(q, passIndex, subShader);
     if (channels == nullptr) continue;
     const VisibleNode& node = *q.node;
     device.SetWorldMatrixAndType(node.transformInfo.worldMatrix,
@@ -213,6 +284,7 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, const std::vector<Rec
   device.SetSRGBWrite(linear);
   CombinerReuse reuse(vertexLit);
   PassDrawState cached;
+  LightPassRun lightRun;
   int batchRun = 0;
   const ChannelBindings* channels = nullptr;
   const size_t recordCount = records.size();
@@ -231,6 +303,11 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, const std::vector<Rec
       loop.ObjectLights().Prefetch(object);
     }
     RenderQueueRecord& q = queue[record.object];
+    int mode = ShaderLab::kLightModeVertex;
+    if constexpr (!vertexLit) mode = record.LightMode();
+    RenderLoopLights& lights = loop.ObjectLights();
+    const bool additionalLights = mode == ShaderLab::kLightModeForwardAdd && lights.GetPath() == 1;
+    if (!additionalLights || q.queue > currentQueue) lightRun.End();
     if (q.queue > currentQueue) {
       batcher.Flush();
       reuse.Lower();
@@ -243,10 +320,7 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, const std::vector<Rec
     }
     const VisibleNode& node = *q.node;
     BaseRenderer& renderer = *node.renderer;
-    int mode = ShaderLab::kLightModeVertex;
-    if constexpr (!vertexLit) mode = record.LightMode();
     const int subShader = loop.ObjectSubShaders()[static_cast<size_t>(record.object)];
-    RenderLoopLights& lights = loop.ObjectLights();
 
     PassDrawState state;
     state.rendererType = renderer.GetRendererType();
@@ -285,8 +359,10 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, const std::vector<Rec
       cached.material = nullptr;
       batchRun = 0;
     }
-    if (mode == ShaderLab::kLightModeForwardAdd && lights.GetPath() == 1) {
-      DrawAdditionalLightPasses(lights.Forward(record.object), q, record.PassIndex(), subShader);
+    if (additionalLights) {
+      lightRun.Enter(q, subShader, record.PassIndex(), renderer);
+      DrawAdditionalLightPasses(lights.Forward(record.object), q, record.PassIndex(), subShader,
+                                lightRun);
       channels = nullptr;  // the next pass sets itself up again
       continue;
     }
@@ -305,6 +381,7 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, const std::vector<Rec
     batcher.Add(&renderer, q.subset, channels, node.transformInfo.worldMatrix,
                 static_cast<int>(node.transformInfo.transformType));
   }
+  lightRun.End();
   batcher.Flush();
   reuse.Lower();
   if (!vertexLit) {
@@ -381,7 +458,7 @@ void BuildRecords(RenderLoop& loop, const RenderQueue& queue, bool opaque,
   std::vector<int32_t>& subShaders = loop.ObjectSubShaders();
   subShaders.assign(queue.size(), -1);
   RenderLoopLights& lights = loop.ObjectLights();
-  lights.BeginBuild(vertexLit ? 0 : 1, queue.size());
+  lights.BeginBuild(vertexLit ? 0 : 1, queue.size(), opaque ? 0 : 1);
   const int enabledOptions = lights.GetEnabledPassOptions();
   const LightmapSettings* lightmaps = GetLightmapSettings();
   SubShaderPassModes known;

@@ -63,7 +63,7 @@ void RenderLoopLights::Clear() {
   m_Offsets.clear();
 }
 
-void RenderLoopLights::BeginBuild(int path, size_t objectCount) {
+void RenderLoopLights::BeginBuild(int path, size_t objectCount, int queue) {
   Clear();
   m_Path = path;
   m_Offsets.assign(objectCount, kNoBlock);
@@ -78,6 +78,43 @@ void RenderLoopLights::BeginBuild(int path, size_t objectCount) {
                                   : ColorRGBAf(0, 0, 0, 0);
   LightmapSettings* lightmaps = GetLightmapSettings();
   m_DualLightmaps = lightmaps != nullptr && lightmaps->GetLightmapsMode() == 1;
+  // The forward choices of the queue's last build stay good while everything the choice reads
+  // besides the object's own inputs is as it was.
+  m_Keep = false;
+  m_KeptQueue = nullptr;
+  if (path != 1 || m_Manager == nullptr) return;
+  LightBuffer& now = m_ChoiceInputsNow;
+  now.clear();
+  const auto append = [&now](const void* value, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(value);
+    now.insert(now.end(), bytes, bytes + size);
+  };
+  append(&m_PixelLightCount, sizeof m_PixelLightCount);
+  append(&m_Ambient, sizeof m_Ambient);
+  append(&m_DualLightmaps, sizeof m_DualLightmaps);
+  if (!m_Manager->AppendForwardChoiceInputs(now)) return;
+  if (m_Stamp == 0 || now != m_ChoiceInputs) {
+    ++m_Stamp;
+    m_ChoiceInputs.swap(now);
+  }
+  m_Keep = true;
+  m_KeptQueue = &m_Kept[queue == 0 ? 0 : 1];
+  m_KeptQueue->resize(objectCount);
+}
+
+uint32_t RenderLoopLights::ChoiceFlags(bool lightmapped, bool vertexLitOnly,
+                                       bool noAdditionalPass) {
+  return (lightmapped ? 1u : 0u) | (vertexLitOnly ? 2u : 0u) | (noAdditionalPass ? 4u : 0u);
+}
+
+bool RenderLoopLights::SameInputs(const KeptChoice& kept, const VisibleNode& node, uint32_t flags) {
+  const TransformInfo& info = node.transformInfo;
+  // Bytes, not float equality: a value that compares equal in another form is chosen again.
+  return kept.renderer == node.renderer && kept.flags == flags && kept.layer == node.layer &&
+         std::memcmp(&kept.invScale, &info.invScale, sizeof info.invScale) == 0 &&
+         std::memcmp(&kept.worldMatrix, &info.worldMatrix, sizeof info.worldMatrix) == 0 &&
+         std::memcmp(&kept.worldAABB, &info.worldAABB, sizeof info.worldAABB) == 0 &&
+         std::memcmp(&kept.localAABB, &info.localAABB, sizeof info.localAABB) == 0;
 }
 
 bool RenderLoopLights::Gather(int object, const VisibleNode& node, bool lightmapped,
@@ -89,11 +126,41 @@ bool RenderLoopLights::Gather(int object, const VisibleNode& node, bool lightmap
     offset = manager->FindVertexLightsForObject(node, lightmapped, m_Data, m_Scratch);
     return false;
   }
+  const uint32_t flags = ChoiceFlags(lightmapped, vertexLitOnly, noAdditionalPass);
+  // A node made by hand (no layer kept) asks its renderer for the layer: it is chosen anew.
+  KeptChoice* kept =
+      m_Keep && node.layer >= 0 ? &(*m_KeptQueue)[static_cast<size_t>(object)] : nullptr;
+  if (kept != nullptr && kept->stamp == m_Stamp && SameInputs(*kept, node, flags)) {
+    const size_t at = m_Data.size();
+    m_Data.resize(at + kept->size);
+    std::memcpy(m_Data.data() + at, kept->block, kept->size);
+    offset = at;
+    return reinterpret_cast<const ObjectForwardLights*>(kept->block)->addLightCount != 0;
+  }
   const size_t at = manager->FindForwardLightsForObject(
       node, lightmapped, m_DualLightmaps, vertexLitOnly, m_PixelLightCount, noAdditionalPass,
       m_Ambient, m_Data, m_Scratch);
   offset = at;
-  return reinterpret_cast<const ObjectForwardLights*>(m_Data.data() + at)->addLightCount != 0;
+  const ObjectForwardLights* block =
+      reinterpret_cast<const ObjectForwardLights*>(m_Data.data() + at);
+  if (kept != nullptr) {
+    const size_t size = block->GetSize();
+    kept->stamp = 0;
+    if (size <= sizeof kept->block) {
+      const TransformInfo& info = node.transformInfo;
+      kept->stamp = m_Stamp;
+      kept->renderer = node.renderer;
+      kept->worldMatrix = info.worldMatrix;
+      kept->worldAABB = info.worldAABB;
+      kept->localAABB = info.localAABB;
+      kept->invScale = info.invScale;
+      kept->layer = node.layer;
+      kept->flags = flags;
+      kept->size = static_cast<uint32_t>(size);
+      std::memcpy(kept->block, block, size);
+    }
+  }
+  return block->addLightCount != 0;
 }
 
 const ObjectForwardLights& RenderLoopLights::Forward(int object) const {

@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <vector>
 
+#include "geometry/AABB.h"
 #include "lighting/LightManager.h"
+#include "math/Matrix4x4f.h"
 #include "math/Vector4f.h"
 
 class RenderLoop;
@@ -18,10 +20,14 @@ class RenderLoopLights {
   // Empties the buffers (their capacity stays).
   void Clear();
   // Reads the per-frame inputs (quality, render settings, lightmap settings) for a build of
-  // objectCount objects of the forward (1) or vertex-lit (0) loop.
-  void BeginBuild(int path, size_t objectCount);
+  // objectCount objects of the forward (1) or vertex-lit (0) loop; queue names the queue built
+  // (0 opaque, 1 transparent), whose objects' forward choices are kept from its last build.
+  void BeginBuild(int path, size_t objectCount, int queue = 0);
   // Appends the object's forward block (path 1) or vertex-light list (path 0) and records its
-  // offset; returns whether the object has additional pixel lights.
+  // offset; returns whether the object has additional pixel lights. A forward block is the one
+  // kept from the queue's last build where the object at that place had the same inputs and the
+  // lights the same values (what the choice reads is compared, so nothing needs telling when a
+  // light or a renderer changes).
   bool Gather(int object, const VisibleNode& node, bool lightmapped, bool vertexLitOnly,
               bool noAdditionalPass);
   const ObjectForwardLights& Forward(int object) const;
@@ -40,8 +46,31 @@ class RenderLoopLights {
   void SetupPass(int object, int lightMode) const;
 
  private:
+  // An object's forward block as the last build chose it, with the inputs it was chosen from.
+  struct KeptChoice {
+    static constexpr int kMaxLights = 8;
+    uint64_t stamp = 0;  // m_Stamp of the lights it was chosen under; 0 for none
+    const void* renderer = nullptr;
+    Matrix4x4f worldMatrix;
+    AABB worldAABB, localAABB;
+    float invScale = 0.0f;
+    int32_t layer = 0;
+    uint32_t flags = 0;
+    uint32_t size = 0;
+    alignas(8) uint8_t block[sizeof(ObjectForwardLights) + kMaxLights * sizeof(Light*)];
+  };
+  static uint32_t ChoiceFlags(bool lightmapped, bool vertexLitOnly, bool noAdditionalPass);
+  static bool SameInputs(const KeptChoice& kept, const VisibleNode& node, uint32_t flags);
+
   LightManager* m_Manager = nullptr;  // the render settings' own, read by BeginBuild
   LightBuffer m_Data;
+  // The build-wide inputs of the forward choice as the last build read them, and its stamp
+  // (raised whenever they change); the kept choices of each queue's objects, by place.
+  LightBuffer m_ChoiceInputs, m_ChoiceInputsNow;
+  uint64_t m_Stamp = 0;
+  bool m_Keep = false;
+  std::vector<KeptChoice> m_Kept[2];
+  std::vector<KeptChoice>* m_KeptQueue = nullptr;
   LightBuffer m_Scratch;
   std::vector<size_t> m_Offsets;
   int m_Path = 1;

@@ -311,15 +311,23 @@ class GfxDevice {
   List<VBO>& GetVBOList() { return m_VBOList; }
   // Brackets the draws of one batch under one set pass: between them only the world matrix and
   // the mesh drawn change, so a device may set up the pass's program values for the first draw
-  // and only the matrices for the others.
-  void BeginSamePassRun() {
+  // and only the matrices for the others. With valuesVary the draws are those of one pass for
+  // one light after another (the additional lights' passes of objects of one material): the
+  // built-in values (the light's, the object's scale and fade, the ambient) change as well and
+  // are set again, while the pass's textures and state stay those of the run's first draw.
+  void BeginSamePassRun(bool valuesVary = false) {
     m_SamePassRun = true;
     m_SamePassRunReady = false;
+    m_SamePassRunValuesVary = valuesVary;
   }
   void EndSamePassRun() {
     m_SamePassRun = false;
     m_SamePassRunReady = false;
+    m_SamePassRunValuesVary = false;
   }
+  bool InSamePassRun() const { return m_SamePassRun; }
+  // The next draw of the run sets its pass up in full (a light that binds a texture of its own).
+  void RestartSamePassRun() { m_SamePassRunReady = false; }
 
  protected:
   // Adds a draw call: triangles, vertices, elapsed ticks; trianglesDrawn <= 0 counts triangles.
@@ -344,6 +352,7 @@ class GfxDevice {
   List<VBO> m_VBOList;
   bool m_SamePassRun = false;       // between BeginSamePassRun and EndSamePassRun
   bool m_SamePassRunReady = false;  // a draw of the run has set the pass's program up
+  bool m_SamePassRunValuesVary = false;
 };
 
 // Draw and upload statistics from the buffers: a draw call (trianglesDrawn -1 for immediate and

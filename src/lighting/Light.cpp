@@ -343,11 +343,11 @@ void Light::SetupFixedFunctionLight(int index) {
   GetGfxDevice().SetLight(index, light);
 }
 
-void Light::SetShaderLightProps(float blend) const {
+void Light::SetShaderLightProps(float blend, bool textureBound) const {
   const ColorRGBAf c = m_ConvertedFinalColor * blend;
   GetGfxDevice().GetBuiltinParamValues().SetVector(kShaderVecLightColor0Forward, c.r, c.g, c.b,
                                                    c.a);
-  if (m_CookieTexture != nullptr && ShaderLab::g_GlobalProperties != nullptr)
+  if (!textureBound && m_CookieTexture != nullptr && ShaderLab::g_GlobalProperties != nullptr)
     ShaderLab::g_GlobalProperties->SetTexture(LightTexture0(), m_CookieTexture);
 }
 

@@ -166,7 +166,9 @@ class Light : public Behaviour {
   void RecomputeDerived();
   const GfxLightRecord& GetGfxLightRecord();
   void SetupFixedFunctionLight(int index);
-  void SetShaderLightProps(float blend) const;
+  // The light's colour (times blend) and, unless textureBound (the global sheet already holds
+  // it from this light's kind of draw just before), its cookie or attenuation texture.
+  void SetShaderLightProps(float blend, bool textureBound = false) const;
   void ComputeLightMatrix(const Matrix4x4f& worldToLight, Matrix4x4f& out) const;
   void SetLightKeyword() const;
   void UpdateHalo();

@@ -255,6 +255,47 @@ void LightManager::AccumulateLightSH(const VisibleNode& node, Light& light, floa
   }
 }
 
+namespace {
+
+template <typename T>
+void AppendBytes(LightBuffer& out, const T& value) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
+  out.insert(out.end(), bytes, bytes + sizeof(T));
+}
+
+}  // namespace
+
+bool LightManager::AppendForwardChoiceInputs(LightBuffer& out) const {
+  LightProbes* probes = GetLightProbes();
+  if (probes != nullptr && probes->GetTetrahedronCount() > 0) return false;
+  AppendBytes(out, m_MainLight);
+  AppendBytes(out, m_MainLight != nullptr ? m_MainLight->GetCullingMask() : 0u);
+  AppendBytes(out, m_MainLight != nullptr ? m_MainLight->GetCookie() : nullptr);
+  AppendBytes(out, m_MainLight != nullptr ? m_MainLight->GetBakeStatus() : 0);
+  AppendBytes(out, GetActiveColorSpace());
+  for (const VisibleLight& v : m_VisibleLights) {
+    Light& light = *v.light;
+    AppendBytes(out, v.light);
+    AppendBytes(out, static_cast<uint8_t>(v.visible));
+    AppendBytes(out, v.bounds);
+    AppendBytes(out, light.GetBakeStatus());
+    AppendBytes(out, light.GetCullingMask());
+    AppendBytes(out, static_cast<uint8_t>(light.HasEffect()));
+    AppendBytes(out, light.GetType());
+    AppendBytes(out, light.GetWorldPosition());
+    AppendBytes(out, light.GetWorldForward());
+    AppendBytes(out, light.GetWorldToLocalMatrix());
+    AppendBytes(out, light.GetRange());
+    AppendBytes(out, light.GetCotanHalfSpotAngle());
+    AppendBytes(out, light.GetColor());
+    AppendBytes(out, light.GetIntensity());
+    AppendBytes(out, light.GetShadowType());
+    AppendBytes(out, light.GetRenderMode());
+    AppendBytes(out, light.GetCookie());
+  }
+  return true;
+}
+
 size_t LightManager::FindForwardLightsForObject(const VisibleNode& node, bool lightmapped,
                                                 bool dualLightmaps, bool vertexLitOnly,
                                                 int pixelLightCount, bool noAdditionalPass,

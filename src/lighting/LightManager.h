@@ -84,6 +84,11 @@ class LightManager {
                                     bool vertexLitOnly, int pixelLightCount, bool noAdditionalPass,
                                     const ColorRGBAf& ambient, LightBuffer& out,
                                     LightBuffer& scratch) const;
+  // Appends to out every value of the visible lights that FindForwardLightsForObject reads, so
+  // that two frames whose bytes are equal choose alike for an object whose own inputs are
+  // equal; false (nothing to compare) where the choice also depends on the renderer itself (the
+  // scene's light probes).
+  bool AppendForwardChoiceInputs(LightBuffer& out) const;
   // Appends a 32-bit count n and n light pointers to out; returns the offset.
   size_t FindVertexLightsForObject(const VisibleNode& node, bool lightmapped, LightBuffer& out,
                                    LightBuffer& scratch) const;

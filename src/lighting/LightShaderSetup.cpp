@@ -82,7 +82,7 @@ void SetupForwardBaseLights(const ObjectForwardLights& block) {
   main->SetShaderLightProps(1.0f);
 }
 
-void SetupForwardAddLight(Light& light, float blend) {
+void SetupForwardAddLight(Light& light, float blend, bool textureBound) {
   BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
   if (light.GetType() == kLightKindDirectional) {
     const Vector3f back = -light.GetWorldForward();
@@ -93,5 +93,5 @@ void SetupForwardAddLight(Light& light, float blend) {
   }
   light.ComputeLightMatrix(light.GetWorldToLocalMatrix(), values.matrices[kShaderMatLightMatrix]);
   light.SetLightKeyword();
-  light.SetShaderLightProps(blend);
+  light.SetShaderLightProps(blend, textureBound);
 }

@@ -8,5 +8,7 @@ struct ObjectForwardLights;
 
 void SetupVertexLights(int count, Light* const* lights);
 void SetupForwardBaseLights(const ObjectForwardLights& lights);
-void SetupForwardAddLight(Light& light, float blend);
+// textureBound: the global sheet holds the light's texture already (the pass drawn just before
+// was lit by a light binding the same one).
+void SetupForwardAddLight(Light& light, float blend, bool textureBound = false);
 void SetSHConstants(const float sh[27]);

@@ -379,7 +379,7 @@ TEST_F(GLES20DrawPreparation, PropertyBlockAppliesToOneDrawOnly) {
   static BuiltinMatrixBinding none[kShaderMatCount];
   GpuProgramHooksGLES20 hooks;
   hooks.applyGlsl = [](GfxDeviceGLES20&, GpuProgram&, const ShaderLab::PropertySheet*, int,
-                       const void** params) {
+                       const void** params, bool) {
     *params = nullptr;
     return static_cast<const BuiltinMatrixBinding*>(none);
   };

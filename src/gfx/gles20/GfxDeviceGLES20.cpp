@@ -713,9 +713,13 @@ void GfxDeviceGLES20::BeforeDrawCall(bool) {
   s.transform.GetWorldViewMatrix();
   // A later draw of a same-pass run: the values below, the program's own and its textures are
   // those the run's first draw set (each again would reach neither GL nor the state); only
-  // the matrices follow the object.
+  // the matrices follow the object, and in a run of lights the program's values.
+  const GpuProgramHooksGLES20& hooks = gProgramHooks;
   if (m_SamePassRunReady && s.activeGpuProgram == m_RunProgram &&
       s.activeGpuProgramSheet == m_RunSheet && m_PropertyBlock.entries.empty()) {
+    if (m_SamePassRunValuesVary && hooks.applyGlsl != nullptr)
+      hooks.applyGlsl(*this, *s.activeGpuProgram, s.activeGpuProgramSheet,
+                      m_FogParams.mode > 0 ? m_FogParams.mode : 0, nullptr, false);
     UploadBuiltinMatrices();
     return;
   }
@@ -741,7 +745,6 @@ void GfxDeviceGLES20::BeforeDrawCall(bool) {
   const float r = s.alphaValue;
   b.SetVector(kShaderVecFFAlphaTestRef, r, r, r, r);
 
-  const GpuProgramHooksGLES20& hooks = gProgramHooks;
   const void* variantParams = nullptr;
   if (s.activeGpuProgram == nullptr) {
     b.SetVector(kShaderVecFFColor, s.color);
@@ -755,7 +758,8 @@ void GfxDeviceGLES20::BeforeDrawCall(bool) {
     const int fog = m_FogParams.mode > 0 ? m_FogParams.mode : 0;
     SetCurrentBuiltinBindings(hooks.applyGlsl != nullptr
                                   ? hooks.applyGlsl(*this, *s.activeGpuProgram,
-                                                    s.activeGpuProgramSheet, fog, &variantParams)
+                                                    s.activeGpuProgramSheet, fog, &variantParams,
+                                                    true)
                                   : nullptr);
   }
   m_SamePassRunReady = m_SamePassRun && s.activeGpuProgram != nullptr;

@@ -25,11 +25,12 @@ struct GpuProgramHooksGLES20 {
   const BuiltinMatrixBinding* (*applyFixedFunction)(
       GfxDeviceGLES20& device, const FixedFunctionStateGLES20& key,
       const ShaderLab::PropertySheet* sheet) = nullptr;
-  // Applies the bound GLSL program for fogMode; returns the chosen variant's bindings and an
-  // opaque handle of its parameters for findUniform.
+  // Applies the bound GLSL program for fogMode (its values, and its textures where textures is
+  // true); returns the chosen variant's bindings and an opaque handle of its parameters for
+  // findUniform.
   const BuiltinMatrixBinding* (*applyGlsl)(GfxDeviceGLES20& device, GpuProgram& program,
                                            const ShaderLab::PropertySheet* sheet, int fogMode,
-                                           const void** variantParams) = nullptr;
+                                           const void** variantParams, bool textures) = nullptr;
   // The uniform of a property name (index) among the variant's vector (matrix false) or matrix
   // parameters; false when the program does not use it.
   bool (*findUniform)(const void* variantParams, int nameIndex, bool matrix,

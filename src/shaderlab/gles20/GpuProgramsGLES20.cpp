@@ -570,7 +570,8 @@ const GlslGpuProgramGLES20::Resolved& GlslGpuProgramGLES20::Resolve(int mode,
   return r;
 }
 
-GpuProgramParamTable* GlslGpuProgramGLES20::Apply(const PropertySheet* sheet, int fogMode) {
+GpuProgramParamTable* GlslGpuProgramGLES20::Apply(const PropertySheet* sheet, int fogMode,
+                                                  bool textures) {
   if (m_Variants[0].program == 0 || m_Variants[0].failed) return nullptr;
   int mode = (fogMode > 0 && fogMode < 4) ? fogMode : 0;
   if (mode > 0 && m_Variants[mode].program == 0 && !m_Variants[mode].failed &&
@@ -599,11 +600,12 @@ GpuProgramParamTable* GlslGpuProgramGLES20::Apply(const PropertySheet* sheet, in
     }
   }
   GfxDevice* device = IsGfxDevice() ? &GetGfxDevice() : nullptr;
-  const auto& textures = table.GetTextureParams();
-  for (int i = 0; i < static_cast<int>(textures.size()); ++i) {
+  const auto& samplers = table.GetTextureParams();
+  const int samplerCount = textures ? static_cast<int>(samplers.size()) : 0;
+  for (int i = 0; i < samplerCount; ++i) {
     const Resolved::Texture& found = resolved.textures[static_cast<size_t>(i)];
     TexEnv* env = FindResolvedTexEnv(found.builtin, found.own, found.global, sheet,
-                                     textures[i].name, textures[i].dimension);
+                                     samplers[i].name, samplers[i].dimension);
     Matrix4x4f scratch;
     unsigned textureID;
     uint8_t dimAndTexGen;
@@ -706,9 +708,10 @@ const BuiltinMatrixBinding* ApplyFixedFunctionHook(GfxDeviceGLES20& device,
 
 const BuiltinMatrixBinding* ApplyGlslHook(GfxDeviceGLES20&, GpuProgram& program,
                                           const PropertySheet* sheet, int fogMode,
-                                          const void** variantParams) {
+                                          const void** variantParams, bool textures) {
   if (program.GetImplType() != kGpuProgramGLES20) return nullptr;
-  GpuProgramParamTable* table = static_cast<GlslGpuProgramGLES20&>(program).Apply(sheet, fogMode);
+  GpuProgramParamTable* table =
+      static_cast<GlslGpuProgramGLES20&>(program).Apply(sheet, fogMode, textures);
   if (variantParams != nullptr) *variantParams = table;
   return table != nullptr ? table->GetBuiltinMatrixBindings() : nullptr;
 }

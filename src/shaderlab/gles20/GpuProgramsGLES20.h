@@ -28,8 +28,10 @@ class GlslGpuProgramGLES20 : public GpuProgram {
 
   // Makes the variant for fogMode current (building it on first use; variant 0 when it cannot
   // be built), sets its uniforms from sheet and binds its textures; returns its parameters, or
-  // null when the program never linked.
-  ShaderLab::GpuProgramParamTable* Apply(const ShaderLab::PropertySheet* sheet, int fogMode);
+  // null when the program never linked. Without textures the samplers' bindings are left as
+  // they are: a later draw of the same pass whose textures cannot have changed sets its values.
+  ShaderLab::GpuProgramParamTable* Apply(const ShaderLab::PropertySheet* sheet, int fogMode,
+                                         bool textures = true);
   unsigned GetProgramName(int fogMode) const { return m_Variants[fogMode].program; }
   bool IsVariantFailed(int fogMode) const { return m_Variants[fogMode].failed; }
 

@@ -119,7 +119,9 @@ class LightPassRun {
   bool BeforeLight(const Texture* texture) {
     if (!m_Open) return false;
     const bool bound = m_Drawn && texture == m_Texture;
-    if (m_Drawn && !bound) GetGfxDevice().RestartSamePassRun();
+    GfxDevice& device = GetGfxDevice();
+    device.MarkSamePassRunValues();
+    if (m_Drawn && !bound) device.RestartSamePassRun();
     m_Texture = texture;
     m_Drawn = true;
     return bound;
@@ -149,6 +151,38 @@ class LightPassRun {
   const Korva::Material* m_Material = nullptr;
   const Shader* m_Shader = nullptr;
   int m_SubShader = -1, m_Pass = -1;
+  const Texture* m_Texture = nullptr;
+};
+
+// Batches of one forward base or always-drawn pass of one material on mesh renderers without
+// lightmaps or property overrides that stand apart only by their lights (the loop batches
+// objects lit alike), drawn as one run of the device: a later batch's first draw sets the
+// program's values again (its lights' built-ins) and keeps the textures and state, as long as
+// the main light binds the texture it bound for the batch before.
+class BasePassRun {
+ public:
+  // At a batch's first pass: continues the open run where the batch continues the last one but
+  // for its lights (apartByLights); else ends it and opens one where the batch may start one.
+  void AtBatch(bool apartByLights, bool qualifies, const Texture* mainLightTexture) {
+    GfxDevice& device = GetGfxDevice();
+    if (m_Open && apartByLights && qualifies && mainLightTexture == m_Texture) {
+      device.MarkSamePassRunValues();
+      return;
+    }
+    End();
+    if (!qualifies) return;
+    device.BeginSamePassRun(true);
+    m_Open = true;
+    m_Texture = mainLightTexture;
+  }
+  void End() {
+    if (!m_Open) return;
+    GetGfxDevice().EndSamePassRun();
+    m_Open = false;
+  }
+
+ private:
+  bool m_Open = false;
   const Texture* m_Texture = nullptr;
 };
 
@@ -285,6 +319,8 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, const std::vector<Rec
   CombinerReuse reuse(vertexLit);
   PassDrawState cached;
   LightPassRun lightRun;
+  BasePassRun baseRun;
+  bool apartByLights = false;  // the batch begun continues the last one but for its lights
   int batchRun = 0;
   const ChannelBindings* channels = nullptr;
   const size_t recordCount = records.size();
@@ -310,6 +346,7 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, const std::vector<Rec
     if (!additionalLights || q.queue > currentQueue) lightRun.End();
     if (q.queue > currentQueue) {
       batcher.Flush();
+      baseRun.End();
       reuse.Lower();
       renderables.UpTo(q.queue);
       settings = GetRenderSettings();
@@ -346,6 +383,7 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, const std::vector<Rec
       ++batchRun;
     } else {
       batcher.Flush();
+      apartByLights = mayContinue && channels != nullptr && state.Matches(cached);
       cached = state;
       batchRun = 0;
     }
@@ -360,6 +398,7 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, const std::vector<Rec
       batchRun = 0;
     }
     if (additionalLights) {
+      baseRun.End();
       lightRun.Enter(q, subShader, record.PassIndex(), renderer);
       DrawAdditionalLightPasses(lights.Forward(record.object), q, record.PassIndex(), subShader,
                                 lightRun);
@@ -367,6 +406,16 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, const std::vector<Rec
       continue;
     }
     if (batchRun == 0) {
+      if constexpr (!vertexLit) {
+        const bool qualifies =
+            mayContinue && lights.GetPath() == 1 &&
+            (mode == ShaderLab::kLightModeForwardBase || mode == ShaderLab::kLightModeAlways) &&
+            state.rendererType == kRendererMesh && state.lightmapIndex >= 254 &&
+            renderer.GetCustomProperties() == nullptr;
+        const Light* main = lights.Forward(record.object).mainLight;
+        baseRun.AtBatch(apartByLights, qualifies,
+                        main != nullptr ? main->GetCookieTexture() : nullptr);
+      }
       // Vertex-lit passes (any pass of the vertex-lit loop) bind the lightmap matrix; always
       // drawn and forward base passes only its values.
       const bool vertexMode = vertexLit || (mode >= ShaderLab::kLightModeVertex &&
@@ -383,6 +432,7 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, const std::vector<Rec
   }
   lightRun.End();
   batcher.Flush();
+  baseRun.End();
   reuse.Lower();
   if (!vertexLit) {
     SetShadowsOffKeywords();

@@ -311,21 +311,26 @@ class GfxDevice {
   List<VBO>& GetVBOList() { return m_VBOList; }
   // Brackets the draws of one batch under one set pass: between them only the world matrix and
   // the mesh drawn change, so a device may set up the pass's program values for the first draw
-  // and only the matrices for the others. With valuesVary the draws are those of one pass for
-  // one light after another (the additional lights' passes of objects of one material): the
-  // built-in values (the light's, the object's scale and fade, the ambient) change as well and
-  // are set again, while the pass's textures and state stay those of the run's first draw.
+  // and only the matrices for the others. With valuesVary the draws are those of one pass under
+  // other lights (the additional lights' passes of objects of one material, or batches of one
+  // material apart only by their lights): the built-in values (the lights', the object's scale
+  // and fade, the ambient) may change between draws as well, and the program's values are set
+  // again at the next draw after MarkSamePassRunValues; the pass's textures and state stay
+  // those of the run's first draw.
   void BeginSamePassRun(bool valuesVary = false) {
     m_SamePassRun = true;
     m_SamePassRunReady = false;
     m_SamePassRunValuesVary = valuesVary;
+    m_SamePassRunValuesChanged = false;
   }
   void EndSamePassRun() {
     m_SamePassRun = false;
     m_SamePassRunReady = false;
     m_SamePassRunValuesVary = false;
+    m_SamePassRunValuesChanged = false;
   }
   bool InSamePassRun() const { return m_SamePassRun; }
+  void MarkSamePassRunValues() { m_SamePassRunValuesChanged = true; }
   // The next draw of the run sets its pass up in full (a light that binds a texture of its own).
   void RestartSamePassRun() { m_SamePassRunReady = false; }
 
@@ -353,6 +358,7 @@ class GfxDevice {
   bool m_SamePassRun = false;       // between BeginSamePassRun and EndSamePassRun
   bool m_SamePassRunReady = false;  // a draw of the run has set the pass's program up
   bool m_SamePassRunValuesVary = false;
+  bool m_SamePassRunValuesChanged = false;  // since the run's last draw (valuesVary)
 };
 
 // Draw and upload statistics from the buffers: a draw call (trianglesDrawn -1 for immediate and

@@ -346,7 +346,10 @@ void MeshRenderer::RenderMultiple(const RenderBatchItem* items, int count,
   const int channelCount = std::popcount(channels.sourceMask);
   const bool dynamicBatching = DynamicBatchingEnabled();
   GfxDevice& device = GetGfxDevice();
-  device.BeginSamePassRun();
+  // Within a run of the render loop's (batches of one pass apart by their lights) the batch is
+  // part of it.
+  const bool ownRun = !device.InSamePassRun();
+  if (ownRun) device.BeginSamePassRun();
   size_t first = 0;
   while (first < draws.size()) {
     const InstanceDraw& head = draws[first];
@@ -363,5 +366,5 @@ void MeshRenderer::RenderMultiple(const RenderBatchItem* items, int count,
     }
     first = end;
   }
-  device.EndSamePassRun();
+  if (ownRun) device.EndSamePassRun();
 }

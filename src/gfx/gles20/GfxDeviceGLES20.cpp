@@ -717,9 +717,10 @@ void GfxDeviceGLES20::BeforeDrawCall(bool) {
   const GpuProgramHooksGLES20& hooks = gProgramHooks;
   if (m_SamePassRunReady && s.activeGpuProgram == m_RunProgram &&
       s.activeGpuProgramSheet == m_RunSheet && m_PropertyBlock.entries.empty()) {
-    if (m_SamePassRunValuesVary && hooks.applyGlsl != nullptr)
+    if (m_SamePassRunValuesVary && m_SamePassRunValuesChanged && hooks.applyGlsl != nullptr)
       hooks.applyGlsl(*this, *s.activeGpuProgram, s.activeGpuProgramSheet,
                       m_FogParams.mode > 0 ? m_FogParams.mode : 0, nullptr, false);
+    m_SamePassRunValuesChanged = false;
     UploadBuiltinMatrices();
     return;
   }
@@ -763,6 +764,7 @@ void GfxDeviceGLES20::BeforeDrawCall(bool) {
                                   : nullptr);
   }
   m_SamePassRunReady = m_SamePassRun && s.activeGpuProgram != nullptr;
+  m_SamePassRunValuesChanged = false;
   m_RunProgram = s.activeGpuProgram;
   m_RunSheet = s.activeGpuProgramSheet;
   UploadBuiltinMatrices();

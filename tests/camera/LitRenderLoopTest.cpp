@@ -141,13 +141,16 @@ class LitRenderLoopTest : public CameraTest {
     materials.push_back(material);
     return material;
   }
-  std::array<int, 4> DrawQuad(Korva::Material& material, int path) {
+  // z: how far in front of the camera; layer: the layer the cull keeps for the node (-1, as a
+  // node made by hand, has the renderer asked).
+  std::array<int, 4> DrawQuad(Korva::Material& material, int path, float z = 5, int layer = -1) {
     QuadRenderer quad(&material);
     VisibleNodes nodes(1);
     VisibleNode& node = nodes[0];
-    node.transformInfo.worldMatrix.SetTranslate(Vector3f(0, 0, 5));
+    node.transformInfo.worldMatrix.SetTranslate(Vector3f(0, 0, z));
     node.transformInfo.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(2, 2, 0.1f));
-    node.transformInfo.worldAABB = AABB(Vector3f(0, 0, 5), Vector3f(2, 2, 0.1f));
+    node.transformInfo.worldAABB = AABB(Vector3f(0, 0, z), Vector3f(2, 2, 0.1f));
+    node.layer = layer;
     node.renderer = &quad;
     GfxDevice& device = GetGfxDevice();
     device.SetViewport(0, 0, kLitSize, kLitSize);
@@ -207,6 +210,29 @@ TEST_F(LitRenderLoopTest, ChangesBetweenFramesReachTheDraws) {
   SetManagerInContext(kRenderSettingsSlot, settings);
   DestroyObjectNow(other);
   EXPECT_PRED4(near, replaced, 0, 0, 0) << "other render settings: their ambient, no lights";
+}
+
+// The loop keeps an object's light choice from one frame to the next: a light that moves, turns
+// darker or stops lighting the object's layer, and an object that moves away from a light, are
+// chosen anew.
+TEST_F(LitRenderLoopTest, AKeptLightChoiceFollowsTheLightsAndTheObject) {
+  Korva::Material& material = *NewMaterial(kForwardShader);
+  Light& light = AddLight(kLightKindPoint, Vector3f(0, 0, 4), ColorRGBAf(0.5f, 0, 0, 1), 0);
+  light.SetRenderMode(kLightRenderImportant);
+  light.SetRange(3);
+  EXPECT_NEAR(DrawQuad(material, 1, 5, 0)[0], 128, 1);
+  EXPECT_NEAR(DrawQuad(material, 1, 5, 0)[0], 128, 1) << "the same frame again";
+  EXPECT_NEAR(DrawQuad(material, 1, 20, 0)[0], 0, 1) << "the object out of the light's range";
+  EXPECT_NEAR(DrawQuad(material, 1, 5, 0)[0], 128, 1) << "and back";
+  light.QueryComponent<Transform>()->SetLocalPosition(Vector3f(0, 0, -10));
+  light.TransformChanged();
+  EXPECT_NEAR(DrawQuad(material, 1, 5, 0)[0], 0, 1) << "the light moved away";
+  light.QueryComponent<Transform>()->SetLocalPosition(Vector3f(0, 0, 4));
+  light.TransformChanged();
+  EXPECT_NEAR(DrawQuad(material, 1, 5, 0)[0], 128, 1) << "and back";
+  light.SetCullingMask(0xFFFFFFFEu);
+  EXPECT_NEAR(DrawQuad(material, 1, 5, 0)[0], 0, 1) << "the object's layer culled";
+  EXPECT_NEAR(DrawQuad(material, 1, 5, 1)[0], 128, 1) << "an object on another layer";
 }
 
 TEST_F(LitRenderLoopTest, VertexLitPassesTakeTheChosenLights) {

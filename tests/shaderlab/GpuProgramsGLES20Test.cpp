@@ -504,6 +504,43 @@ TEST_F(GLES20ProgramTest, ASamePassRunGivesEachDrawItsMatricesAndEndsWithTheRun)
   sheet->Release();
 }
 
+// A run whose values vary (one pass under other lights): a draw after the values were marked
+// gets the program's values as they stand, a draw without the mark only its matrices.
+TEST_F(GLES20ProgramTest, ARunOfVaryingValuesSetsThemWhereMarked) {
+  auto& device = static_cast<GfxDeviceGLES20&>(GetGfxDevice());
+  ShaderErrors errors;
+  std::unique_ptr<SubProgram> a(new SubProgram(kGlslProgram, errors));
+  auto& glsl = static_cast<GlslGpuProgramGLES20&>(*a->GetGpuProgram());
+  const PropertyName colorName("_Color");
+  const int color = a->GetParams(0).FindVectorParam(colorName)->location;
+  const auto red = [&] {
+    std::array<float, 16> v{};
+    gGL.GetUniformfv(glsl.GetProgramName(0), color, v.data());
+    return v[0];
+  };
+  PropertySheet* sheet = new PropertySheet;
+  sheet->SetVector(colorName, 1, 0, 0, 1);
+  device.SetProjectionMatrix(Matrix4x4f());
+  device.SetViewMatrix(Matrix4x4f());
+  device.SetShaders(&glsl, nullptr, sheet);
+  device.BeginSamePassRun(true);
+  device.BeforeDrawCall(false);
+  EXPECT_EQ(1.0f, red());
+  sheet->SetVector(colorName, 0.5f, 0, 0, 1);
+  device.BeforeDrawCall(false);
+  EXPECT_EQ(1.0f, red()) << "not marked";
+  device.MarkSamePassRunValues();
+  device.BeforeDrawCall(false);
+  EXPECT_EQ(0.5f, red()) << "marked";
+  sheet->SetVector(colorName, 0.25f, 0, 0, 1);
+  device.RestartSamePassRun();
+  device.BeforeDrawCall(false);
+  EXPECT_EQ(0.25f, red()) << "set up in full";
+  device.EndSamePassRun();
+  device.SetShaders(nullptr, nullptr, nullptr);
+  sheet->Release();
+}
+
 TEST_F(GLES20ProgramTest, ProgramPrefixes) {
   ShaderErrors errors;
   LogCapture log;

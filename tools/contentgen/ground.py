@@ -31,6 +31,16 @@ BATTLE_AREAS = ((50, -80, 125, -24), (108, -95, 215, -20))
 START_VIEW = (22, -100, 98, -8)
 
 
+# Where a frozen lake's middle lies (x0, z0, x1, z1): west of the battle area, in the first frame
+# over the deployed squad on a phone and a tablet alike (their frames' lower edge crosses the
+# ground at about z -80, and a tablet's left edge about x 20 at the lake's depth), and on the
+# briefing map.
+LAKE_VIEW = (36, -64, 40, -52)
+LAKE_RADIUS = (10, 12)
+# A lake under ice, as the map paints it: the pale blue of the ice sheet on the ground.
+ICE_COLOUR = "0.78,0.88,0.95"
+
+
 # How far the roads run on past the map's edge, over the fields round it.
 BEYOND = 60
 
@@ -197,8 +207,11 @@ def ground_layout(level, objectives, counts):
 
     _, _, ponds, rocks = region
     first = "pond" if ponds >= rocks else "rocks"
-    # A frozen lake is the first thing the camera shows, and a lake, not a pond.
-    if not place(first, ((10, 13) if level in FROZEN else (6, 10)) if first == "pond" else (5, 8), START_VIEW):
+    if level in FROZEN:
+        # A frozen lake is the first thing the camera shows, and a lake, not a pond.
+        if first != "pond" or not place("pond", LAKE_RADIUS, LAKE_VIEW):
+            raise ValueError("level %d: no room for its frozen lake in the first frame" % level)
+    elif not place(first, (6, 10) if first == "pond" else (5, 8), START_VIEW):
         place("rocks", (3, 5), START_VIEW)
     for _ in range(ponds - (first == "pond")):
         place("pond", (8, 22))
@@ -385,6 +398,8 @@ def briefing_map_line(level, layout, size=256):
     grass = {"MissionGrassFloor": "0.27,0.42,0.18", "MissionDryFloor": "0.42,0.42,0.22"}[layout["region"][0]]
     line = ('picture "BriefingMap%d" ground size=%d seed=%d stones=0 grass=%s sand=%s road=0.85,0.74,0.52 roads=%s'
             % (level, size, level, grass, grass, roads))
+    if layout["frozen"]:
+        line += " pool=" + ICE_COLOUR
     for key, value in (("water", water), ("rocks", rocks), ("walls", walls), ("marks", marks)):
         if value:
             line += " %s=%s" % (key, value)

@@ -157,6 +157,8 @@ bool PaintGround(const std::vector<std::string>& options, Picture& p, std::strin
       ok = ParseColour(value, &road);
     } else if (key == "rock") {
       ok = ParseColour(value, &rock);
+    } else if (key == "pool") {
+      ok = ParseColour(value, &water);
     } else if (key == "roads") {
       ok = ParseGroups(value, 5, &roads);
     } else if (key == "water") {
@@ -216,7 +218,7 @@ bool PaintGround(const std::vector<std::string>& options, Picture& p, std::strin
         const float lump = stones.Across(u, v, 1.0f / std::max(r[2] * 0.35f, 2 * texel));
         if (lump > 0.35f + 0.4f * d) c = Shade(rock, 0.75f + 0.4f * (lump - 0.35f));
       }
-      // Water: a dark pool with a lighter shore line.
+      // Water: a pool of its colour (ice is pale), darker in the middle, with a lighter shore line.
       for (const auto& w : pools) {
         const float d =
             std::hypot(u - w[0], v - w[1]) - w[2] * (0.85f + 0.3f * patches.Across(u, v, 20));

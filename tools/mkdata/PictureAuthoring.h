@@ -5,14 +5,15 @@
 //                                             # (r,g,b,a in 0..1) each, for models whose faces
 //                                             # take their colour from a cell's centre
 //     picture "Field" ground size=1024 seed=3 tile=0 stones=1 grass=r,g,b sand=r,g,b road=r,g,b
-//             rock=r,g,b roads=u0,v0,u1,v1,width;... water=u,v,radius;... walls=u0,v0,u1,v1;...
-//             rocks=u,v,radius;... marks=u,v,radius,r,g,b;...
+//             rock=r,g,b pool=r,g,b roads=u0,v0,u1,v1,width;... water=u,v,radius;...
+//             walls=u0,v0,u1,v1;... rocks=u,v,radius;... marks=u,v,radius,r,g,b;...
 //                                             # a battlefield floor: grass with blades and
 //                                             # patches of sand, roads, water, walls, rock
 //                                             # patches and marks (a map's spots) placed in the
 //                                             # picture's 0..1 coordinates; tile=1 paints a
 //                                             # floor that repeats seamlessly side by side,
-//                                             # stones=0 leaves out the scattered stones
+//                                             # stones=0 leaves out the scattered stones;
+//                                             # pool is the water's colour (a pale one for ice)
 //     picture "Puff" blot r,g,b,a size=64 seed=1 ragged=0.3
 //                                             # a round blot, its alpha falling to a rough rim
 //     picture "Pool" pond r,g,b,a size=64 seed=1 ragged=0.3

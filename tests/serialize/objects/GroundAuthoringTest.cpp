@@ -1,5 +1,6 @@
-// korva-mkdata's battlefield floor pictures: the ground picture that tiles, a map's marks and rock
-// patches, the road and pond pictures laid over the floor; and the cross a pickup's faces show.
+// korva-mkdata's battlefield floor pictures: the ground picture that tiles, a map's marks, rock
+// patches and pools, the road and pond pictures laid over the floor; and the cross a pickup's
+// faces show.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -69,6 +70,18 @@ TEST(GroundAuthoringTest, AMapsMarksAndRocksLieWhereTheyAreGiven) {
   EXPECT_EQ(mark[1], 0);
   const uint8_t* turned = Texel(map, 48, 16);
   EXPECT_LT(turned[0], 200);
+  // A pool in the water's own colour or the pale one given for ice, where it is given.
+  for (const bool frozen : {false, true}) {
+    std::vector<std::string> tokens = {"picture", "Map",    "ground",
+                                       "size=64", "seed=1", "water=0.75,0.75,0.15"};
+    if (frozen) tokens.push_back("pool=0.78,0.88,0.95");
+    const uint8_t* pool = Texel(Paint(tokens), 48, 48);
+    EXPECT_GT(pool[2], pool[0] + 20) << frozen;  // blue either way
+    if (frozen)
+      EXPECT_GT(pool[0], 120);  // pale ice
+    else
+      EXPECT_LT(pool[0], 80);  // dark water
+  }
 }
 
 TEST(GroundAuthoringTest, ACrossLiesInTheMiddleOfItsBackWithinItsSpan) {
@@ -95,6 +108,7 @@ TEST(GroundAuthoringTest, BadSettingsAreRefused) {
       {"picture", "A", "ground", "marks=0.5,0.5,0.1,1,0"},
       {"picture", "A", "ground", "marks=0.5,0.5,0.1,2,0,0"},
       {"picture", "A", "ground", "rocks=0.5,0.5"},
+      {"picture", "A", "ground", "pool=0.5,0.5"},
       {"picture", "A", "road", "size=64"},
       {"picture", "A", "pond", "0.1,0.2,0.3,1", "size=3"},
       {"picture", "A", "cross", "back=1,1,1,1"},

@@ -27,6 +27,8 @@ namespace GameTests.Campaign
         const string RiverCrossingName = "River 1 Crossing";
         // The frame of each mission kept for a look by eye: the squad just deployed.
         const int DeployedFrameDelay = 5;
+        // The look of a frozen lake's ice on the ground.
+        const string IceLookName = "Mission Ice Look";
         // A soldier's body: as wide as his collider, as tall as his model.
         const float SoldierWidth = 1.6f, SoldierHeight = 7.5f;
 
@@ -85,12 +87,41 @@ namespace GameTests.Campaign
             public Vector2 soldierOnScreen;
             public bool river;
             public float crossingZ, crossingHalfWidth;
+            // The frame the squad stood deployed in, and the rim points of the frozen lake nearest
+            // to it that lay off the screen in the first frame kept (null: the mission has no ice).
+            public int deployedFrame = -1;
+            bool lakeLooked;
+            public List<Vector3> lakeRimOffScreen;
             // The squad's living members at the last frame of the mission.
             public string[] alive = new string[0];
             readonly Dictionary<GameObject, bool> eastOfCrossing = new Dictionary<GameObject, bool>();
             // Each press on the HUD and the text shown for it.
             public readonly List<string> presses = new List<string>();
             public bool reachedZone, victoryShown, defeatShown, won, squadLost;
+
+            void SeeTheLake()
+            {
+                Vector3 centre = SquadSoldier.SquadCentre();
+                Renderer lake = Object.FindObjectsOfType(typeof(Renderer))
+                                    .Cast<Renderer>()
+                                    .Where(r => r.sharedMaterial != null && r.sharedMaterial.name == IceLookName)
+                                    .OrderBy(r => Vector3.Distance(r.bounds.center, centre))
+                                    .FirstOrDefault();
+                if (lake == null) return;
+                // The sheet's own half size, the ice drawn within it (the box round the turned sheet
+                // reaches past its corners).
+                Vector3 middle = lake.bounds.center;
+                float half = lake.GetComponent<MeshFilter>().sharedMesh.bounds.extents.x * lake.transform.lossyScale.x;
+                lakeRimOffScreen =
+                    new[] { middle, middle + Vector3.right * half, middle - Vector3.right * half,
+                            middle + Vector3.forward * half, middle - Vector3.forward * half }
+                        .Where(p =>
+                        {
+                            Vector3 at = Camera.main.WorldToScreenPoint(p);
+                            return at.z <= 0 || at.x < 0 || at.x > Screen.width || at.y < 0 || at.y > Screen.height;
+                        })
+                        .ToList();
+            }
 
             public void Said(string what, string text)
             {
@@ -162,6 +193,12 @@ namespace GameTests.Campaign
                     Vector3 side = Camera.main.WorldToScreenPoint(deployedAt[0] + Vector3.right * SoldierWidth);
                     Vector3 head = Camera.main.WorldToScreenPoint(deployedAt[0] + Vector3.up * SoldierHeight);
                     soldierOnScreen = new Vector2(Math.Abs(side.x - feet.x), Math.Abs(head.y - feet.y));
+                }
+                if (deployedAt != null && deployedFrame < 0) deployedFrame = EngineHost.frameCount;
+                if (!lakeLooked && deployedFrame >= 0 && EngineHost.frameCount >= deployedFrame + DeployedFrameDelay)
+                {
+                    lakeLooked = true;
+                    SeeTheLake();
                 }
                 foreach (GameObject member in members) squad.Add(member);
                 GameObject crossing = GameObject.Find(RiverCrossingName);
@@ -452,6 +489,18 @@ namespace GameTests.Campaign
                               z - half, z + half);
             Assert.IsTrue(tally.crossings.All(c => Math.Abs(c - z) <= half),
                           "level " + level + ": the squad crossed the river on its crossing");
+        }
+
+        // A mission with a frozen lake opens on it: the middle and the rim of the lake nearest to
+        // the squad lie on the screen in the first frame kept after the deployment.
+        static void CheckLake(int level, Tally tally)
+        {
+            if (tally.lakeRimOffScreen == null) return;
+            Console.WriteLine("level {0}: the frozen lake's points off the first frame: {1}", level,
+                              tally.lakeRimOffScreen.Count);
+            Assert.IsEmpty(tally.lakeRimOffScreen, "level " + level + ": the frozen lake in the first frame, not at " +
+                                                       string.Join(" ", tally.lakeRimOffScreen.Select(p => p.ToString())
+                                                                            .ToArray()));
         }
 
         // The summary row's number as the results screen shows it.
@@ -769,6 +818,7 @@ namespace GameTests.Campaign
             Tally tally = Play(level, false, out advisor);
             CheckMet(level, tally, advisor);
             CheckCrossings(level, tally);
+            CheckLake(level, tally);
             CheckDeployment(level, tally);
             string at = "level " + level + ": ";
             Assert.IsTrue(tally.won, at + "won");
@@ -829,6 +879,7 @@ namespace GameTests.Campaign
             Assert.IsEmpty(tally.movesWhileTargetsStood, at + "no move order while a target stood: " +
                                                              string.Join("; ", tally.movesWhileTargetsStood.ToArray()));
             CheckMet(level, tally, advisor);
+            CheckLake(level, tally);
             Assert.IsTrue(tally.won, at + "won");
             Assert.IsFalse(tally.squadLost, at + "the squad alive");
         }

@@ -53,6 +53,40 @@ namespace GameTests.Campaign
             EngineHost.StepFrames(1);
         }
 
+        // The first level's support menu takes its taps where its buttons are drawn, as a mission's
+        // does: the instruction's backdrop, hidden while the menu is open, lies over the menu's
+        // bottom row and must not swallow the taps on Close and Buy there. The Close then closes
+        // the menu and the level runs again.
+        [Test]
+        public void TheFirstLevelsSupportMenuClosesByItsCloseButton()
+        {
+            while (Application.isLoadingLevel) EngineHost.StepFrames(1);
+            EngineHost.SetTimeScale(1);
+            SceneNavigator.TutorialActive = false;
+            LevelStats.Reset();
+            Assert.IsTrue(EngineHost.LoadLevelAt(GameLiterals.ScriptedFirstSceneIndex));
+            while (Application.isLoadingLevel) EngineHost.StepFrames(1);
+            EngineHost.StepFrames(120);  // the squad comes and the first instruction is typed over its backdrop
+            Assert.IsTrue(LevelStats.MissionRunning, "the squad is deployed");
+            InGameMenu menu = GameObject.Find(GameLiterals.SupportMenuObjectName).GetComponent<InGameMenu>();
+
+            TapButton(GameLiterals.GeneralButton1Name);
+            EngineHost.StepFrames(60);
+            Assert.IsTrue(menu.open && PauseController.IsPaused(), "the support menu opens over the paused level");
+            foreach (string name in new[] { "Support Close Button", "Support Buy Button", "Quick Button 2" })
+            {
+                UIPushButton button = Button(name);
+                Vector3 screen = button.viewCamera.WorldToScreenPoint(button.collider.bounds.center);
+                RaycastHit hit;
+                Assert.IsTrue(Physics.Raycast(button.viewCamera.ScreenPointToRay(screen), out hit, 1000f), name);
+                Assert.AreEqual(name, hit.collider.gameObject.name, "a tap on " + name + " reaches it");
+            }
+            TapButton("Support Close Button");
+            EngineHost.StepFrames(60);
+            Assert.IsFalse(menu.open, "the Close closes the menu");
+            Assert.IsFalse(PauseController.IsPaused(), "the level runs again");
+        }
+
         [Test]
         public void AFreshGameIsPlayedByTapsFromTheTitleThroughTheFirstLevelToTheBarracks()
         {

@@ -15,22 +15,33 @@ at a control's place in the HUD's layout (the window is the phone's landscape la
   second button) and closes it (its close button below the map), and walks into the green exit
   ring; an information pop-up is closed by its orange OK. Each change of the typed instruction
   at the screen's bottom counts a step: the bonus waits until the support is ordered (it lies
-  just past the third marker) and the unlit targets until the glowing ones are down;
+  just past the third marker) and the unlit targets until the glowing ones are down; no walk
+  goes through a shut gate's bright red bars (the gate opens with its step);
 - the opening story, which a click leaves for the barracks (its welcome pop-up closed), the
   barracks' Leave to the title, whose campaign buttons are lit now, its Levels, the level
-  list's first tile (the green one), the barracks' Start, and the first mission.
-Then the window is closed as a person closes it (the player quits with status 0), and
-`scripts/play` starts again on the same home: the title has both campaign buttons lit (the
-first level's end was kept), Escape on it, with no back control there, does nothing, and its
-Levels shows the level list with the first level open. The player's log is read only for
-which scene is loaded. The first mission is not played here (GameTests.Campaign's tap advisor
-wins it headless).
+  list's first tile (the green one), the barracks' Start, and the first mission;
+- the first mission, won the way the campaign's attack taps win it: a click on the rifleman's
+  red coat nearest the squad while one shows, then on the post's light grey gun while it shows;
+  with nothing left to shoot, a look at the map (the HUD's bottom left button: the squad's green
+  dot and the extraction's cyan flag) gives the way, and the squad walks that way until the
+  green zone shows and is clicked; the results show the won star, their Continue leads to the
+  barracks of the next level.
+Every click is held down a moment as a person's is, and a screen is looked at once it stands
+still (or its control shows), not after a fixed wait. Then the window is closed as a person
+closes it (the player quits with status 0), and `scripts/play` starts again on the same home:
+the title has both campaign buttons lit (the first level's end was kept), Escape on it, with no
+back control there, does nothing, and its Levels shows the level list with the second level
+open and the first level's tile with its won star. The player's log is read only for which
+scene is loaded.
 
 Screenshots (in WORK): first-title.png, training.png, support-N.png (the
 support menu after the Nth tap on its quick button), text-NN.png (each new instruction once it
 is typed, NN counting them), story.png, barracks.png, barracks-leave.png, campaign-title.png,
-levellist.png, mission-barracks.png, mission-barracks-start.png, mission.png,
-second-title.png, second-levellist.png; last.png is the latest look during the first level.
+levellist.png, mission-barracks.png, mission-barracks-start.png, mission.png (the first
+mission's squad come), mission-map.png (the map looked at for the way to the zone),
+mission-won.png (the mission's last look before the results), results.png, next-barracks.png,
+second-title.png, second-levellist.png; last.png is the latest look during the first level and
+mission-last.png during the mission.
 
 usage: first_hour.py WORK BUILD SOURCE
 """
@@ -55,6 +66,8 @@ game = None
 log_path = None
 TRAINING_SECONDS = 600  # for the whole first level on real time (about three minutes at ease)
 STALL_SECONDS = 90  # a step that lasts this long is stuck
+MISSION_SECONDS = 300  # for the first mission on real time (about a minute and a half at ease)
+HOLD_SECONDS = 0.12  # how long a click is held down
 
 
 def fail(why):
@@ -120,9 +133,13 @@ def shot(window, name=None):
 
 
 def click(window, at):
+    """A click as a person's finger or mouse gives it: pressed, held a moment, let go (a press and
+    release in one go may both fall into one frame of a loaded machine, and the game sees no tap)."""
     x, y, _, _ = geometry(window)
-    subprocess.run(["xdotool", "mousemove", str(x + int(at[0])), str(y + int(at[1])), "click", "1"], env=env,
+    subprocess.run(["xdotool", "mousemove", str(x + int(at[0])), str(y + int(at[1])), "mousedown", "1"], env=env,
                    check=True)
+    time.sleep(HOLD_SECONDS)
+    subprocess.run(["xdotool", "mouseup", "1"], env=env, check=True)
 
 
 def blobs(mask, least):
@@ -134,6 +151,17 @@ def blobs(mask, least):
         if size >= least:
             cy, cx = ndimage.center_of_mass(labels == index + 1)
             found.append((int(cx), int(cy), size))
+    return found
+
+
+def tall_blobs(mask, least):
+    """The mask's patches of at least LEAST pixels as (x, y, size, height), x and y their middles."""
+    labels, _ = ndimage.label(mask)
+    found = []
+    for index, (ys, xs) in enumerate(ndimage.find_objects(labels)):
+        size = int((labels[ys, xs] == index + 1).sum())
+        if size >= least:
+            found.append(((xs.start + xs.stop) // 2, (ys.start + ys.stop) // 2, size, ys.stop - ys.start))
     return found
 
 
@@ -178,6 +206,11 @@ class Screen:
         self.area[int(self.h * 0.68):, int(self.w * 0.27):int(self.w * 0.73)] = False
         # The squad: its soldiers' light green shirts; their feet stand a little lower.
         shirts = [b for b in blobs(self.mask((70, 150, 0), (140, 215, 80)) & (self.green() > 60), 15) if b[2] < 400]
+        # Not the see-through disc of an open zone, which has the shirts' green inside its bright rim.
+        rim = bright_green(self)
+        if rim.sum() > 150:
+            ys, xs = numpy.nonzero(rim)
+            shirts = [b for b in shirts if not (xs.min() <= b[0] <= xs.max() and ys.min() <= b[1] <= ys.max())]
         self.shirts = shirts
         if shirts:
             self.squad = (sum(b[0] for b in shirts) / len(shirts), sum(b[1] for b in shirts) / len(shirts) + 25)
@@ -206,8 +239,11 @@ class Screen:
         return self.nearest(b for b in found if self.distance(b) > 70 and b[1] < self.squad[1] - 20)
 
     def riflemen(self):
-        """The riflemen's red coats (darker than the gates' red), nearest first."""
-        return self.nearest(blobs(self.mask((190, 45, 28), (240, 78, 56)), 12))
+        """The riflemen's red coats, lit and shaded (darker than the gates' red), nearest first; not
+        the thin red of a health bar nor a banner's."""
+        r, g = self.pixels[..., 0], self.pixels[..., 1]
+        mask = self.mask((110, 20, 8), (240, 82, 60)) & (r - g > 80)
+        return self.nearest(b for b in tall_blobs(mask, 12) if b[3] >= 8 and b[2] < 1500)
 
     def crates(self):
         """The supply dumps' tan crates (the barriers' beams of the same wood are long and thin)."""
@@ -230,9 +266,13 @@ class Screen:
         return self.nearest(blobs(self.mask((60, 220, 60), (130, 255, 140)), 20))
 
     def exit_ring(self):
+        """The exit's green ring: its see-through disc, or its bright rim and flag."""
         mask = self.mask((60, 140, 50), (120, 200, 110)) & (self.green() > 45)
         found = blobs(mask, 300)
-        return max(found, key=lambda b: b[2]) if found else None
+        if found:
+            return max(found, key=lambda b: b[2])
+        rim = bright_green(self)
+        return centre(rim) if rim.sum() > 150 else None
 
     def instruction(self):
         """The white letters of the instruction's first line on its backdrop at the screen's bottom."""
@@ -243,7 +283,10 @@ class Screen:
         """The information pop-up's orange OK in the middle of the screen, when one is open."""
         middle = numpy.zeros((self.h, self.w), bool)
         middle[int(self.h * 0.3):int(self.h * 0.85), int(self.w * 0.3):int(self.w * 0.7)] = True
-        found = blobs(orange(self.pixels) & middle, 300)
+        # On the pop-up's dark panel (a near rifleman's lit coat is of the same orange).
+        found = [b for b in blobs(orange(self.pixels) & middle, 300)
+                 if colour(self.pixels[max(0, b[1] - 60):max(0, b[1] - 40), max(0, b[0] - 60):b[0] + 60],
+                           (12, 20, 30), (50, 60, 75)).mean() > 0.6]
         return found[0] if found else None
 
     def menu_open(self):
@@ -251,15 +294,45 @@ class Screen:
         box = self.pixels[int(self.h * 0.25):int(self.h * 0.75), int(self.w * 0.5):int(self.w * 0.75)]
         return colour(box, (15, 25, 35), (40, 50, 65)).mean() > 0.6
 
+    def gate_between(self, at):
+        """Whether a shut gate's bright red bars lie across the way from the squad to AT (an open
+        gate's wings stand aside, off the way, and the squad's own place is left out)."""
+        gates = colour(self.pixels, (235, 20, 5), (255, 75, 50))
+        gates[:int(self.h * 0.19)] = False  # the HUD's money line flashes red on a change
+        (x0, y0), (x1, y1) = self.squad, at[:2]
+        for step in range(1, 41):
+            x, y = int(x0 + (x1 - x0) * step / 40), int(y0 + (y1 - y0) * step / 40)
+            if (x - x0) ** 2 + (y - y0) ** 2 < 60 ** 2:
+                continue  # a gate the squad stands in is open
+            if gates[max(0, y - 3):y + 4, max(0, x - 3):x + 4].any():
+                return True
+        return False
+
+    def flashing(self):
+        """The red flash round the view's edges that a hit on the squad gives: its red is no coat."""
+        edges = numpy.concatenate([self.pixels[:, :self.w // 25], self.pixels[:, -(self.w // 25):]], axis=1)
+        return (edges[..., 0] - edges[..., 1]).mean() > 0
+
+    def map_open(self):
+        """The briefing's panel beside its map: the view's right middle wholly the panel's navy."""
+        box = self.pixels[int(self.h * 0.3):int(self.h * 0.7), int(self.w * 0.5):int(self.w * 0.68)]
+        return colour(box, (15, 25, 35), (40, 50, 65)).mean() > 0.95
+
     def dimmed(self):
         """The briefing's dimming over the battle: the whole view dark."""
         return self.pixels[int(self.h * 0.2):int(self.h * 0.8)].mean() < 45
 
 
 # The targets of the first groups glow; after the text that follows the glowing riflemen (the
-# eighth change of the text) the bunker, the dump and the last riflemen are shot as they are.
-# Before, a shot at one of them would send the squad on past the glowing ones.
+# eighth change of the text) the bunker and the dump are shot as they are. Before, a shot at one
+# of them would send the squad on past the glowing ones.
 LAST_GLOWING_TEXT = 8
+# The text while the bonus waits (the exit's rim later is of the same green).
+BONUS_TEXT = 5
+# The text that comes with the exit's ring (to be found on the map).
+EXIT_TEXT = 12
+# The texts while the glowing riflemen are fought (before the second gate opens).
+RIFLEMEN_TEXTS = (6, 7)
 # How far (in window pixels) a target may stand from the squad for a click on it to be a shot.
 SHOT_REACH = 170
 
@@ -279,7 +352,12 @@ class Training:
         self.map_closed = False
         self.actions = []
 
-    def do(self, what, at):
+    def do(self, what, at, screen=None):
+        if screen is not None and screen.gate_between(at):
+            # A walk never goes through a shut gate (its bars would not stop the squad): the gate
+            # opens with the step, and what lies beyond waits until then.
+            self.actions.append((self.changes, "hold before the gate (" + what + ")", (int(at[0]), int(at[1]))))
+            return
         self.actions.append((self.changes, what, (int(at[0]), int(at[1]))))
         click(self.window, at)
 
@@ -287,7 +365,7 @@ class Training:
         if screen.distance(target) > SHOT_REACH:
             share = 1 - 0.7 * SHOT_REACH / screen.distance(target)
             self.do("walk toward " + what, (screen.squad[0] + (target[0] - screen.squad[0]) * share,
-                                            screen.squad[1] + (target[1] - screen.squad[1]) * share))
+                                            screen.squad[1] + (target[1] - screen.squad[1]) * share), screen)
         else:
             self.do(what, (target[0], target[1] + lower))
 
@@ -313,10 +391,11 @@ class Training:
             self.map_closed = self.map_opened
             self.do("close the map", screen.at(0.6, 0.8))
             return
-        glows, riflemen = screen.glows(), screen.riflemen()
+        # Once the exit shows there is no marker left: the white of the exit's pole is no glow.
+        glows, riflemen = screen.glows() if self.changes < EXIT_TEXT else [], screen.riflemen()
         near = [t for t in riflemen + screen.crates() + screen.bunkers() if screen.distance(t) <= SHOT_REACH]
-        if self.support and screen.bonus():
-            self.do("the bonus", screen.bonus()[0])
+        if self.support and self.changes <= BONUS_TEXT and screen.bonus():
+            self.do("the bonus", screen.bonus()[0], screen)
         elif glows:
             glow = glows[0]
             under = [t for t in riflemen + screen.crates()
@@ -333,21 +412,33 @@ class Training:
                 if any(abs(at[0] - b[0]) < 30 and abs(at[1] - b[1]) < 45 for b in screen.shirts):
                     # A click on a soldier would be taken for the squad's own tap: a little beyond.
                     at = (glow[0] + (glow[0] - screen.squad[0]) * 0.3, glow[1] + (glow[1] - screen.squad[1]) * 0.3)
-                self.do("marker", at)
+                self.do("marker", at, screen)
         elif self.changes >= LAST_GLOWING_TEXT and near:
             self.shoot_or_near(screen, screen.nearest(near)[0], "target")
         elif self.changes >= LAST_GLOWING_TEXT and riflemen:
             self.shoot_or_near(screen, riflemen[0], "rifleman")
+        elif self.changes in RIFLEMEN_TEXTS and riflemen and screen.distance(riflemen[0]) <= SHOT_REACH:
+            # A rifleman of the glowing group whose glow is out of sight: shot where he stands.
+            self.do("rifleman", riflemen[0])
         elif not self.support and self.changes >= 3:
             self.do("open the support menu", screen.at(0.4, 0.075))
-        elif screen.exit_ring() is not None and not self.map_closed:
+        elif self.changes >= EXIT_TEXT and screen.exit_ring() is not None and not self.map_closed:
             self.map_opened = True
             self.do("open the map", screen.at(0.5, 0.075))
-        elif screen.exit_ring() is not None:
-            self.do("the exit", screen.exit_ring())
+        elif self.changes >= EXIT_TEXT and screen.exit_ring() is not None:
+            self.do("the exit", screen.exit_ring(), screen)
+        elif screen.gate_between((screen.squad[0], screen.squad[1] - 110)):
+            # Up against a shut gate: the marker that opens it lies at the squad's feet, its glow
+            # too near to be told from the squad's own white further off.
+            near = [b for b in blobs((screen.pixels.min(axis=2) > 225) & screen.area, 150)
+                    if not screen.gate_between((b[0], b[1] + 10))]
+            if near:
+                self.do("marker by the gate", (screen.nearest(near)[0][0], screen.nearest(near)[0][1] + 10))
+            else:
+                self.actions.append((self.changes, "wait before the gate", (0, 0)))
         else:
             # Up the road a little: the next thing to do comes into view.
-            self.do("walk on", (screen.squad[0], screen.squad[1] - 110))
+            self.do("walk on", (screen.squad[0], screen.squad[1] - 110), screen)
 
     def play(self):
         """Until the level after it is loaded."""
@@ -381,17 +472,159 @@ class Training:
                 shot(self.window, "text-%02d" % self.changes)
 
 
+def bright_green(screen):
+    """The bright green of an open zone's rim and flag (and of the first level's bonus)."""
+    p = screen.pixels
+    return screen.area & (p[..., 1] > 200) & (p[..., 1] - p[..., 0] > 90) & (p[..., 1] - p[..., 2] > 90)
+
+
+class Mission:
+    """The first mission played as a person plays it by the window's pixels, the way the campaign's
+    attack taps win it: while a rifleman's red coat shows, a click on the one nearest the squad (the
+    squad fires a burst at it from where it stands), then on the post's gun while its light grey
+    shows; with nothing left to shoot, a click into the green extraction zone when it is in view,
+    else a look at the map (the squad's green dot and the zone's cyan flag on it) and a walk that
+    way. An information pop-up is closed by its OK."""
+
+    def __init__(self, window):
+        self.window = window
+        self.actions = []
+        self.quiet = 0
+        self.nest_taps = 0
+        self.heading = None
+        self.seen = []
+        self.moving = 0
+
+    def do(self, what, at):
+        self.actions.append((what, (int(at[0]), int(at[1]))))
+        click(self.window, at)
+
+    @staticmethod
+    def nests(screen):
+        """The post's machine gun: its grey box by the tan sandbags (not the grey badges over the
+        soldiers' heads; a wrecked gun is dark)."""
+        p = screen.pixels
+        grey = screen.mask((88, 88, 88), (228, 222, 228)) & (p.max(axis=2) - p.min(axis=2) < 28)
+        bags = screen.mask((225, 180, 110), (255, 225, 165))
+        found = []
+        for b in blobs(grey, 150):
+            x, y = b[0], b[1]
+            if any(abs(x - s[0]) < 20 and 5 < s[1] - y < 50 for s in screen.shirts):
+                continue
+            if bags[max(0, y - 50):y + 50, max(0, x - 50):x + 50].sum() > 40:
+                found.append(b)
+        return screen.nearest(found)
+
+    @staticmethod
+    def zone(screen):
+        """The open extraction zone's bright green rim and flag: their middle."""
+        mask = bright_green(screen)
+        return centre(mask) if mask.sum() > 150 else None
+
+    def read_map(self):
+        """Opens the map (the HUD's bottom left button), takes the way from the squad's green dot to
+        the zone's cyan flag, and closes it again (its Close below the map's right half)."""
+        screen = Screen(shot(self.window))
+        self.do("open the map", screen.at(0.04, 0.94))
+        wait_until(lambda: Screen(shot(self.window)).map_open(), 20, "the map in the first mission")
+        pixels = shot(self.window, "mission-map")
+        p = pixels
+        dot = centre((p[..., 1] > 240) & (p[..., 0] < 30) & (p[..., 2] < 30))
+        flag = centre((p[..., 1] > 200) & (p[..., 2] > 200) & (p[..., 0] < 30))
+        self.do("close the map", Screen(pixels).at(0.6, 0.8))
+        wait_until(lambda: not Screen(shot(self.window)).map_open(), 20, "the map closed")
+        if dot is None or flag is None:
+            fail("the map shows no squad or no extraction flag (mission-map.png)")
+        dx, dy = flag[0] - dot[0], flag[1] - dot[1]
+        length = max(1.0, (dx * dx + dy * dy) ** 0.5)
+        self.heading = (dx / length, dy / length)
+
+    def play(self):
+        """Until the results are loaded."""
+        began = time.time()
+        while scenes()[-1] == "Mission01":
+            if time.time() - began > MISSION_SECONDS:
+                fail("the first mission is not won (mission-last.png); clicks: %s" % self.actions)
+            pixels = shot(self.window, "mission-last")
+            screen = Screen(pixels)
+            ok = screen.popup_ok()
+            if ok is not None:
+                self.do("pop-up OK", ok)
+                time.sleep(1.0)
+                continue
+            if screen.map_open():
+                self.do("close the briefing", screen.at(0.6, 0.8))
+                time.sleep(1.0)
+                continue
+            if not screen.shirts or screen.flashing():
+                # The squad is still coming or the mission is being decided; or a hit's red flash
+                # lies over the view: the next look.
+                time.sleep(0.3)
+                continue
+            # A rifleman who stands where the last look saw him: a click on one still walking could
+            # land on the ground behind him by the time it comes, and walk the squad into the post.
+            seen, self.seen = self.seen, screen.riflemen()
+            riflemen = [r for r in self.seen if any(abs(r[0] - o[0]) < 8 and abs(r[1] - o[1]) < 8 for o in seen)]
+            if self.seen and not riflemen and self.moving < 4:
+                self.moving += 1  # (the view itself moves while the squad walks: at most a few looks)
+                continue
+            self.moving = 0
+            riflemen = riflemen or self.seen
+            nests = self.nests(screen) if self.nest_taps < 40 else []
+            zone = self.zone(screen)
+            if riflemen:
+                self.quiet = 0
+                self.do("rifleman", riflemen[0])
+            elif nests:
+                self.quiet = 0
+                self.nest_taps += 1
+                self.do("the post's gun", nests[0])
+            elif zone is not None:
+                self.do("the extraction zone", zone)
+            else:
+                self.quiet += 1
+                if self.quiet >= 3 and self.heading is None:
+                    self.read_map()
+                elif self.heading is not None:
+                    at = (screen.squad[0] + self.heading[0] * 220, screen.squad[1] + self.heading[1] * 220)
+                    at = (min(max(at[0], screen.w * 0.12), screen.w * 0.88), min(max(at[1], screen.h * 0.22),
+                                                                                 screen.h * 0.85))
+                    self.do("toward the zone", at)
+            time.sleep(1.5)
+
+
+def stands(window, seconds=10):
+    """Waits until the window's picture stands still (a screen slid in and settled): two looks half
+    a second apart that differ in under a five-hundredth of their points. Returns the last look."""
+    deadline = time.time() + seconds
+    before = shot(window)
+    while True:
+        time.sleep(0.5)
+        now = shot(window)
+        if numpy.count_nonzero(numpy.abs(now - before).max(axis=2) > 24) < now.shape[0] * now.shape[1] / 500:
+            return now
+        if time.time() > deadline:
+            return now
+        before = now
+
+
 def patches(pixels, low, high, least):
     """The patches of a colour on the whole frame, largest first."""
     return sorted(blobs(colour(pixels, low, high), least), key=lambda b: -b[2])
 
 
-def press(window, name, find, why):
-    """A picture of the screen as NAME, then a click on what FIND finds on it; fails with WHY."""
-    pixels = shot(window, name)
-    at = find(pixels)
-    if at is None:
-        fail("%s (%s.png)" % (why, name))
+def press(window, name, find, why, seconds=20):
+    """A picture of the screen as NAME, then a click on what FIND finds on it, looking again until it
+    shows; fails with WHY."""
+    deadline = time.time() + seconds
+    while True:
+        pixels = shot(window, name)
+        at = find(pixels)
+        if at is not None:
+            break
+        if time.time() > deadline:
+            fail("%s (%s.png)" % (why, name))
+        time.sleep(0.5)
     click(window, at[:2])
     return pixels
 
@@ -410,10 +643,36 @@ def start_button(pixels):
     return found[0] if found else None
 
 
+def open_tiles(pixels):
+    """The level list's open tiles (green; the locked ones grey), in reading order."""
+    return sorted(patches(pixels, (48, 95, 40), (68, 115, 60), 800), key=lambda b: (b[1] // 40, b[0]))
+
+
 def first_tile(pixels):
-    """The level list's first tile: the green one (the others locked and grey), top left."""
-    found = patches(pixels, (48, 95, 40), (68, 115, 60), 800)
-    return min(found, key=lambda b: b[0] + b[1]) if found else None
+    """The level list's first tile: the green one top left."""
+    found = open_tiles(pixels)
+    return found[0] if found else None
+
+
+def continue_button(pixels):
+    """The results' orange Continue (right of the middle)."""
+    h, w = pixels.shape[:2]
+    found = [b for b in blobs(orange(pixels), 800) if b[0] > w / 2 and h * 0.3 < b[1] < h * 0.6]
+    return found[0] if found else None
+
+
+def level_box(pixels):
+    """The barracks' box that names the level (top right)."""
+    h, w = pixels.shape[:2]
+    return pixels[int(h * 0.06):int(h * 0.2), int(w * 0.7):int(w * 0.9)]
+
+
+def stars_lit(pixels, box):
+    """The bright points of the stars inside BOX (x0, y0, x1, y1 as shares of the frame): a won
+    mission's star is drawn light, the others dark."""
+    h, w = pixels.shape[:2]
+    part = pixels[int(h * box[1]):int(h * box[3]), int(w * box[0]):int(w * box[2])]
+    return int(numpy.count_nonzero(part.max(axis=2) > 190))
 
 
 def close_popup(window, name):
@@ -422,12 +681,13 @@ def close_popup(window, name):
     ok = Screen(pixels).popup_ok()
     if ok is not None:
         click(window, ok[:2])
-        time.sleep(1.5)
+        wait_until(lambda: Screen(shot(window)).popup_ok() is None, 20, "the pop-up closed by its OK (%s.png)" % name)
+        stands(window)
 
 
 def wait_scene(name, why, seconds=90):
     wait_until(lambda: scenes()[-1] == name, seconds, why)
-    time.sleep(2.5)  # the screen slides in and stands
+    stands(window)  # the screen slides in and stands
 
 
 # ctest's timeout ends the test with SIGTERM: the player and the display go with it.
@@ -451,7 +711,19 @@ try:
         fail("a first launch has the campaign buttons greyed (first-title.png)")
     click(window, at)
     wait_until(lambda: "Training" in scenes(), 120, "the scripted first level after Play")
-    time.sleep(6)  # the squad comes and the first instruction is typed
+    # The squad comes, and the first instruction is typed and stands.
+    wait_until(lambda: Screen(shot(window)).shirts, 60, "the squad in the first level")
+    typed = [None, 0]
+
+    def instruction_stands():
+        """Three looks in a row (about a second) with the same letters."""
+        now = Screen(shot(window)).instruction()
+        before, typed[0] = typed[0], now
+        same = now.sum() > 100 and before is not None and numpy.count_nonzero(now ^ before) < 20
+        typed[1] = typed[1] + 1 if same else 0
+        return typed[1] >= 3
+
+    wait_until(instruction_stands, 30, "the first instruction")
     training = Training(window)
     training.play()
     actions = training.actions
@@ -480,10 +752,27 @@ try:
     press(window, "levellist", first_tile, "no first level on the level list")
     wait_scene("Barracks", "the barracks before the first mission")
     close_popup(window, "mission-barracks")
-    press(window, "mission-barracks-start", start_button, "no Start button in the barracks")
-    wait_scene("Mission01", "the first mission")
-    time.sleep(3)
-    shot(window, "mission")
+    first_box = level_box(press(window, "mission-barracks-start", start_button, "no Start button in the barracks"))
+    wait_until(lambda: scenes()[-1] == "Mission01", 90, "the first mission")
+    wait_until(lambda: Screen(shot(window, "mission")).shirts, 60, "the squad in the first mission (mission.png)")
+    mission = Mission(window)
+    mission.play()
+    shutil.copy(os.path.join(work, "mission-last.png"), os.path.join(work, "mission-won.png"))
+    print("the first mission by %d clicks: %s" % (len(mission.actions), mission.actions))
+    wait_scene("Results", "the results after the first mission")
+    pixels = shot(window, "results")
+    # The results' three mission stars at the bottom: the first lit for the won mission.
+    if stars_lit(pixels, (0.4, 0.86, 0.6, 0.98)) < 40:
+        fail("the results show no star won (results.png)")
+    press(window, "results", continue_button, "no Continue on the results")
+    wait_scene("Barracks", "the barracks after the results")
+    close_popup(window, "next-barracks")
+    pixels = shot(window, "next-barracks")
+    if start_button(pixels) is None:
+        fail("the barracks after the results has no Start (next-barracks.png)")
+    box = level_box(pixels)
+    if numpy.count_nonzero(numpy.abs(box - first_box).max(axis=2) > 60) < 50:
+        fail("the barracks after the win names the same level as before (next-barracks.png)")
     if not window_display.close_window(display, window):
         fail("the display could not be opened to close the window")
     try:
@@ -510,12 +799,20 @@ try:
         fail("Escape on the title did something")
     click(window, levels)
     wait_scene("LevelList", "the level list on starting again")
-    if first_tile(shot(window, "second-levellist")) is None:
-        fail("the level list has no first level open on starting again (second-levellist.png)")
+    pixels = shot(window, "second-levellist")
+    tiles = open_tiles(pixels)
+    if len(tiles) < 2:
+        fail("the level list has not the second level open on starting again (second-levellist.png)")
+    # The first tile's stars along its bottom: the won mission's one lit.
+    h, w = pixels.shape[:2]
+    x, y = tiles[0][:2]
+    if stars_lit(pixels, ((x - 40) / w, (y + 10) / h, (x + 40) / w, (y + 40) / h)) < 15:
+        fail("the first level's won mission is not kept on its tile (second-levellist.png)")
     window_display.close_window(display, window)
     game.wait(60)
     print("the first hour in the window: title, the first level by %d clicks, the story, barracks, title, "
-          "level list, barracks, the first mission; closed, and the campaign open on starting again" % len(actions))
+          "level list, barracks, the first mission won by %d clicks, its results, the next barracks; closed, "
+          "and the second level open and the win kept on starting again" % (len(actions), len(mission.actions)))
 finally:
     if game is not None and game.poll() is None:
         game.kill()

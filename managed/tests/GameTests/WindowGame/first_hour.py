@@ -295,16 +295,23 @@ class Screen:
         return colour(box, (15, 25, 35), (40, 50, 65)).mean() > 0.6
 
     def gate_between(self, at):
-        """Whether a shut gate's bright red bars lie across the way from the squad to AT (an open
-        gate's wings stand aside, off the way, and the squad's own place is left out)."""
+        """Whether a shut gate lies across the way from the squad to AT: its two bright red bars
+        meet in one wide bar, and its beams reach far to both sides (an open gate's bars stand
+        apart, swung aside; the squad's own place is left out)."""
         gates = colour(self.pixels, (235, 20, 5), (255, 75, 50))
         gates[:int(self.h * 0.19)] = False  # the HUD's money line flashes red on a change
+        shut = numpy.zeros_like(gates)
+        labels, _ = ndimage.label(gates)
+        for ys, xs in ndimage.find_objects(labels):
+            width, height = xs.stop - xs.start, ys.stop - ys.start
+            if width >= 70 and height * 2 < width:
+                shut[max(0, ys.start - 4):ys.stop + 4, max(0, xs.start - 300):xs.stop + 300] = True
         (x0, y0), (x1, y1) = self.squad, at[:2]
         for step in range(1, 41):
             x, y = int(x0 + (x1 - x0) * step / 40), int(y0 + (y1 - y0) * step / 40)
             if (x - x0) ** 2 + (y - y0) ** 2 < 60 ** 2:
                 continue  # a gate the squad stands in is open
-            if gates[max(0, y - 3):y + 4, max(0, x - 3):x + 4].any():
+            if shut[max(0, y - 3):y + 4, max(0, x - 3):x + 4].any():
                 return True
         return False
 
@@ -417,9 +424,10 @@ class Training:
             self.shoot_or_near(screen, screen.nearest(near)[0], "target")
         elif self.changes >= LAST_GLOWING_TEXT and riflemen:
             self.shoot_or_near(screen, riflemen[0], "rifleman")
-        elif self.changes in RIFLEMEN_TEXTS and riflemen and screen.distance(riflemen[0]) <= SHOT_REACH:
-            # A rifleman of the glowing group whose glow is out of sight: shot where he stands.
-            self.do("rifleman", riflemen[0])
+        elif self.changes >= RIFLEMEN_TEXTS[0] and near:
+            # A target within reach once no glow shows (a rifleman of the glowing group whose glow is
+            # out of sight, or an unlit one when a text change was missed): shot where it stands.
+            self.do("target", screen.nearest(near)[0])
         elif not self.support and self.changes >= 3:
             self.do("open the support menu", screen.at(0.4, 0.075))
         elif self.changes >= EXIT_TEXT and screen.exit_ring() is not None and not self.map_closed:
@@ -435,7 +443,9 @@ class Training:
             if near:
                 self.do("marker by the gate", (screen.nearest(near)[0][0], screen.nearest(near)[0][1] + 10))
             else:
-                self.actions.append((self.changes, "wait before the gate", (0, 0)))
+                # Nothing ahead this side of the gate: back down the way, where what is left to
+                # shoot comes into view again.
+                self.do("look back", (screen.squad[0], min(screen.squad[1] + 150, screen.h * 0.66)), screen)
         else:
             # Up the road a little: the next thing to do comes into view.
             self.do("walk on", (screen.squad[0], screen.squad[1] - 110), screen)

@@ -321,9 +321,12 @@ class Screen:
         return (edges[..., 0] - edges[..., 1]).mean() > 0
 
     def map_open(self):
-        """The briefing's panel beside its map: the view's right middle wholly the panel's navy."""
+        """The briefing's panel beside its map: the view's right middle wholly the panel's navy, its
+        left the map's picture (where the support menu has its icons on the same navy)."""
         box = self.pixels[int(self.h * 0.3):int(self.h * 0.7), int(self.w * 0.5):int(self.w * 0.68)]
-        return colour(box, (15, 25, 35), (40, 50, 65)).mean() > 0.95
+        picture = self.pixels[int(self.h * 0.25):int(self.h * 0.75), int(self.w * 0.13):int(self.w * 0.47)]
+        return (colour(box, (15, 25, 35), (40, 50, 65)).mean() > 0.95 and
+                colour(picture, (15, 25, 35), (40, 50, 65)).mean() < 0.3)
 
     def dimmed(self):
         """The briefing's dimming over the battle: the whole view dark."""
@@ -380,6 +383,11 @@ class Training:
         ok = screen.popup_ok()
         if ok is not None:
             self.do("pop-up OK", ok)
+            return
+        if screen.map_open():
+            # The briefing's close button: below the map's right half.
+            self.map_closed = self.map_opened
+            self.do("close the map", screen.at(0.6, 0.8))
             return
         if screen.menu_open():
             # The support the text points at: the middle button of the menu's bottom row, tapped

@@ -11,6 +11,10 @@ TRAINING_EXIT = (200, -72)
 TRAINING_MARKERS = [("Marker1", -352), ("Marker2", -326), ("Marker3", -276), ("Marker4", -246),
                     ("Marker5", -200), ("Marker6", -150), ("Marker7", -104)]
 TRAINING_BARRIERS = [("Barrier1", -290), ("Barrier2", -214), ("Barrier3", -164), ("Barrier4", -92)]
+# The missions' grid takes its obstacles from this layer (LevelTools.MissionGrid), and its cells
+# are 4 units a side: a barrier's bodies are a little deeper than a cell.
+TRAINING_OBSTACLE_LAYER = 20
+TRAINING_BARRIER_DEPTH = 4.4
 
 
 def training_marker(name, z, sphere=False):
@@ -32,25 +36,34 @@ def training_marker(name, z, sphere=False):
 
 def training_barrier(name, z):
     """A barrier across the way: two gate wings between posts, with sandbag walls out to the
-    sides; the wings slide apart when it opens. The wings have no bodies (the grid keeps its
-    paths): the marker beyond a gate lights only once it is open."""
+    grid's edges; the wings slide apart when it opens. Every part has a body on the grid's
+    obstacle layer, as deep as a row of the grid's cells (a thinner one could lie between two
+    rows of cell centres and block none): the level's scan of the grid leaves the closed gate's
+    cells unwalkable, and the barrier's script re-scans where the wings leave and come to rest."""
     x = TRAINING_START[0]
     lines = ['object "%s" %d 0 %d' % (name, x, z),
              'audiosource "%s" BarrierOpen playonawake=false' % name]
+
+    def body(part, depth):
+        # The box in the part's own units: its scale's depth times the size is the world depth.
+        return ['collider "%s" box size=1,1,%g' % (part, TRAINING_BARRIER_DEPTH / depth),
+                'set "%s" layer=%d' % (part, TRAINING_OBSTACLE_LAYER)]
+
+    wall_length = x - 6
     for wing, side in (("A", -1), ("B", 1)):
         part = "%s Wing %s" % (name, wing)
         lines += ['object "%s" %g 1.6 0 parent "%s"' % (part, 2.6 * side, name),
                   'scale "%s" 5 3.2 0.6' % part,
                   'meshrenderer "%s" "Mission Block" "Training Gate Look"' % part,
-                  'animation "%s" trainingGate%s play=false' % (part, wing)]
+                  'animation "%s" trainingGate%s play=false' % (part, wing)] + body(part, 0.6)
         post = "%s Post %s" % (name, wing)
         lines += ['object "%s" %g 2 0 parent "%s"' % (post, 5.6 * side, name),
                   'scale "%s" 0.8 4 0.8' % post,
-                  'meshrenderer "%s" "Mission Block" "Mission Roof Look"' % post]
+                  'meshrenderer "%s" "Mission Block" "Mission Roof Look"' % post] + body(post, 0.8)
         wall = "%s Wall %s" % (name, wing)
-        lines += ['object "%s" %g 0.6 0 parent "%s"' % (wall, 14 * side, name),
-                  'scale "%s" 16 1.2 1.5' % wall,
-                  'meshrenderer "%s" "Mission Block" "Mission Sandbag Look"' % wall]
+        lines += ['object "%s" %g 0.6 0 parent "%s"' % (wall, (6 + wall_length / 2) * side, name),
+                  'scale "%s" %g 1.2 1.5' % (wall, wall_length),
+                  'meshrenderer "%s" "Mission Block" "Mission Sandbag Look"' % wall] + body(wall, 1.5)
     lines.append('script "%s" AnimatedBarrier partA="%s Wing A" partB="%s Wing B"' % (name, name, name))
     return lines
 

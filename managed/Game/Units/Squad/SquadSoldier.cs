@@ -37,6 +37,11 @@ public class SquadSoldier : UnitBase
     {
         arrivalCheckTimer = arrivalCheckInterval;
         base.Start();
+        // A path beyond what blocks the grid (a closed gate, a wall) ends where the grid's line
+        // from its last node meets it: the search stops at the nearest reachable node, and the
+        // last step must not walk on through. Where that line is free the path ends at the point
+        // asked for, as without the test.
+        if (pathRequester != null) pathRequester.defaultModifier.TestGraphLines = true;
         GameObject controller = GameObject.FindWithTag(GameLiterals.ControllerTag);
         if (controller != null) damageFlash = controller.GetComponent<DamageFlashOverlay>();
         Transform heal = transform.Find(GameLiterals.HealEffectChildName);

@@ -4,7 +4,8 @@
 // follows its texts (TrainingTapDriver) take the squad through every step to the exit; ten
 // seconds after the win the opening story comes, which a tap after its first second leaves for
 // the barracks, and the title's campaign buttons are enabled from then on; the tutorial button
-// starts the same level.
+// starts the same level. A tapped order through the level's first barrier stops at it while it
+// is closed and walks through once it is open.
 using System.Collections.Generic;
 using KorvaEngine;
 using KorvaTestHost;
@@ -85,6 +86,64 @@ namespace GameTests.Campaign
             EngineHost.StepFrames(60);
             Assert.IsFalse(menu.open, "the Close closes the menu");
             Assert.IsFalse(PauseController.IsPaused(), "the level runs again");
+        }
+
+        // A tap on the ground beyond the first barrier, where the main camera shows it, once the
+        // squad stands still; then the squad's walk for up to 20 seconds.
+        static void OrderBeyondTheBarrier(Vector3 beyond)
+        {
+            Vector3 screen = Camera.main.WorldToScreenPoint(beyond);
+            Assert.IsTrue(screen.z > 0 && screen.x > 0 && screen.x < Screen.width && screen.y > 0 &&
+                          screen.y < Screen.height, "the ground beyond the barrier is on the screen: " + screen);
+            Vector2 at = new Vector2(screen.x, screen.y);
+            EngineHost.Touch(0, TouchPhase.Began, at, 1);
+            EngineHost.StepFrames(2);
+            EngineHost.Touch(0, TouchPhase.Ended, at, 1);
+            EngineHost.StepFrames((int)(20f / Frame));
+        }
+
+        // The first level's barriers block the squad's way while they are closed: an order through
+        // the first one stops at it; once it has opened, the same order walks through.
+        [Test]
+        public void ATapThroughAClosedBarrierStopsAtItAndWalksThroughOnceItIsOpen()
+        {
+            while (Application.isLoadingLevel) EngineHost.StepFrames(1);
+            EngineHost.SetTimeScale(1);
+            SceneNavigator.TutorialCompleted = false;
+            SceneNavigator.TutorialActive = false;
+            SceneNavigator.ClearHistory();
+            LevelStats.Reset();
+            EngineHost.Seed(7);
+            Assert.IsTrue(EngineHost.LoadLevelAt(GameLiterals.MainMenuSceneIndex));
+            EngineHost.StepFrames(30);
+            TapButton("Play Button");
+            StepThrough(GameLiterals.ScriptedFirstSceneName, 600);
+            EngineHost.StepFrames(60);
+            AnimatedBarrier barrier = GameObject.Find("Barrier1").GetComponent<AnimatedBarrier>();
+            Assert.IsFalse(barrier.isOpen, "the first barrier starts closed");
+            float wall = barrier.transform.position.z;
+            // Set-up: the squad stands ten units before the barrier, on the way.
+            Vector3 before = new Vector3(barrier.transform.position.x, 0f, wall - 10f);
+            GameObject[] squad = SquadSoldier.GetSquad();
+            for (int i = 0; i < squad.Length; i++)
+                squad[i].transform.position = before + new Vector3(2f * i - 1f, 0f, 0f);
+            EngineHost.StepFrames(60);
+            Vector3 beyond = new Vector3(before.x, 0f, wall + 12f);
+            OrderBeyondTheBarrier(beyond);
+            Assert.IsFalse(barrier.isOpen, "nothing opened the barrier meanwhile (step " +
+                           GameObject.FindGameObjectWithTag(GameLiterals.FlowControllerTag)
+                               .GetComponent<LevelSceneScript>().Step + ")");
+            Pathfinding.NavGraph grid = PathFinder.current.graphStore.graphs[0];
+            string why = string.Format(" (the gate's cell walkable {0})",
+                                       grid.NearestNode(new Vector3(before.x + 2f, 0f, wall)).node.walkable);
+            foreach (GameObject member in SquadSoldier.GetSquad())
+                Assert.Less(member.transform.position.z, wall, member.name + " stops at the closed barrier" + why);
+
+            // Set-up: the level's script opens the gate when its step is done; here the test does.
+            barrier.Open();
+            EngineHost.StepFrames((int)(3f / Frame));
+            OrderBeyondTheBarrier(beyond);
+            Assert.Greater(SquadSoldier.SquadCentre().z, wall + 4f, "the squad walks through the open barrier");
         }
 
         [Test]

@@ -345,6 +345,7 @@ EXIT_TEXT = 12
 RIFLEMEN_TEXTS = (6, 7)
 # How far (in window pixels) a target may stand from the squad for a click on it to be a shot.
 SHOT_REACH = 170
+STUCK_CLICKS = 6  # the same click this many times over with no new text is stuck
 
 
 class Training:
@@ -379,6 +380,14 @@ class Training:
         else:
             self.do(what, (target[0], target[1] + lower))
 
+    def stuck(self):
+        """Whether the last clicks were one and the same, with no text between them: what they aim
+        at does not answer (a post behind a wall the squad stands at), so the guide looks on."""
+        last = self.actions[-STUCK_CLICKS:]
+        return len(last) == STUCK_CLICKS and all(a[0] == self.changes and a[1] == last[0][1] and
+                                                 abs(a[2][0] - last[0][2][0]) + abs(a[2][1] - last[0][2][1]) < 12
+                                                 for a in last)
+
     def act(self, screen):
         ok = screen.popup_ok()
         if ok is not None:
@@ -406,9 +415,13 @@ class Training:
             self.map_closed = self.map_opened
             self.do("close the map", screen.at(0.6, 0.8))
             return
-        # Once the exit shows there is no marker left: the white of the exit's pole is no glow.
-        glows, riflemen = screen.glows() if self.changes < EXIT_TEXT else [], screen.riflemen()
+        # Once the exit shows there is no marker left: the white of the exit's pole is no glow. The
+        # exit's ring in view near the end counts too, as a text that came and went between two
+        # looks on a loaded machine is not counted.
+        exit_near = self.changes >= EXIT_TEXT or (self.changes >= EXIT_TEXT - 2 and screen.exit_ring() is not None)
+        glows, riflemen = screen.glows() if not exit_near else [], screen.riflemen()
         near = [t for t in riflemen + screen.crates() + screen.bunkers() if screen.distance(t) <= SHOT_REACH]
+        open_riflemen = [t for t in riflemen if not screen.gate_between(t)]
         if self.support and self.changes <= BONUS_TEXT and screen.bonus():
             self.do("the bonus", screen.bonus()[0], screen)
         elif glows:
@@ -432,16 +445,21 @@ class Training:
             self.shoot_or_near(screen, screen.nearest(near)[0], "target")
         elif self.changes >= LAST_GLOWING_TEXT and riflemen:
             self.shoot_or_near(screen, riflemen[0], "rifleman")
-        elif self.changes >= RIFLEMEN_TEXTS[0] and near:
-            # A target within reach once no glow shows (a rifleman of the glowing group whose glow is
-            # out of sight, or an unlit one when a text change was missed): shot where it stands.
-            self.do("target", screen.nearest(near)[0])
+        elif self.changes >= RIFLEMEN_TEXTS[0] and (open_riflemen or near) and not self.stuck():
+            # A target once no glow shows (a rifleman of the glowing group whose glow is out of
+            # sight, or an unlit one when a text change was missed): the riflemen this side of the
+            # gates first, as they are what the texts ask for and they shoot back; then whatever
+            # else is within reach, shot where it stands.
+            if open_riflemen:
+                self.shoot_or_near(screen, screen.nearest(open_riflemen)[0], "rifleman")
+            else:
+                self.do("target", screen.nearest(near)[0])
         elif not self.support and self.changes >= 3:
             self.do("open the support menu", screen.at(0.4, 0.075))
-        elif self.changes >= EXIT_TEXT and screen.exit_ring() is not None and not self.map_closed:
+        elif exit_near and screen.exit_ring() is not None and not self.map_closed:
             self.map_opened = True
             self.do("open the map", screen.at(0.5, 0.075))
-        elif self.changes >= EXIT_TEXT and screen.exit_ring() is not None:
+        elif exit_near and screen.exit_ring() is not None:
             self.do("the exit", screen.exit_ring(), screen)
         elif screen.gate_between((screen.squad[0], screen.squad[1] - 110)):
             # Up against a shut gate: the marker that opens it lies at the squad's feet, its glow

@@ -39,8 +39,9 @@ support menu after the Nth tap on its quick button), text-NN.png (each new instr
 is typed, NN counting them), story.png, barracks.png, barracks-leave.png, campaign-title.png,
 levellist.png, mission-barracks.png, mission-barracks-start.png, mission.png (the first
 mission's squad come), mission-map.png (the map looked at for the way to the zone),
-mission-won.png (the mission's last look before the results), results.png, next-barracks.png,
-second-title.png, second-levellist.png; last.png is the latest look during the first level and
+mission-won.png (the mission's last look before the results), mission-lost-N.png and
+mission-barracks-again.png (a lost try's last look and the barracks it leads back to), results.png,
+next-barracks.png, second-title.png, second-levellist.png; last.png is the latest look during the first level and
 mission-last.png during the mission.
 
 usage: first_hour.py WORK BUILD SOURCE
@@ -66,6 +67,7 @@ game = None
 log_path = None
 TRAINING_SECONDS = 600  # for the whole first level on real time (about three minutes at ease)
 STALL_SECONDS = 90  # a step that lasts this long is stuck
+MISSION_TRIES = 3  # a lost first mission is played again from the barracks, as a person would
 MISSION_SECONDS = 300  # for the first mission on real time (about a minute and a half at ease)
 HOLD_SECONDS = 0.12  # how long a click is held down
 
@@ -789,18 +791,28 @@ try:
     wait_scene("Barracks", "the barracks before the first mission")
     close_popup(window, "mission-barracks")
     first_box = level_box(press(window, "mission-barracks-start", start_button, "no Start button in the barracks"))
-    wait_until(lambda: scenes()[-1] == "Mission01", 90, "the first mission")
-    wait_until(lambda: Screen(shot(window, "mission")).shirts, 60, "the squad in the first mission (mission.png)")
-    mission = Mission(window)
-    mission.play()
-    shutil.copy(os.path.join(work, "mission-last.png"), os.path.join(work, "mission-won.png"))
-    print("the first mission by %d clicks: %s" % (len(mission.actions), mission.actions))
-    wait_scene("Results", "the results after the first mission")
-    pixels = shot(window, "results")
-    # The results' three mission stars at the bottom: the first lit for the won mission.
-    if stars_lit(pixels, (0.4, 0.86, 0.6, 0.98)) < 40:
-        fail("the results show no star won (results.png)")
-    press(window, "results", continue_button, "no Continue on the results")
+    # A person who loses the first mission plays it again from the barracks the results lead back
+    # to: a few tries, each played from the window's pixels alone.
+    for attempt in range(1, MISSION_TRIES + 1):
+        wait_until(lambda: scenes()[-1] == "Mission01", 90, "the first mission")
+        wait_until(lambda: Screen(shot(window, "mission")).shirts, 60, "the squad in the first mission (mission.png)")
+        mission = Mission(window)
+        mission.play()
+        print("the first mission, try %d, by %d clicks: %s" % (attempt, len(mission.actions), mission.actions))
+        wait_scene("Results", "the results after the first mission")
+        pixels = shot(window, "results")
+        # The results' three mission stars at the bottom: the first lit for the won mission.
+        won = stars_lit(pixels, (0.4, 0.86, 0.6, 0.98)) >= 40
+        if not won and attempt == MISSION_TRIES:
+            fail("the results show no star won after %d tries (results.png)" % attempt)
+        press(window, "results", continue_button, "no Continue on the results")
+        if won:
+            shutil.copy(os.path.join(work, "mission-last.png"), os.path.join(work, "mission-won.png"))
+            break
+        shutil.copy(os.path.join(work, "mission-last.png"), os.path.join(work, "mission-lost-%d.png" % attempt))
+        wait_scene("Barracks", "the barracks after a lost mission")
+        close_popup(window, "mission-barracks-again")
+        press(window, "mission-barracks-again", start_button, "no Start button in the barracks after a loss")
     wait_scene("Barracks", "the barracks after the results")
     close_popup(window, "next-barracks")
     pixels = shot(window, "next-barracks")

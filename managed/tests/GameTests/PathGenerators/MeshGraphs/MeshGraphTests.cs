@@ -45,6 +45,23 @@ namespace MeshGraphTests
             return graph;
         }
 
+        // Scans GRAPH again from another seeded soup of 200 triangles with the path processor taken
+        // as running or not (a rebuild takes its old nodes back only while no search may walk them).
+        static void RescanAnotherSoup(MeshGraphType graph, bool processorRunning)
+        {
+            bool was = PathFinder.processorRunning;
+            PathFinder.processorRunning = processorRunning;
+            try
+            {
+                graph.SourceMesh = SeededSoup(22, 200);
+                graph.ScanGraph();
+            }
+            finally
+            {
+                PathFinder.processorRunning = was;
+            }
+        }
+
         static Vector3 V(float x, float y, float z) { return new Vector3(x, y, z); }
 
         static readonly Vector3[] kQuad = { V(0, 0, 0), V(0, 0, 1), V(1, 0, 1), V(1, 0, 0) };
@@ -378,17 +395,7 @@ namespace MeshGraphTests
                     node.parent = before[0];
                 }
                 // No processor walks this graph (one may run for the scene's own graphs).
-                bool was = PathFinder.processorRunning;
-                PathFinder.processorRunning = false;
-                try
-                {
-                    graph.SourceMesh = SeededSoup(22, 200);
-                    graph.ScanGraph();
-                }
-                finally
-                {
-                    PathFinder.processorRunning = was;
-                }
+                RescanAnotherSoup(graph, false);
                 MeshGraphType fresh = Build(graph.SourceMesh.vertices, graph.SourceMesh.triangles);
                 Assert.AreSame(before, graph.nodeArray, "the nodes taken back");
                 Assert.AreEqual(fresh.nodeArray.Length, graph.nodeArray.Length);
@@ -432,17 +439,7 @@ namespace MeshGraphTests
                 PathNode[] links = before[0].links;
                 before[0].penalty = 70;
                 before[0].parent = before[1];
-                bool was = PathFinder.processorRunning;
-                PathFinder.processorRunning = true;
-                try
-                {
-                    graph.SourceMesh = SeededSoup(22, 200);
-                    graph.ScanGraph();
-                }
-                finally
-                {
-                    PathFinder.processorRunning = was;
-                }
+                RescanAnotherSoup(graph, true);
                 Assert.AreNotSame(before, graph.nodeArray);
                 CollectionAssert.DoesNotContain(graph.nodeArray, before[0]);
                 Assert.AreEqual(70, before[0].penalty);

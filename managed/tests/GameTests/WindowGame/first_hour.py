@@ -532,6 +532,7 @@ class Mission:
         self.heading = None
         self.seen = []
         self.moving = 0
+        self.post = None  # where the post's gun was last seen (window pixels)
 
     def do(self, what, at):
         self.actions.append((what, (int(at[0]), int(at[1]))))
@@ -609,6 +610,14 @@ class Mission:
             self.moving = 0
             riflemen = riflemen or self.seen
             nests = self.nests(screen) if self.nest_taps < 40 else []
+            if self.post is None and self.seen:
+                # The post's gun is the grey box among the riflemen: one seen there is followed
+                # from look to look, and grey by tan elsewhere (a rock by dry ground) is no gun.
+                nests = [n for n in nests if any(abs(n[0] - r[0]) + abs(n[1] - r[1]) < 220 for r in self.seen)]
+                self.post = nests[0] if nests else None
+            elif self.post is not None:
+                nests = [n for n in nests if abs(n[0] - self.post[0]) + abs(n[1] - self.post[1]) < 150]
+                self.post = nests[0] if nests else self.post
             zone = self.zone(screen)
             if riflemen:
                 self.quiet = 0

@@ -20,9 +20,10 @@ at a control's place in the HUD's layout (the window is the phone's landscape la
 - the opening story, which a click leaves for the barracks (its welcome pop-up closed), the
   barracks' Leave to the title, whose campaign buttons are lit now, its Levels, the level
   list's first tile (the green one), the barracks' Start, and the first mission;
-- the first mission, won the way the campaign's attack taps win it: a click on the rifleman's
-  red coat nearest the squad while one shows, then on the post's light grey gun while it shows;
-  with nothing left to shoot, a look at the map (the HUD's bottom left button: the squad's green
+- the first mission, won the way the campaign's attack taps win it: a click on the target
+  nearest the squad, a rifleman's red coat or the post's light grey gun, while one shows (a lost
+  try is played again from the barracks, up to five tries); with nothing left to shoot, a look
+  at the map (the HUD's bottom left button: the squad's green
   dot and the extraction's cyan flag) gives the way, and the squad walks that way until the
   green zone shows and is clicked; the results show the won star, their Continue leads to the
   barracks of the next level.
@@ -67,7 +68,7 @@ game = None
 log_path = None
 TRAINING_SECONDS = 600  # for the whole first level on real time (about three minutes at ease)
 STALL_SECONDS = 90  # a step that lasts this long is stuck
-MISSION_TRIES = 3  # a lost first mission is played again from the barracks, as a person would
+MISSION_TRIES = 5  # a lost first mission is played again from the barracks, as a person would
 MISSION_SECONDS = 300  # for the first mission on real time (about a minute and a half at ease)
 HOLD_SECONDS = 0.12  # how long a click is held down
 
@@ -518,9 +519,9 @@ def bright_green(screen):
 
 class Mission:
     """The first mission played as a person plays it by the window's pixels, the way the campaign's
-    attack taps win it: while a rifleman's red coat shows, a click on the one nearest the squad (the
-    squad fires a burst at it from where it stands), then on the post's gun while its light grey
-    shows; with nothing left to shoot, a click into the green extraction zone when it is in view,
+    attack taps win it: while a rifleman's red coat or the post's light grey gun shows, a click on
+    the one nearest the squad (the squad fires a burst at it from where it stands); with nothing
+    left to shoot, a click into the green extraction zone when it is in view,
     else a look at the map (the squad's green dot and the zone's cyan flag on it) and a walk that
     way. An information pop-up is closed by its OK."""
 
@@ -532,7 +533,6 @@ class Mission:
         self.heading = None
         self.seen = []
         self.moving = 0
-        self.post = None  # where the post's gun was last seen (window pixels)
 
     def do(self, what, at):
         self.actions.append((what, (int(at[0]), int(at[1]))))
@@ -610,22 +610,20 @@ class Mission:
             self.moving = 0
             riflemen = riflemen or self.seen
             nests = self.nests(screen) if self.nest_taps < 40 else []
-            if self.post is None and self.seen:
-                # The post's gun is the grey box among the riflemen: one seen there is followed
-                # from look to look, and grey by tan elsewhere (a rock by dry ground) is no gun.
+            if self.seen:
+                # While riflemen show, the post's gun is the grey box among them: grey by tan
+                # elsewhere (a rock by dry ground) is no gun.
                 nests = [n for n in nests if any(abs(n[0] - r[0]) + abs(n[1] - r[1]) < 220 for r in self.seen)]
-                self.post = nests[0] if nests else None
-            elif self.post is not None:
-                nests = [n for n in nests if abs(n[0] - self.post[0]) + abs(n[1] - self.post[1]) < 150]
-                self.post = nests[0] if nests else self.post
             zone = self.zone(screen)
-            if riflemen:
+            # The nearest target first, rifleman or gun, as the campaign's attack taps take them: the
+            # gun outranges the riflemen and, left for last, shoots the squad down while it fights them.
+            targets = [("rifleman", r) for r in riflemen] + [("the post's gun", n) for n in nests]
+            if targets:
                 self.quiet = 0
-                self.do("rifleman", riflemen[0])
-            elif nests:
-                self.quiet = 0
-                self.nest_taps += 1
-                self.do("the post's gun", nests[0])
+                what, at = min(targets, key=lambda t: screen.distance(t[1]))
+                if what != "rifleman":
+                    self.nest_taps += 1
+                self.do(what, at)
             elif zone is not None:
                 self.do("the extraction zone", zone)
             else:

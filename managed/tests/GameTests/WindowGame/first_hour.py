@@ -340,6 +340,9 @@ class Screen:
 # eighth change of the text) the bunker and the dump are shot as they are. Before, a shot at one
 # of them would send the squad on past the glowing ones.
 LAST_GLOWING_TEXT = 8
+# The text that gives the reward and asks for a support (the menu opened before it has nothing
+# to buy yet, and the level waits for a support bought after it).
+SUPPORT_TEXT = 4
 # The text while the bonus waits (the exit's rim later is of the same green).
 BONUS_TEXT = 5
 # The text that comes with the exit's ring (to be found on the map).
@@ -457,7 +460,7 @@ class Training:
                 self.shoot_or_near(screen, screen.nearest(open_riflemen)[0], "rifleman")
             else:
                 self.do("target", screen.nearest(near)[0])
-        elif not self.support and self.changes >= 3:
+        elif not self.support and self.changes >= SUPPORT_TEXT:
             self.do("open the support menu", screen.at(0.4, 0.075))
         elif exit_near and screen.exit_ring() is not None and not self.map_closed:
             self.map_opened = True

@@ -351,6 +351,7 @@ EXIT_TEXT = 12
 RIFLEMEN_TEXTS = (6, 7)
 # How far (in window pixels) a target may stand from the squad for a click on it to be a shot.
 SHOT_REACH = 170
+WALKS_BEFORE_LOOKING_BACK = 8  # walks on at one text that showed nothing new
 STUCK_CLICKS = 6  # the same click this many times over with no new text is stuck
 
 
@@ -478,9 +479,17 @@ class Training:
                 # Nothing ahead this side of the gate: back down the way, where what is left to
                 # shoot comes into view again.
                 self.do("look back", (screen.squad[0], min(screen.squad[1] + 150, screen.h * 0.66)), screen)
+        elif self.walked_on() and screen.squad[1] + 150 < screen.h * 0.9:
+            # Walks on that showed nothing new (the squad pressed against a shut gate it stands too
+            # near to see as shut): back down the way, where the marker that opens it comes into view.
+            self.do("look back", (screen.squad[0], min(screen.squad[1] + 150, screen.h * 0.66)), screen)
         else:
             # Up the road a little: the next thing to do comes into view.
             self.do("walk on", (screen.squad[0], screen.squad[1] - 110), screen)
+
+    def walked_on(self):
+        last = self.actions[-WALKS_BEFORE_LOOKING_BACK:]
+        return len(last) == WALKS_BEFORE_LOOKING_BACK and all(a[0] == self.changes and a[1] == "walk on" for a in last)
 
     def play(self):
         """Until the level after it is loaded."""

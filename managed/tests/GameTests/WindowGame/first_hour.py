@@ -387,13 +387,17 @@ class Training:
         else:
             self.do(what, (target[0], target[1] + lower))
 
+    def repeated(self, count, alike):
+        """Whether the last COUNT clicks came with no text between them and each is ALIKE(click,
+        first of them)."""
+        last = self.actions[-count:]
+        return len(last) == count and all(a[0] == self.changes and alike(a, last[0]) for a in last)
+
     def stuck(self):
         """Whether the last clicks were one and the same, with no text between them: what they aim
         at does not answer (a post behind a wall the squad stands at), so the guide looks on."""
-        last = self.actions[-STUCK_CLICKS:]
-        return len(last) == STUCK_CLICKS and all(a[0] == self.changes and a[1] == last[0][1] and
-                                                 abs(a[2][0] - last[0][2][0]) + abs(a[2][1] - last[0][2][1]) < 12
-                                                 for a in last)
+        return self.repeated(STUCK_CLICKS, lambda a, first: a[1] == first[1] and
+                             abs(a[2][0] - first[2][0]) + abs(a[2][1] - first[2][1]) < 12)
 
     def act(self, screen):
         ok = screen.popup_ok()
@@ -488,8 +492,7 @@ class Training:
             self.do("walk on", (screen.squad[0], screen.squad[1] - 110), screen)
 
     def walked_on(self):
-        last = self.actions[-WALKS_BEFORE_LOOKING_BACK:]
-        return len(last) == WALKS_BEFORE_LOOKING_BACK and all(a[0] == self.changes and a[1] == "walk on" for a in last)
+        return self.repeated(WALKS_BEFORE_LOOKING_BACK, lambda a, first: a[1] == "walk on")
 
     def play(self):
         """Until the level after it is loaded."""

@@ -121,6 +121,10 @@ void BM_QueuedOurs(benchmark::State& state) {
   Call("StartFinder", 0);
   Call("SetBudget", 1000000);  // a second a frame: the frame holds every queued path
   const int paths = PathsPerRound(side);
+  // One round first, as the floor's check runs it, so that neither is timed compiling its code or
+  // beside the collection of the grid's set-up.
+  Call("QueueAndAnswer", paths);
+  Call("Collect", 0);
   int64_t expanded = 0, frames = 0;
   for (auto _ : state) {
     expanded += Call("QueueAndAnswer", paths);
@@ -174,6 +178,7 @@ void BM_QueuedFloor(benchmark::State& state) {
                             .c_str());
     return;
   }
+  Call("Collect", 0);
   int64_t expanded = 0;
   for (auto _ : state) expanded += Call("FloorPaths", paths);
   Call("StopFinder", 0);

@@ -237,6 +237,16 @@ namespace KorvaPathQueueBench
             return expanded;
         }
 
+        // A whole collection, finished, so that no collection of the set-up's garbage (the grid is
+        // millions of objects on the larger sides) runs beside a timed loop.
+        public static long Collect(int unused)
+        {
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
+            GC.Collect();
+            return 0;
+        }
+
         public static long SetLogDetail(int detail)
         {
             s_Finder.logDetail = (PathLogDetail)detail;

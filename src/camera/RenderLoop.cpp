@@ -120,7 +120,8 @@ class LightPassRun {
     if (!m_Open) return false;
     const bool bound = m_Drawn && texture == m_Texture;
     GfxDevice& device = GetGfxDevice();
-    device.MarkSamePassRunValues();
+    // Only the light's built-in values change between the run's draws; SetPass marks the rest.
+    device.MarkSamePassRunBuiltinValues();
     if (m_Drawn && !bound) device.RestartSamePassRun();
     m_Texture = texture;
     m_Drawn = true;
@@ -133,6 +134,8 @@ class LightPassRun {
         !q.material->ArePropertiesChanged() && GetGfxDevice().IsShaderActive())
       return m_Channels;
     const ChannelBindings* channels = q.material->SetPassWithShader(passIndex, q.shader, subShader);
+    // The pass set again may have brought the material's changed values into its sheet.
+    if (m_Open) GetGfxDevice().MarkSamePassRunValues();
     m_Channels = channels;
     m_Keywords = ShaderLab::g_ShaderKeywords;
     return channels;
@@ -321,6 +324,9 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, const std::vector<Rec
   LightPassRun lightRun;
   BasePassRun baseRun;
   bool apartByLights = false;  // the batch begun continues the last one but for its lights
+  // The ambient comes from the render settings alone, which only change between queues: it is
+  // set at each queue's first record rather than at every one.
+  bool ambientSet = false;
   int batchRun = 0;
   const ChannelBindings* channels = nullptr;
   const size_t recordCount = records.size();
@@ -350,6 +356,7 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, const std::vector<Rec
       reuse.Lower();
       renderables.UpTo(q.queue);
       settings = GetRenderSettings();
+      ambientSet = false;
       reuse.Raise();
       currentQueue = q.queue;
       batchRun = 0;
@@ -388,7 +395,10 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, const std::vector<Rec
       batchRun = 0;
     }
     if (vertexLit) device.SetWorldMatrix(Matrix4x4f::kIdentity);
-    SetupAmbientForPass(settings);
+    if (!ambientSet) {
+      SetupAmbientForPass(settings);
+      ambientSet = true;
+    }
     SetObjectScaleAndFade(node.transformInfo.invScale, node.lodFade);
     // Per-renderer property overrides change what the pass binds: no batch runs across them.
     if (renderer.GetCustomProperties() != nullptr) {

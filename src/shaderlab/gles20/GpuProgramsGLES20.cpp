@@ -511,6 +511,7 @@ const GlslGpuProgramGLES20::Resolved& GlslGpuProgramGLES20::Resolve(int mode,
   static const Vector4f kNoVector = Vector4f();
   static const Matrix4x4f kNoMatrix = Matrix4x4f();
   r.values.clear();
+  r.builtinValues.clear();
   for (const GpuProgramParamTable::ValueParameter& p : params) {
     Resolved::Value value;
     value.location = p.location;
@@ -549,6 +550,7 @@ const GlslGpuProgramGLES20::Resolved& GlslGpuProgramGLES20::Resolve(int mode,
       }
     }
     r.values.push_back(value);
+    if (builtin) r.builtinValues.push_back(value);
   }
   r.textures.clear();
   for (const GpuProgramParamTable::TextureParameter& t : textures) {
@@ -571,7 +573,7 @@ const GlslGpuProgramGLES20::Resolved& GlslGpuProgramGLES20::Resolve(int mode,
 }
 
 GpuProgramParamTable* GlslGpuProgramGLES20::Apply(const PropertySheet* sheet, int fogMode,
-                                                  bool textures) {
+                                                  bool textures, bool builtinValuesOnly) {
   if (m_Variants[0].program == 0 || m_Variants[0].failed) return nullptr;
   int mode = (fogMode > 0 && fogMode < 4) ? fogMode : 0;
   if (mode > 0 && m_Variants[mode].program == 0 && !m_Variants[mode].failed &&
@@ -583,7 +585,8 @@ GpuProgramParamTable* GlslGpuProgramGLES20::Apply(const PropertySheet* sheet, in
   GpuProgramParamTable& table = m_SubProgram.GetParams(mode);
   const Resolved& resolved = Resolve(mode, table, sheet);
   GfxDeviceGLES20* gles = DeviceGLES20();
-  for (const Resolved::Value& value : resolved.values) {
+  for (const Resolved::Value& value :
+       builtinValuesOnly ? resolved.builtinValues : resolved.values) {
     switch (value.kind) {
       case 0:
         SetVector(gles, value.location, value.components, value.source);
@@ -708,10 +711,11 @@ const BuiltinMatrixBinding* ApplyFixedFunctionHook(GfxDeviceGLES20& device,
 
 const BuiltinMatrixBinding* ApplyGlslHook(GfxDeviceGLES20&, GpuProgram& program,
                                           const PropertySheet* sheet, int fogMode,
-                                          const void** variantParams, bool textures) {
+                                          const void** variantParams, bool textures,
+                                          bool builtinValuesOnly) {
   if (program.GetImplType() != kGpuProgramGLES20) return nullptr;
-  GpuProgramParamTable* table =
-      static_cast<GlslGpuProgramGLES20&>(program).Apply(sheet, fogMode, textures);
+  GpuProgramParamTable* table = static_cast<GlslGpuProgramGLES20&>(program).Apply(
+      sheet, fogMode, textures, builtinValuesOnly);
   if (variantParams != nullptr) *variantParams = table;
   return table != nullptr ? table->GetBuiltinMatrixBindings() : nullptr;
 }

@@ -585,23 +585,32 @@ GpuProgramParamTable* GlslGpuProgramGLES20::Apply(const PropertySheet* sheet, in
   GpuProgramParamTable& table = m_SubProgram.GetParams(mode);
   const Resolved& resolved = Resolve(mode, table, sheet);
   GfxDeviceGLES20* gles = DeviceGLES20();
-  for (const Resolved::Value& value :
-       builtinValuesOnly ? resolved.builtinValues : resolved.values) {
-    switch (value.kind) {
-      case 0:
-        SetVector(gles, value.location, value.components, value.source);
-        break;
-      case 1:
-        SetMatrix(gles, value.location, 4, value.source);
-        break;
-      default: {
-        const float* m = value.source;
-        const float m3[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
-        SetMatrix(gles, value.location, 3, m3);
-        break;
+  // One loop for each sink, so that the device's compare with what the program holds stays
+  // inline for every value of the walk.
+  const auto send = [&](auto vector, auto matrix) {
+    for (const Resolved::Value& value :
+         builtinValuesOnly ? resolved.builtinValues : resolved.values) {
+      switch (value.kind) {
+        case 0:
+          vector(value.location, value.components, value.source);
+          break;
+        case 1:
+          matrix(value.location, 4, value.source);
+          break;
+        default: {
+          const float* m = value.source;
+          const float m3[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
+          matrix(value.location, 3, m3);
+          break;
+        }
       }
     }
-  }
+  };
+  if (gles != nullptr)
+    send([gles](int l, int c, const float* v) { gles->SetUniformVector(l, c, v); },
+         [gles](int l, int size, const float* v) { gles->SetUniformMatrix(l, size, v); });
+  else
+    send(SendUniformVectorGLES20, SendUniformMatrixGLES20);
   GfxDevice* device = IsGfxDevice() ? &GetGfxDevice() : nullptr;
   const auto& samplers = table.GetTextureParams();
   const int samplerCount = textures ? static_cast<int>(samplers.size()) : 0;

@@ -120,7 +120,8 @@ class LightPassRun {
     if (!m_Open) return false;
     const bool bound = m_Drawn && texture == m_Texture;
     GfxDevice& device = GetGfxDevice();
-    device.MarkSamePassRunValues();
+    // Only the light's built-in values change between the run's draws; SetPass marks the rest.
+    device.MarkSamePassRunBuiltinValues();
     if (m_Drawn && !bound) device.RestartSamePassRun();
     m_Texture = texture;
     m_Drawn = true;
@@ -133,6 +134,8 @@ class LightPassRun {
         !q.material->ArePropertiesChanged() && GetGfxDevice().IsShaderActive())
       return m_Channels;
     const ChannelBindings* channels = q.material->SetPassWithShader(passIndex, q.shader, subShader);
+    // The pass set again may have brought the material's changed values into its sheet.
+    if (m_Open) GetGfxDevice().MarkSamePassRunValues();
     m_Channels = channels;
     m_Keywords = ShaderLab::g_ShaderKeywords;
     return channels;
@@ -156,7 +159,8 @@ class LightPassRun {
 
 // Batches of one forward base or always-drawn pass of one material on mesh renderers without
 // lightmaps or property overrides that stand apart only by their lights (the loop batches
-// objects lit alike), drawn as one run of the device: a later batch's first draw sets the
+// objects lit alike) or, for a multi-pass shader, whose objects are batches of their own, drawn
+// as one run of the device: a later batch's first draw sets the
 // program's values again (its lights' built-ins) and keeps the textures and state, as long as
 // the main light binds the texture it bound for the batch before.
 class BasePassRun {
@@ -320,7 +324,12 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, const std::vector<Rec
   PassDrawState cached;
   LightPassRun lightRun;
   BasePassRun baseRun;
-  bool apartByLights = false;  // the batch begun continues the last one but for its lights
+  // The batch begun continues the last one's pass but for its lights (or, a multi-pass object,
+  // its object).
+  bool apartByLights = false;
+  // The ambient comes from the render settings alone, which only change between queues: it is
+  // set at each queue's first record rather than at every one.
+  bool ambientSet = false;
   int batchRun = 0;
   const ChannelBindings* channels = nullptr;
   const size_t recordCount = records.size();
@@ -350,6 +359,7 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, const std::vector<Rec
       reuse.Lower();
       renderables.UpTo(q.queue);
       settings = GetRenderSettings();
+      ambientSet = false;
       reuse.Raise();
       currentQueue = q.queue;
       batchRun = 0;
@@ -378,17 +388,23 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, const std::vector<Rec
       device.InvalidateTextureCombiners();
     const bool mayContinue = mode != ShaderLab::kLightModeForwardAdd &&
                              (q.staticBatchIndex != 0 || (record.flags & Record::kMultiPass) == 0);
-    if (mayContinue && channels != nullptr && state.Matches(cached) &&
-        lights.SameLights(state.object, cached.object)) {
+    // The record draws the pass the last one drew, in the same state: a batch goes on where the
+    // lights are the same too; else a pass run may (a multi-pass object is a batch of its own).
+    const bool samePass =
+        mode != ShaderLab::kLightModeForwardAdd && channels != nullptr && state.Matches(cached);
+    if (mayContinue && samePass && lights.SameLights(state.object, cached.object)) {
       ++batchRun;
     } else {
       batcher.Flush();
-      apartByLights = mayContinue && channels != nullptr && state.Matches(cached);
+      apartByLights = samePass;
       cached = state;
       batchRun = 0;
     }
     if (vertexLit) device.SetWorldMatrix(Matrix4x4f::kIdentity);
-    SetupAmbientForPass(settings);
+    if (!ambientSet) {
+      SetupAmbientForPass(settings);
+      ambientSet = true;
+    }
     SetObjectScaleAndFade(node.transformInfo.invScale, node.lodFade);
     // Per-renderer property overrides change what the pass binds: no batch runs across them.
     if (renderer.GetCustomProperties() != nullptr) {
@@ -408,9 +424,9 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, const std::vector<Rec
     if (batchRun == 0) {
       if constexpr (!vertexLit) {
         const bool qualifies =
-            mayContinue && lights.GetPath() == 1 &&
+            lights.GetPath() == 1 &&
             (mode == ShaderLab::kLightModeForwardBase || mode == ShaderLab::kLightModeAlways) &&
-            state.rendererType == kRendererMesh && state.lightmapIndex >= 254 &&
+            state.rendererType == kRendererMesh && !renderer.IsLightmapped() &&
             renderer.GetCustomProperties() == nullptr;
         const Light* main = lights.Forward(record.object).mainLight;
         baseRun.AtBatch(apartByLights, qualifies,

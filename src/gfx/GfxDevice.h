@@ -315,22 +315,30 @@ class GfxDevice {
   // other lights (the additional lights' passes of objects of one material, or batches of one
   // material apart only by their lights): the built-in values (the lights', the object's scale
   // and fade, the ambient) may change between draws as well, and the program's values are set
-  // again at the next draw after MarkSamePassRunValues; the pass's textures and state stay
-  // those of the run's first draw.
+  // again at the next draw after MarkSamePassRunValues (every value) or
+  // MarkSamePassRunBuiltinValues (only those read from the built-in values: a light's draw,
+  // where nothing else changed); the pass's textures and state stay those of the run's first
+  // draw.
   void BeginSamePassRun(bool valuesVary = false) {
     m_SamePassRun = true;
     m_SamePassRunReady = false;
     m_SamePassRunValuesVary = valuesVary;
     m_SamePassRunValuesChanged = false;
+    m_SamePassRunSheetValuesChanged = false;
   }
   void EndSamePassRun() {
     m_SamePassRun = false;
     m_SamePassRunReady = false;
     m_SamePassRunValuesVary = false;
     m_SamePassRunValuesChanged = false;
+    m_SamePassRunSheetValuesChanged = false;
   }
   bool InSamePassRun() const { return m_SamePassRun; }
-  void MarkSamePassRunValues() { m_SamePassRunValuesChanged = true; }
+  void MarkSamePassRunValues() {
+    m_SamePassRunValuesChanged = true;
+    m_SamePassRunSheetValuesChanged = true;
+  }
+  void MarkSamePassRunBuiltinValues() { m_SamePassRunValuesChanged = true; }
   // The next draw of the run sets its pass up in full (a light that binds a texture of its own).
   void RestartSamePassRun() { m_SamePassRunReady = false; }
 
@@ -358,7 +366,8 @@ class GfxDevice {
   bool m_SamePassRun = false;       // between BeginSamePassRun and EndSamePassRun
   bool m_SamePassRunReady = false;  // a draw of the run has set the pass's program up
   bool m_SamePassRunValuesVary = false;
-  bool m_SamePassRunValuesChanged = false;  // since the run's last draw (valuesVary)
+  bool m_SamePassRunValuesChanged = false;       // since the run's last draw (valuesVary)
+  bool m_SamePassRunSheetValuesChanged = false;  // and not only the built-in ones
 };
 
 // Draw and upload statistics from the buffers: a draw call (trianglesDrawn -1 for immediate and

@@ -4,6 +4,8 @@
 // pixels back.
 #include <array>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "CameraTestKit.h"
 #include "ObjectModelTestSetup.h"
@@ -86,6 +88,19 @@ const char kColorAmbientShader[] =
     "#endif\n"
     "\" } } } } }";
 
+// Two passes: the base pass shows the object's first vertex light's colour.
+const char kVertexLightShader[] =
+    "Shader \"VertexLightColor\" { SubShader {"
+    " Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off ZTest Always"
+    " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" KORVA_MVP_VERTEX_PROGRAM
+    "#ifdef FRAGMENT\n"
+    "uniform lowp vec4 korva_LightColor0;\n"
+    "void main() { gl_FragColor = vec4(korva_LightColor0.rgb, 1.0); }\n"
+    "#endif\n"
+    "\" } } }"
+    " Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Cull Off ZTest Always ZWrite Off"
+    " Blend One One Color (0, 0, 0, 1) } } }";
+
 const char kVertexLitShader[] =
     "Shader \"VertexLit\" { SubShader { Pass { Tags { \"LightMode\" = \"Vertex\" }"
     " Cull Off ZTest Always Lighting On"
@@ -163,6 +178,38 @@ class LitRenderLoopTest : public CameraTest {
     return {p[0], p[1], p[2], p[3]};
   }
 
+  // Draws a quad at each x, 10 units in front of the camera, through the forward loop in one
+  // frame; the pixel at the middle of each.
+  std::vector<std::array<int, 4>> DrawQuadsAt(Korva::Material& material,
+                                              const std::vector<float>& xs) {
+    std::vector<std::unique_ptr<QuadRenderer>> quads;
+    VisibleNodes nodes(xs.size());
+    for (size_t i = 0; i < xs.size(); ++i) {
+      quads.push_back(std::make_unique<QuadRenderer>(&material));
+      VisibleNode& node = nodes[i];
+      node.transformInfo.worldMatrix.SetTranslate(Vector3f(xs[i], 0, 10));
+      node.transformInfo.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(2, 2, 0.1f));
+      node.transformInfo.worldAABB = AABB(Vector3f(xs[i], 0, 10), Vector3f(2, 2, 0.1f));
+      node.layer = -1;
+      node.renderer = quads.back().get();
+    }
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewport(0, 0, kLitSize, kLitSize);
+    const float black[4] = {0, 0, 0, 1};
+    device.Clear(kGfxClearAll, black, 1, 0);
+    device.SetProjectionMatrix(camera->GetProjectionMatrix());
+    DoRenderLoop(camera->GetRenderLoop(), 1, nodes);
+    std::vector<std::array<int, 4>> pixels;
+    for (float x : xs) {
+      // 10 units away the view is 2 · 10 · tan 30° wide.
+      const int column = static_cast<int>(kLitSize / 2 + x / 11.547f * kLitSize);
+      uint8_t p[4] = {};
+      device.CaptureScreenshot(column, kLitSize / 2, 1, 1, p);
+      pixels.push_back({p[0], p[1], p[2], p[3]});
+    }
+    return pixels;
+  }
+
   EglHeadlessContext m_Context;
   RenderSettings* settings = nullptr;
   Camera* camera = nullptr;
@@ -233,6 +280,23 @@ TEST_F(LitRenderLoopTest, AKeptLightChoiceFollowsTheLightsAndTheObject) {
   light.SetCullingMask(0xFFFFFFFEu);
   EXPECT_NEAR(DrawQuad(material, 1, 5, 0)[0], 0, 1) << "the object's layer culled";
   EXPECT_NEAR(DrawQuad(material, 1, 5, 1)[0], 128, 1) << "an object on another layer";
+}
+
+// Objects of a multi-pass material draw their base passes one after the other as one run of
+// the device: each draw still gets its own object's lights.
+TEST_F(LitRenderLoopTest, BasePassesOfAMultiPassMaterialTakeEachObjectsLights) {
+  Korva::Material& material = *NewMaterial(kVertexLightShader);
+  Light& light = AddLight(kLightKindPoint, Vector3f(-2.5f, 0, 9), ColorRGBAf(0.25f, 0, 0, 1), 0);
+  light.SetRenderMode(kLightRenderNotImportant);
+  light.SetRange(1.5f);
+  const std::vector<std::array<int, 4>> alone = DrawQuadsAt(material, {-2.5f});
+  const std::vector<std::array<int, 4>> pair = DrawQuadsAt(material, {-2.5f, 2.5f});
+  ASSERT_GT(alone[0][0], 60) << "the lit quad shows its vertex light";
+  EXPECT_EQ(pair[0], alone[0]);
+  EXPECT_EQ(pair[1], (std::array<int, 4>{0, 0, 0, 255})) << "the quad out of the light's range";
+  const std::vector<std::array<int, 4>> swapped = DrawQuadsAt(material, {2.5f, -2.5f});
+  EXPECT_EQ(swapped[0], pair[1]);
+  EXPECT_EQ(swapped[1], alone[0]);
 }
 
 TEST_F(LitRenderLoopTest, VertexLitPassesTakeTheChosenLights) {

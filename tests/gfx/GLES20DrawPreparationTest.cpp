@@ -371,6 +371,39 @@ TEST_F(GLES20DrawPreparation, TexturesUnitsAndCombiners) {
   m_Device->DeleteTextureCombiners(ok);
 }
 
+// A program linked again keeps its table, with its matrices at other locations: the next draw
+// sends them where they now are, and later draws of a run too.
+TEST_F(GLES20DrawPreparation, MatricesGoWhereTheProgramNowBindsThem) {
+  MatrixUploads capture;
+  Matrix4x4f world;
+  world.SetTranslate(Vector3f(1, 2, 3));
+  m_Device->SetViewMatrix(Matrix4x4f());
+  m_Device->SetProjectionMatrix(Matrix4x4f());
+  m_Device->SetWorldMatrix(world);
+  m_Device->BeforeDrawCall(false);
+  ASSERT_NE(MatrixCapture::Find(kShaderMatWorld), nullptr);
+  GpuProgramHooksGLES20 hooks;
+  hooks.applyFixedFunction = [](GfxDeviceGLES20&, const FixedFunctionStateGLES20&,
+                                const ShaderLab::PropertySheet*) {
+    for (BuiltinMatrixBinding& b : gAllBindings) b.location = -1;
+    gAllBindings[kShaderMatWorld].location = 40;
+    return static_cast<const BuiltinMatrixBinding*>(gAllBindings);
+  };
+  SetGpuProgramHooksGLES20(hooks);
+  MatrixCapture::uploads.clear();
+  m_Device->BeginSamePassRun();
+  for (float x : {4.0f, 5.0f}) {
+    world.SetTranslate(Vector3f(x, 0, 0));
+    m_Device->SetWorldMatrix(world);
+    m_Device->BeforeDrawCall(false);
+    ASSERT_EQ(MatrixCapture::uploads.size(), 1u) << "the draw at x " << x;
+    EXPECT_EQ(MatrixCapture::uploads[0].first, 40);
+    EXPECT_EQ(MatrixCapture::uploads[0].second[12], x);
+    MatrixCapture::uploads.clear();
+  }
+  m_Device->EndSamePassRun();
+}
+
 TEST_F(GLES20DrawPreparation, PropertyBlockAppliesToOneDrawOnly) {
   struct FakeGlsl : GpuProgram {
     FakeGlsl() { m_ImplType = kGpuProgramGLES20; }
@@ -379,7 +412,7 @@ TEST_F(GLES20DrawPreparation, PropertyBlockAppliesToOneDrawOnly) {
   static BuiltinMatrixBinding none[kShaderMatCount];
   GpuProgramHooksGLES20 hooks;
   hooks.applyGlsl = [](GfxDeviceGLES20&, GpuProgram&, const ShaderLab::PropertySheet*, int,
-                       const void** params, bool) {
+                       const void** params, bool, bool) {
     *params = nullptr;
     return static_cast<const BuiltinMatrixBinding*>(none);
   };

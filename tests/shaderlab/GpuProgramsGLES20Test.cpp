@@ -541,6 +541,62 @@ TEST_F(GLES20ProgramTest, ARunOfVaryingValuesSetsThemWhereMarked) {
   sheet->Release();
 }
 
+// A light's draw in a run marks only the built-in values: the light's colour changed between
+// two draws reaches GL at the second, a sheet's value only once every value is marked (the pass
+// set again).
+TEST_F(GLES20ProgramTest, ALightDrawOfARunSetsTheBuiltInValuesThatChanged) {
+  static const char kLitProgram[] =
+      "!!GLES\n"
+      "#ifdef VERTEX\n"
+      "attribute vec4 _glesVertex;\n"
+      "uniform mat4 glstate_matrix_mvp;\n"
+      "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+      "#endif\n"
+      "#ifdef FRAGMENT\n"
+      "uniform vec4 _Color;\n"
+      "uniform vec4 _LightColor0;\n"
+      "void main() { gl_FragColor = _Color * _LightColor0; }\n"
+      "#endif\n";
+  auto& device = static_cast<GfxDeviceGLES20&>(GetGfxDevice());
+  ShaderErrors errors;
+  std::unique_ptr<SubProgram> a(new SubProgram(kLitProgram, errors));
+  auto& glsl = static_cast<GlslGpuProgramGLES20&>(*a->GetGpuProgram());
+  const PropertyName colorName("_Color");
+  const int color = a->GetParams(0).FindVectorParam(colorName)->location;
+  const int light = a->GetParams(0).FindVectorParam(PropertyName("_LightColor0"))->location;
+  const auto held = [&](int location) {
+    std::array<float, 16> v{};
+    gGL.GetUniformfv(glsl.GetProgramName(0), location, v.data());
+    return v[0];
+  };
+  BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
+  PropertySheet* sheet = new PropertySheet;
+  sheet->SetVector(colorName, 1, 0, 0, 1);
+  builtins.SetVector(kShaderVecLightColor0Forward, 0.5f, 0, 0, 1);
+  device.SetProjectionMatrix(Matrix4x4f());
+  device.SetViewMatrix(Matrix4x4f());
+  device.SetShaders(&glsl, nullptr, sheet);
+  device.BeginSamePassRun(true);
+  device.BeforeDrawCall(false);
+  EXPECT_EQ(0.5f, held(light));
+  EXPECT_EQ(1.0f, held(color));
+  builtins.SetVector(kShaderVecLightColor0Forward, 0.25f, 0, 0, 1);
+  sheet->SetVector(colorName, 0.75f, 0, 0, 1);
+  device.MarkSamePassRunBuiltinValues();
+  device.BeforeDrawCall(false);
+  EXPECT_EQ(0.25f, held(light)) << "the next light's colour";
+  EXPECT_EQ(1.0f, held(color)) << "the sheet is not read for a light";
+  builtins.SetVector(kShaderVecLightColor0Forward, 0.125f, 0, 0, 1);
+  device.MarkSamePassRunBuiltinValues();
+  device.MarkSamePassRunValues();
+  device.BeforeDrawCall(false);
+  EXPECT_EQ(0.125f, held(light));
+  EXPECT_EQ(0.75f, held(color)) << "every value marked";
+  device.EndSamePassRun();
+  device.SetShaders(nullptr, nullptr, nullptr);
+  sheet->Release();
+}
+
 TEST_F(GLES20ProgramTest, ProgramPrefixes) {
   ShaderErrors errors;
   LogCapture log;

@@ -616,21 +616,6 @@ void SendUniformMatrixGLES20(int location, int size, const float* value) {
     gGL.UniformMatrix4fv(location, 1, GL_FALSE, value);
 }
 
-void GfxDeviceGLES20::SetUniformVector(int location, int components, const float* value) {
-  const auto kind = static_cast<ProgramUniformCacheGLES20::Kind>(
-      ProgramUniformCacheGLES20::kVector1 + (components >= 1 && components <= 4 ? components : 4) -
-      1);
-  if (m_CurrentUniforms != nullptr && !m_CurrentUniforms->Update(location, kind, value)) return;
-  SendUniformVectorGLES20(location, components, value);
-}
-
-void GfxDeviceGLES20::SetUniformMatrix(int location, int size, const float* value) {
-  const auto kind =
-      size == 3 ? ProgramUniformCacheGLES20::kMatrix3 : ProgramUniformCacheGLES20::kMatrix4;
-  if (m_CurrentUniforms != nullptr && !m_CurrentUniforms->Update(location, kind, value)) return;
-  SendUniformMatrixGLES20(location, size, value);
-}
-
 void GfxDeviceGLES20::ForgetProgramUniforms(unsigned program) {
   const auto found = m_ProgramUniforms.find(program);
   if (found == m_ProgramUniforms.end()) return;
@@ -719,8 +704,10 @@ void GfxDeviceGLES20::BeforeDrawCall(bool) {
       s.activeGpuProgramSheet == m_RunSheet && m_PropertyBlock.entries.empty()) {
     if (m_SamePassRunValuesVary && m_SamePassRunValuesChanged && hooks.applyGlsl != nullptr)
       hooks.applyGlsl(*this, *s.activeGpuProgram, s.activeGpuProgramSheet,
-                      m_FogParams.mode > 0 ? m_FogParams.mode : 0, nullptr, false);
+                      m_FogParams.mode > 0 ? m_FogParams.mode : 0, nullptr, false,
+                      !m_SamePassRunSheetValuesChanged);
     m_SamePassRunValuesChanged = false;
+    m_SamePassRunSheetValuesChanged = false;
     UploadBuiltinMatrices();
     return;
   }
@@ -760,13 +747,16 @@ void GfxDeviceGLES20::BeforeDrawCall(bool) {
     SetCurrentBuiltinBindings(hooks.applyGlsl != nullptr
                                   ? hooks.applyGlsl(*this, *s.activeGpuProgram,
                                                     s.activeGpuProgramSheet, fog, &variantParams,
-                                                    true)
+                                                    true, false)
                                   : nullptr);
   }
   m_SamePassRunReady = m_SamePassRun && s.activeGpuProgram != nullptr;
   m_SamePassRunValuesChanged = false;
+  m_SamePassRunSheetValuesChanged = false;
   m_RunProgram = s.activeGpuProgram;
   m_RunSheet = s.activeGpuProgramSheet;
+  // A program linked again keeps its table, with other locations.
+  ListBoundMatrices();
   UploadBuiltinMatrices();
   if (s.activeGpuProgram != nullptr && hooks.findUniform != nullptr) {
     for (const RendererPropertyBlock::Entry& e : m_PropertyBlock.entries) {
@@ -799,17 +789,26 @@ float ColumnLength(const Matrix4x4f& m) {
 
 }  // namespace
 
-void GfxDeviceGLES20::UploadBuiltinMatrices() {
+void GfxDeviceGLES20::ListBoundMatrices() {
   const BuiltinMatrixBinding* bindings = GetCurrentBuiltinBindings();
+  int n = 0;
+  for (int i = 0; i < kShaderMatCount; ++i)
+    if (bindings[i].location != -1) m_BoundMatrices[n++] = {i, bindings[i].location};
+  m_BoundMatrixCount = n;
+  m_BoundMatricesOf = bindings;
+}
+
+void GfxDeviceGLES20::UploadBuiltinMatrices() {
+  if (GetCurrentBuiltinBindings() != m_BoundMatricesOf) ListBoundMatrices();
   TransformStateGLES20& t = m_State.transform;
   const Matrix4x4f& worldView = t.worldViewMatrix;
   const float scaleW = m_BuiltinParamValues.vectors[kShaderVecKorvaScale].w;
   // The matrices the device already holds are sent from where they are; only the derived ones
   // are built in m.
   Matrix4x4f m;
-  for (int i = 0; i < kShaderMatCount; ++i) {
-    const int location = bindings[i].location;
-    if (location == -1) continue;
+  for (int k = 0; k < m_BoundMatrixCount; ++k) {
+    const int i = m_BoundMatrices[k].index;
+    const int location = m_BoundMatrices[k].location;
     const float* value = m.m_Data;
     switch (i) {
       case kShaderMatMVP:

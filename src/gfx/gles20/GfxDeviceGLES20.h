@@ -83,6 +83,11 @@ struct DeviceStateGLES20 {
   int stencilRef = -1;
 };
 
+// glUniform{1-4}fv (components 1 to 4) and glUniformMatrix3fv or 4fv (size 3 or 4) of one value,
+// straight to GL: for programs used without the ES 2.0 device.
+void SendUniformVectorGLES20(int location, int components, const float* value);
+void SendUniformMatrixGLES20(int location, int size, const float* value);
+
 // An immediate-mode vertex of the programmable device: three coordinates per texture unit.
 struct ImmediateVertexGLES20 {
   float vertex[3];
@@ -193,8 +198,19 @@ class GfxDeviceGLES20 : public GfxDeviceGLESCommon<DeviceStateGLES20, ImmediateV
   // it was given here) is not sent again. What each program holds is forgotten when it is linked
   // again or deleted (ForgetProgramUniforms) and by InvalidateState (a lost context, GL used
   // behind the device).
-  void SetUniformVector(int location, int components, const float* value);
-  void SetUniformMatrix(int location, int size, const float* value);
+  void SetUniformVector(int location, int components, const float* value) {
+    const auto kind = static_cast<ProgramUniformCacheGLES20::Kind>(
+        ProgramUniformCacheGLES20::kVector1 +
+        (components >= 1 && components <= 4 ? components : 4) - 1);
+    if (m_CurrentUniforms != nullptr && !m_CurrentUniforms->Update(location, kind, value)) return;
+    SendUniformVectorGLES20(location, components, value);
+  }
+  void SetUniformMatrix(int location, int size, const float* value) {
+    const auto kind =
+        size == 3 ? ProgramUniformCacheGLES20::kMatrix3 : ProgramUniformCacheGLES20::kMatrix4;
+    if (m_CurrentUniforms != nullptr && !m_CurrentUniforms->Update(location, kind, value)) return;
+    SendUniformMatrixGLES20(location, size, value);
+  }
   void ForgetProgramUniforms(unsigned program);
   // Forgets what every program holds: their next uploads all reach GL.
   void ForgetAllProgramUniforms();
@@ -211,6 +227,17 @@ class GfxDeviceGLES20 : public GfxDeviceGLESCommon<DeviceStateGLES20, ImmediateV
   bool IsColorTargetWritable() const override;
   void RefreshTexGenMasks(int unit);
   void UploadBuiltinMatrices();
+  // The bound entries of the current built-in matrix bindings, in index order: a draw walks
+  // these rather than every entry of the table. Listed again at every full set-up of a draw and
+  // whenever the bindings are other ones.
+  struct BoundMatrixGLES20 {
+    int index;
+    int location;
+  };
+  void ListBoundMatrices();
+  BoundMatrixGLES20 m_BoundMatrices[kShaderMatCount];
+  int m_BoundMatrixCount = 0;
+  const BuiltinMatrixBinding* m_BoundMatricesOf = nullptr;
   // The record's fields (PassSetupFieldsGLES20) into fields; false where no record is kept.
   bool FillPassSetupFields(void* fields) const;
   void UploadRendererProperties();
@@ -225,11 +252,6 @@ class GfxDeviceGLES20 : public GfxDeviceGLESCommon<DeviceStateGLES20, ImmediateV
   std::vector<uint16_t> m_QuadIndices;
   unsigned m_QuadIndexBuffer = 0;
 };
-
-// glUniform{1-4}fv (components 1 to 4) and glUniformMatrix3fv or 4fv (size 3 or 4) of one value,
-// straight to GL: for programs used without the ES 2.0 device.
-void SendUniformVectorGLES20(int location, int components, const float* value);
-void SendUniformMatrixGLES20(int location, int size, const float* value);
 
 // Fills the capability record for OpenGL ES 2.0 from the current context.
 void InitCapsGLES20(DeviceCaps& caps);

@@ -25,12 +25,13 @@ struct GpuProgramHooksGLES20 {
   const BuiltinMatrixBinding* (*applyFixedFunction)(
       GfxDeviceGLES20& device, const FixedFunctionStateGLES20& key,
       const ShaderLab::PropertySheet* sheet) = nullptr;
-  // Applies the bound GLSL program for fogMode (its values, and its textures where textures is
-  // true); returns the chosen variant's bindings and an opaque handle of its parameters for
-  // findUniform.
+  // Applies the bound GLSL program for fogMode (its values, only those read from the built-in
+  // values where builtinValuesOnly is true, and its textures where textures is true); returns
+  // the chosen variant's bindings and an opaque handle of its parameters for findUniform.
   const BuiltinMatrixBinding* (*applyGlsl)(GfxDeviceGLES20& device, GpuProgram& program,
                                            const ShaderLab::PropertySheet* sheet, int fogMode,
-                                           const void** variantParams, bool textures) = nullptr;
+                                           const void** variantParams, bool textures,
+                                           bool builtinValuesOnly) = nullptr;
   // The uniform of a property name (index) among the variant's vector (matrix false) or matrix
   // parameters; false when the program does not use it.
   bool (*findUniform)(const void* variantParams, int nameIndex, bool matrix,

@@ -21,19 +21,7 @@ int ProgramUniformCacheGLES20::FloatCount(Kind kind) {
   }
 }
 
-namespace {
-
-// Compares and keeps a value of a fixed size, so that both stay a few inline moves.
-template <size_t Floats>
-bool Replace(float* kept, const float* value) {
-  if (std::memcmp(kept, value, Floats * sizeof(float)) == 0) return false;
-  std::memcpy(kept, value, Floats * sizeof(float));
-  return true;
-}
-
-}  // namespace
-
-bool ProgramUniformCacheGLES20::Update(int location, Kind kind, const float* value) {
+bool ProgramUniformCacheGLES20::UpdateSlow(int location, Kind kind, const float* value) {
   if (location < 0 || location >= kMaxLocation) return true;
   const size_t index = static_cast<size_t>(location);
   if (index >= m_Values.size()) m_Values.resize(index + 1);
@@ -43,7 +31,6 @@ bool ProgramUniformCacheGLES20::Update(int location, Kind kind, const float* val
     std::memcpy(entry.value, value, static_cast<size_t>(FloatCount(kind)) * sizeof(float));
     return true;
   }
-  // Bytes, not float equality: -0 against 0 and NaN payloads are uploads of their own.
   switch (kind) {
     case kVector1:
       return Replace<1>(entry.value, value);

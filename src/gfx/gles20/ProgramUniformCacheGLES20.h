@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 class ProgramUniformCacheGLES20 {
@@ -12,7 +13,24 @@ class ProgramUniformCacheGLES20 {
 
   // True when the value (floats of kind) differs from the one kept for location, or none is kept;
   // the value is then kept. Locations outside 0 … kMaxLocation - 1 are never kept (always true).
-  bool Update(int location, Kind kind, const float* value);
+  // Inline for the common case, a location already holding a value of the same kind: every
+  // draw's uniforms pass through here.
+  bool Update(int location, Kind kind, const float* value) {
+    const size_t index = static_cast<size_t>(location);
+    if (location >= 0 && index < m_Values.size() && m_Values[index].kind == kind) {
+      // Bytes, not float equality: -0 against 0 and NaN payloads are uploads of their own.
+      float* kept = m_Values[index].value;
+      switch (kind) {
+        case kVector4:
+          return Replace<4>(kept, value);
+        case kMatrix4:
+          return Replace<16>(kept, value);
+        default:
+          break;
+      }
+    }
+    return UpdateSlow(location, kind, value);
+  }
   // Forgets every kept value (the program was linked again, or its state is unknown).
   void Clear() { m_Values.clear(); }
 
@@ -20,6 +38,15 @@ class ProgramUniformCacheGLES20 {
   static int FloatCount(Kind kind);
 
  private:
+  // Compares and keeps a value of a fixed size, so that both stay a few inline moves.
+  template <size_t Floats>
+  static bool Replace(float* kept, const float* value) {
+    if (std::memcmp(kept, value, Floats * sizeof(float)) == 0) return false;
+    std::memcpy(kept, value, Floats * sizeof(float));
+    return true;
+  }
+  bool UpdateSlow(int location, Kind kind, const float* value);
+
   struct Entry {
     Kind kind = kNone;
     float value[16];

@@ -511,6 +511,7 @@ const GlslGpuProgramGLES20::Resolved& GlslGpuProgramGLES20::Resolve(int mode,
   static const Vector4f kNoVector = Vector4f();
   static const Matrix4x4f kNoMatrix = Matrix4x4f();
   r.values.clear();
+  r.builtinValues.clear();
   for (const GpuProgramParamTable::ValueParameter& p : params) {
     Resolved::Value value;
     value.location = p.location;
@@ -549,6 +550,7 @@ const GlslGpuProgramGLES20::Resolved& GlslGpuProgramGLES20::Resolve(int mode,
       }
     }
     r.values.push_back(value);
+    if (builtin) r.builtinValues.push_back(value);
   }
   r.textures.clear();
   for (const GpuProgramParamTable::TextureParameter& t : textures) {
@@ -571,7 +573,7 @@ const GlslGpuProgramGLES20::Resolved& GlslGpuProgramGLES20::Resolve(int mode,
 }
 
 GpuProgramParamTable* GlslGpuProgramGLES20::Apply(const PropertySheet* sheet, int fogMode,
-                                                  bool textures) {
+                                                  bool textures, bool builtinValuesOnly) {
   if (m_Variants[0].program == 0 || m_Variants[0].failed) return nullptr;
   int mode = (fogMode > 0 && fogMode < 4) ? fogMode : 0;
   if (mode > 0 && m_Variants[mode].program == 0 && !m_Variants[mode].failed &&
@@ -583,22 +585,32 @@ GpuProgramParamTable* GlslGpuProgramGLES20::Apply(const PropertySheet* sheet, in
   GpuProgramParamTable& table = m_SubProgram.GetParams(mode);
   const Resolved& resolved = Resolve(mode, table, sheet);
   GfxDeviceGLES20* gles = DeviceGLES20();
-  for (const Resolved::Value& value : resolved.values) {
-    switch (value.kind) {
-      case 0:
-        SetVector(gles, value.location, value.components, value.source);
-        break;
-      case 1:
-        SetMatrix(gles, value.location, 4, value.source);
-        break;
-      default: {
-        const float* m = value.source;
-        const float m3[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
-        SetMatrix(gles, value.location, 3, m3);
-        break;
+  // One loop for each sink, so that the device's compare with what the program holds stays
+  // inline for every value of the walk.
+  const auto send = [&](auto vector, auto matrix) {
+    for (const Resolved::Value& value :
+         builtinValuesOnly ? resolved.builtinValues : resolved.values) {
+      switch (value.kind) {
+        case 0:
+          vector(value.location, value.components, value.source);
+          break;
+        case 1:
+          matrix(value.location, 4, value.source);
+          break;
+        default: {
+          const float* m = value.source;
+          const float m3[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
+          matrix(value.location, 3, m3);
+          break;
+        }
       }
     }
-  }
+  };
+  if (gles != nullptr)
+    send([gles](int l, int c, const float* v) { gles->SetUniformVector(l, c, v); },
+         [gles](int l, int size, const float* v) { gles->SetUniformMatrix(l, size, v); });
+  else
+    send(SendUniformVectorGLES20, SendUniformMatrixGLES20);
   GfxDevice* device = IsGfxDevice() ? &GetGfxDevice() : nullptr;
   const auto& samplers = table.GetTextureParams();
   const int samplerCount = textures ? static_cast<int>(samplers.size()) : 0;
@@ -708,10 +720,11 @@ const BuiltinMatrixBinding* ApplyFixedFunctionHook(GfxDeviceGLES20& device,
 
 const BuiltinMatrixBinding* ApplyGlslHook(GfxDeviceGLES20&, GpuProgram& program,
                                           const PropertySheet* sheet, int fogMode,
-                                          const void** variantParams, bool textures) {
+                                          const void** variantParams, bool textures,
+                                          bool builtinValuesOnly) {
   if (program.GetImplType() != kGpuProgramGLES20) return nullptr;
-  GpuProgramParamTable* table =
-      static_cast<GlslGpuProgramGLES20&>(program).Apply(sheet, fogMode, textures);
+  GpuProgramParamTable* table = static_cast<GlslGpuProgramGLES20&>(program).Apply(
+      sheet, fogMode, textures, builtinValuesOnly);
   if (variantParams != nullptr) *variantParams = table;
   return table != nullptr ? table->GetBuiltinMatrixBindings() : nullptr;
 }

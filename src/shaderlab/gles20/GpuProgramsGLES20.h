@@ -30,8 +30,10 @@ class GlslGpuProgramGLES20 : public GpuProgram {
   // be built), sets its uniforms from sheet and binds its textures; returns its parameters, or
   // null when the program never linked. Without textures the samplers' bindings are left as
   // they are: a later draw of the same pass whose textures cannot have changed sets its values.
+  // With builtinValuesOnly only the uniforms that read built-in values are set: a later draw of
+  // the pass under another light, where the sheets' values cannot have changed.
   ShaderLab::GpuProgramParamTable* Apply(const ShaderLab::PropertySheet* sheet, int fogMode,
-                                         bool textures = true);
+                                         bool textures = true, bool builtinValuesOnly = false);
   unsigned GetProgramName(int fogMode) const { return m_Variants[fogMode].program; }
   bool IsVariantFailed(int fogMode) const { return m_Variants[fogMode].failed; }
 
@@ -66,6 +68,7 @@ class GlslGpuProgramGLES20 : public GpuProgram {
     size_t valueCount = 0, textureCount = 0;
     bool valid = false;
     std::vector<Value> values;
+    std::vector<Value> builtinValues;  // those of values that read built-in values, in order
     std::vector<Texture> textures;
   };
   const Resolved& Resolve(int mode, ShaderLab::GpuProgramParamTable& table,

@@ -249,9 +249,13 @@ std::vector<uint8_t> GlesContext::ReadTurnedPicture(unsigned framebuffer, bool t
 
 void GlesContext::ShowInWindowAgain(unsigned framebuffer) {
   if (m_Window == nullptr || m_Presented == 0) return;
-  // A back buffer that is not kept after a swap holds nothing to show until the next frame.
+  // A back buffer that is not kept after a swap, or that a resize made anew, holds nothing to
+  // show until the next frame.
   if (m_DrawsIntoWindow) {
-    if (m_WindowKeepsPicture) m_Window->Swap();
+    int width = 0, height = 0;
+    m_Window->GetDrawableSize(&width, &height);
+    if (m_WindowKeepsPicture && width == m_StorageWidth && height == m_StorageHeight)
+      m_Window->Swap();
     return;
   }
   PresentToWindow(framebuffer, nullptr);
@@ -291,6 +295,24 @@ bool GlesContext::BlitToWindow(unsigned framebuffer, unsigned readTarget, int wi
   gGL.BindFramebuffer(kWindowDrawFramebuffer, static_cast<GLuint>(draw));
   if (scissor) gGL.Enable(GL_SCISSOR_TEST);
   return true;
+}
+
+void GlesContext::CopyPicture(unsigned from, unsigned to) {
+  if (m_Window == nullptr || m_StorageWidth <= 0 || m_StorageHeight <= 0) return;
+  if (m_API == 2 && !m_DirectBlit && m_Presenter == nullptr) m_DirectBlit = CurrentContextBlits();
+  if (!m_DirectBlit) return;
+  GLint read = 0, draw = 0;
+  gGL.GetIntegerv(kWindowReadBinding, &read);
+  gGL.GetIntegerv(kWindowDrawBinding, &draw);
+  const bool scissor = gGL.IsEnabled(GL_SCISSOR_TEST) != GL_FALSE;
+  if (scissor) gGL.Disable(GL_SCISSOR_TEST);
+  gGL.BindFramebuffer(kWindowReadFramebuffer, from);
+  gGL.BindFramebuffer(kWindowDrawFramebuffer, to);
+  WindowBlit()(0, 0, m_StorageWidth, m_StorageHeight, 0, 0, m_StorageWidth, m_StorageHeight,
+               GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  gGL.BindFramebuffer(kWindowReadFramebuffer, static_cast<GLuint>(read));
+  gGL.BindFramebuffer(kWindowDrawFramebuffer, static_cast<GLuint>(draw));
+  if (scissor) gGL.Enable(GL_SCISSOR_TEST);
 }
 
 void GlesContext::PresentToWindow(unsigned framebuffer, const uint8_t* pixels) {

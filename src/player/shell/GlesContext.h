@@ -59,6 +59,10 @@ class GlesContext {
   // WindowTakesFrames), or, with a null layer, into storage again.
   bool UseWindowFramebuffer(const GlesLayer* layer, int depthBits);
   bool DrawsIntoWindow() const { return m_DrawsIntoWindow; }
+  // Copies the frame's picture (the frames' size, from the bottom left) between two framebuffers
+  // (the window's own is 0) where the context blits: the frame drawn before a switch between the
+  // window and an offscreen frame is shown from where it goes on.
+  void CopyPicture(unsigned from, unsigned to);
   // Presents the bound renderbuffer: reads it back into the sink when there is one, through
   // framebuffer, which holds it (the binding is restored); 0 while the frames are drawn into the
   // window.

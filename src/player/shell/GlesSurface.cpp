@@ -396,16 +396,22 @@ void PresentSurface(GlesSurface& surface) {
     CheckGlesError(__FILE__, __LINE__);
   }
 
+  GlesContext* context = services.context;
+  // A window resized or turned since takes the frames straight, or no longer does: the frame just
+  // drawn goes along before it is shown, so that none shows out of place or not at all.
+  if (context != nullptr && WindowTakesSurface(surface) != surface.drawsIntoWindow) {
+    if (!surface.drawsIntoWindow) context->CopyPicture(surface.framebuffer, 0);
+    CreateSurfaceBuffers(surface);
+    if (!surface.drawsIntoWindow) context->CopyPicture(0, surface.framebuffer);
+  }
   BindRenderbuffer(surface.colorbuffer);
   CheckGlesError(__FILE__, __LINE__);
-  GlesContext* context = services.context;
   if (context == nullptr || !context->PresentRenderbuffer(surface.framebuffer))
     PrintConsole("failed to present renderbuffer (%s:%i)\n", __FILE__, __LINE__);
 
   const bool use32 =
       services.getUse32BitDisplayBuffer ? services.getUse32BitDisplayBuffer() : false;
-  // A window resized or turned since takes the frames straight, or no longer does.
-  if (use32 != surface.use32bitColor || WindowTakesSurface(surface) != surface.drawsIntoWindow) {
+  if (use32 != surface.use32bitColor) {
     surface.use32bitColor = use32;
     CreateSurfaceBuffers(surface);
     BindRenderbuffer(surface.colorbuffer);

@@ -31,8 +31,12 @@ struct FrameProfile::Tally {
   uint64_t slowFrames;
   uint64_t stageTicks[kFrameStageCount];
   uint64_t worst;
-  uint64_t worstFrame;
+  uint64_t worstFrame;  // after the run's first
+  uint64_t worstFrameTicks;
   uint64_t worstStageTicks[kFrameStageCount];
+  bool hasFirst;
+  uint64_t firstTicks;
+  uint64_t firstStageTicks[kFrameStageCount];
 };
 
 FrameProfile::FrameProfile(Clock clock)
@@ -76,9 +80,14 @@ void FrameProfile::Add(Tally& tally, uint64_t frame, const uint64_t* stages, uin
   tally.ticks += frame;
   tally.slowFrames += frame > kSlowFrameTicks;
   for (int i = 0; i < kFrameStageCount; ++i) tally.stageTicks[i] += stages[i];
-  if (frame > tally.worst || tally.frames == 1) {
-    tally.worst = frame;
+  tally.worst = std::max(tally.worst, frame);
+  if (number == 1) {
+    tally.hasFirst = true;
+    tally.firstTicks = frame;
+    std::memcpy(tally.firstStageTicks, stages, sizeof tally.firstStageTicks);
+  } else if (tally.worstFrame == 0 || frame > tally.worstFrameTicks) {
     tally.worstFrame = number;
+    tally.worstFrameTicks = frame;
     std::memcpy(tally.worstStageTicks, stages, sizeof tally.worstStageTicks);
   }
 }
@@ -90,8 +99,12 @@ FrameProfile::Figures FrameProfile::Read(const Tally& tally) {
   figures.worst = tally.worst;
   figures.slowFrames = tally.slowFrames;
   figures.worstFrame = tally.worstFrame;
+  figures.worstFrameTicks = tally.worstFrameTicks;
+  figures.hasFirstFrame = tally.hasFirst;
+  figures.firstFrameTicks = tally.firstTicks;
   std::memcpy(figures.stageTicks, tally.stageTicks, sizeof figures.stageTicks);
   std::memcpy(figures.worstStageTicks, tally.worstStageTicks, sizeof figures.worstStageTicks);
+  std::memcpy(figures.firstStageTicks, tally.firstStageTicks, sizeof figures.firstStageTicks);
   if (tally.frames == 0) return figures;
   // Nearest rank: the smallest time that at least that share of the frames does not exceed.
   auto percentile = [&tally](uint64_t percent) {
@@ -155,12 +168,19 @@ int FrameProfile::Format(const Figures& figures, const char* prefix, char* out, 
     sum += figures.stageTicks[i];
   }
   append(" (sum %.3f)\n", Milliseconds(sum) / frames);
+  auto appendStages = [&](const uint64_t* stages) {
+    for (int i = 0; i < kFrameStageCount; ++i)
+      append("%s %s %.2f", i == 0 ? "" : ",", kStageNames[i], Milliseconds(stages[i]));
+    append("\n");
+  };
   append("%sworst frame #%llu, %.2f ms:", prefix,
-         static_cast<unsigned long long>(figures.worstFrame), Milliseconds(figures.worst));
-  for (int i = 0; i < kFrameStageCount; ++i)
-    append("%s %s %.2f", i == 0 ? "" : ",", kStageNames[i],
-           Milliseconds(figures.worstStageTicks[i]));
-  append("\n");
+         static_cast<unsigned long long>(figures.worstFrame),
+         Milliseconds(figures.worstFrameTicks));
+  appendStages(figures.worstStageTicks);
+  if (figures.hasFirstFrame) {
+    append("%sfirst frame, %.2f ms:", prefix, Milliseconds(figures.firstFrameTicks));
+    appendStages(figures.firstStageTicks);
+  }
   return static_cast<int>(used);
 }
 

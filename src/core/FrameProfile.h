@@ -65,8 +65,15 @@ class FrameProfile {
     uint64_t median = 0, percentile99 = 0, worst = 0;
     uint64_t slowFrames = 0;                     // longer than kSlowFrameTicks
     uint64_t stageTicks[kFrameStageCount] = {};  // summed over the frames
-    uint64_t worstFrame = 0;                     // its number, from 1 in the whole run
+    // The run's first frame is set apart: it holds the level's loading and every script's
+    // start, and would otherwise be the worst frame of nearly every run, hiding the slow frames
+    // of play. `worst` above is of all frames; the worst frame here is the worst after the first.
+    uint64_t worstFrame = 0;  // its number, from 1 in the whole run; 0 when there is none
+    uint64_t worstFrameTicks = 0;
     uint64_t worstStageTicks[kFrameStageCount] = {};
+    bool hasFirstFrame = false;  // the run's first frame is among these
+    uint64_t firstFrameTicks = 0;
+    uint64_t firstStageTicks[kFrameStageCount] = {};
   };
   // Every whole frame since construction (or Reset), and since the last StartInterval.
   Figures GetTotal() const { return Read(*m_Total); }
@@ -80,7 +87,8 @@ class FrameProfile {
   // terminated), as `prefix` then:
   //   "N frames in S s, F fps; frame time median A ms, 99th B ms, worst C ms; K over 20 ms (P %)"
   //   "stages, ms a frame: input I, scripts S, ... other O (sum T)"
-  //   "worst frame #W, C ms: input I, scripts S, ..."
+  //   "worst frame #W, C ms: input I, scripts S, ..."  (the worst after the run's first)
+  //   "first frame, C ms: input I, scripts S, ..."     (when the figures hold it)
   // Answers the length written, as snprintf.
   static int Format(const Figures& figures, const char* prefix, char* out, size_t size);
 

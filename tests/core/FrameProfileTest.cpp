@@ -79,7 +79,10 @@ TEST(FrameProfile, PercentilesAndStagesOfKnownFrames) {
                "audio 0.000, idle 4.900, other 0.000 (sum 10.550)\n"
                "PlayerLoop: worst frame #41, 45.00 ms: input 0.00, scripts 10.00, physics 0.00, "
                "path search 20.00, animation 0.00, culling 0.00, rendering 15.00, present 0.00, "
-               "audio 0.00, idle 0.00, other 0.00\n");
+               "audio 0.00, idle 0.00, other 0.00\n"
+               "PlayerLoop: first frame, 10.00 ms: input 0.00, scripts 2.00, physics 0.00, path "
+               "search 0.00, animation 0.00, culling 0.00, rendering 3.00, present 0.00, audio "
+               "0.00, idle 5.00, other 0.00\n");
 
   // A short buffer holds what fits, terminated.
   char shortText[40];
@@ -114,6 +117,55 @@ TEST(FrameProfile, IntervalRestartsAndLongFramesStayTheWorst) {
   FrameProfile::Format(profile.GetTotal(), "", text, sizeof text);
   EXPECT_EQ(std::string(text).substr(0, 60),
             "0 frames in 0.000 s, 0.0 fps; frame time median 0.00 ms, 99t");
+}
+
+// A run whose first frame is its slowest (a level loading): the whole run's worst and its
+// percentiles count it, the worst frame named with its stages is the worst after it, and the first
+// frame has its own line; an interval without it has no such line.
+TEST(FrameProfile, TheFirstFrameIsSetApartFromTheWorst) {
+  g_Now = 0;
+  FrameProfile profile(&ManualClock);
+  profile.BeginFrame(kFrameStageOther);
+  PlayFrame(profile, {{kFrameStageOther, 100 * kMs}, {kFrameStageScripts, 200 * kMs}});
+  PlayFrame(profile, {{kFrameStageRendering, 10 * kMs}});
+  profile.StartInterval();
+  PlayFrame(profile, {{kFrameStagePresent, 25 * kMs}});
+  PlayFrame(profile, {{kFrameStageRendering, 10 * kMs}});
+  const FrameProfile::Figures total = profile.GetTotal();
+  EXPECT_EQ(total.frames, 4u);
+  EXPECT_EQ(total.worst, 300 * kMs);
+  EXPECT_EQ(total.percentile99, 300 * kMs);
+  EXPECT_EQ(total.slowFrames, 2u);
+  EXPECT_EQ(total.worstFrame, 3u);
+  EXPECT_EQ(total.worstFrameTicks, 25 * kMs);
+  EXPECT_EQ(total.worstStageTicks[kFrameStagePresent], 25 * kMs);
+  EXPECT_EQ(total.worstStageTicks[kFrameStageScripts], 0u);
+  EXPECT_TRUE(total.hasFirstFrame);
+  EXPECT_EQ(total.firstFrameTicks, 300 * kMs);
+  EXPECT_EQ(total.firstStageTicks[kFrameStageScripts], 200 * kMs);
+  EXPECT_EQ(total.firstStageTicks[kFrameStageOther], 100 * kMs);
+
+  char text[1024];
+  FrameProfile::Format(total, "", text, sizeof text);
+  const std::string lines(text);
+  EXPECT_NE(lines.find("worst 300.00 ms; 2 over 20 ms"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("\nworst frame #3, 25.00 ms: input 0.00, scripts 0.00,"), std::string::npos)
+      << lines;
+  EXPECT_NE(lines.find("\nfirst frame, 300.00 ms: input 0.00, scripts 200.00,"), std::string::npos)
+      << lines;
+
+  const FrameProfile::Figures interval = profile.GetInterval();
+  EXPECT_FALSE(interval.hasFirstFrame);
+  EXPECT_EQ(interval.worstFrame, 3u);
+  FrameProfile::Format(interval, "", text, sizeof text);
+  EXPECT_EQ(std::string(text).find("first frame"), std::string::npos) << text;
+
+  // Only the first frame: no worst after it.
+  profile.Reset();
+  profile.BeginFrame(kFrameStageOther);
+  PlayFrame(profile, {{kFrameStageScripts, 40 * kMs}});
+  EXPECT_EQ(profile.GetTotal().worstFrame, 0u);
+  EXPECT_EQ(profile.GetTotal().worst, 40 * kMs);
 }
 
 // The stages' names as the lines print them.

@@ -5,13 +5,13 @@ import os
 import subprocess
 
 
-def start_xvfb():
+def start_xvfb(screen="1280x800x24"):
     """(the Xvfb process, its display name). Xvfb picks a free number and writes it to the pipe.
     It never resets: by default an X server starts over each time its last client leaves, and a
     client that connects meanwhile is turned away, as the player was now and then while a test
     looked for its window (then it played on with no window at all)."""
     read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x800x24",
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen,
                              "-nolisten", "tcp", "-noreset"], pass_fds=(write_fd,),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)

@@ -186,6 +186,10 @@ bool IsColorTargetWritableGLES() {
   return c == nullptr || !IsDepthRTFormat(c->format);
 }
 
+void SetMainFramebufferGLES(unsigned framebuffer) {
+  gTargets.mainFramebuffer = static_cast<int>(framebuffer);
+}
+
 void ResetRenderTargetsGLES() { gTargets = TargetState(); }
 
 bool ReadbackImageGLES(ImageView& image, int left, int bottom, int width, int height, int destX,

@@ -26,5 +26,8 @@ bool IsColorTargetWritableGLES();
 // ARGB32 directly when the driver reads that form, else through an RGBA32 block; false otherwise.
 bool ReadbackImageGLES(ImageView& image, int left, int bottom, int width, int height, int destX,
                        int destY);
+// The main framebuffer's name (the shell's frame or the window's own, 0); until set, the one
+// bound when render targets are first changed.
+void SetMainFramebufferGLES(unsigned framebuffer);
 // Forgets the active surfaces and the main framebuffer name (a new context).
 void ResetRenderTargetsGLES();

@@ -600,6 +600,10 @@ int GetCurrentColorFormatGLES20() {
   return GetDefaultFramebufferFormatGLES20();
 }
 
+void SetDefaultFramebufferGLES20(unsigned framebuffer) {
+  gDefaultFramebuffer = static_cast<GLint>(framebuffer);
+}
+
 int GetDefaultFramebufferFormatGLES20() {
   GLint type = GL_NONE;
   if (BoundFramebuffer() != 0)

@@ -40,6 +40,9 @@ struct MainSurfaceResolveGLES20 {
                       unsigned depthTexture, unsigned depthRenderbuffer) = nullptr;
 };
 void SetMainSurfaceResolveGLES20(const MainSurfaceResolveGLES20& resolve);
+// The framebuffer the screen is drawn into (the shell's frame or the window's own, 0); until set,
+// the one bound when render targets are first changed.
+void SetDefaultFramebufferGLES20(unsigned framebuffer);
 // RenderTextureFormat of the active colour surface, else of the default framebuffer.
 int GetCurrentColorFormatGLES20();
 // RenderTextureFormat of the bound framebuffer: its colour renderbuffer's internal format, or

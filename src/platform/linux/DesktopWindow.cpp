@@ -1,5 +1,6 @@
 #include "platform/linux/DesktopWindow.h"
 
+#include <EGL/egl.h>
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -109,7 +110,10 @@ bool DesktopWindow::Open(const std::string& title, int width, int height, int ap
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  // The depth buffer the game's offscreen frame has (16 bits), so that a frame drawn straight
+  // into the window is depth-tested exactly as it would be there.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_Window* window =
       SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth,
@@ -161,6 +165,51 @@ bool DesktopWindow::MakeCurrent(void* context) {
 
 void DesktopWindow::Swap() {
   if (m_Window != nullptr) SDL_GL_SwapWindow(SdlWindowOf(m_Window));
+}
+
+namespace {
+
+// The configuration of the window surface that is current, from EGL (whichever framebuffer the
+// context has bound); false when there is none.
+bool CurrentWindowConfig(EGLDisplay* display, EGLSurface* surface, EGLConfig* config) {
+  *display = eglGetCurrentDisplay();
+  *surface = eglGetCurrentSurface(EGL_DRAW);
+  if (*display == EGL_NO_DISPLAY || *surface == EGL_NO_SURFACE) return false;
+  EGLint id = 0, count = 0;
+  if (!eglQuerySurface(*display, *surface, EGL_CONFIG_ID, &id)) return false;
+  const EGLint query[] = {EGL_CONFIG_ID, id, EGL_NONE};
+  return eglChooseConfig(*display, query, config, 1, &count) && count == 1;
+}
+
+}  // namespace
+
+int DesktopWindow::GetDepthBits() const {
+  EGLDisplay display;
+  EGLSurface surface;
+  EGLConfig config;
+  EGLint bits = 0;
+  if (m_Window == nullptr || SDL_GL_GetCurrentContext() == nullptr ||
+      !CurrentWindowConfig(&display, &surface, &config) ||
+      !eglGetConfigAttrib(display, config, EGL_DEPTH_SIZE, &bits))
+    return 0;
+  return bits;
+}
+
+bool DesktopWindow::KeepPictureAfterSwap() {
+  EGLDisplay display;
+  EGLSurface surface;
+  EGLConfig config;
+  if (m_Window == nullptr || SDL_GL_GetCurrentContext() == nullptr ||
+      !CurrentWindowConfig(&display, &surface, &config))
+    return false;
+  EGLint behaviour = 0, types = 0;
+  if (eglQuerySurface(display, surface, EGL_SWAP_BEHAVIOR, &behaviour) &&
+      behaviour == EGL_BUFFER_PRESERVED)
+    return true;
+  if (!eglGetConfigAttrib(display, config, EGL_SURFACE_TYPE, &types) ||
+      (types & EGL_SWAP_BEHAVIOR_PRESERVED_BIT) == 0)
+    return false;
+  return eglSurfaceAttrib(display, surface, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED) == EGL_TRUE;
 }
 
 void DesktopWindow::GetSize(int* width, int* height) const {

@@ -65,6 +65,11 @@ class DesktopWindow {
   bool MakeCurrent(void* context);
   // Shows what the current context drew into the window's own framebuffer.
   void Swap();
+  // With a context current on the window: the depth bits of the window's own framebuffer, and
+  // whether its back buffer still holds the picture after a swap (asked for where the window's
+  // configuration allows it), so that the last frame can be shown again without drawing it.
+  int GetDepthBits() const;
+  bool KeepPictureAfterSwap();
 
   // The window's size in its event coordinates and its framebuffer's size in pixels.
   void GetSize(int* width, int* height) const;

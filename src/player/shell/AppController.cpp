@@ -13,6 +13,8 @@
 #include "core/Logging.h"
 #include "gfx/GLFunctions.h"
 #include "gfx/GfxDevice.h"
+#include "gfx/gles11/RenderSurfaceGLES.h"
+#include "gfx/gles20/TexturesGLES20.h"
 #include "imgui/InputEvent.h"
 #include "input/InputManager.h"
 #include "input/OnScreenKeyboard.h"
@@ -237,6 +239,12 @@ void AppController::InstallEngineHooks() {
   SetSurfaceForScreenGrabs(&m_Surface);
   GlesSurfaceServices& services = GetGlesSurfaceServices();
   services.isSurfaceRebuilding = [this] { return m_SurfaceRebuilding; };
+  // The devices learn the screen's framebuffer anew when the surface changes it (the window's
+  // own framebuffer or an offscreen frame, after a resize).
+  services.setDefaultRenderTarget = [](unsigned framebuffer) {
+    SetDefaultFramebufferGLES20(framebuffer);
+    SetMainFramebufferGLES(framebuffer);
+  };
   services.getUse32BitDisplayBuffer = [] {
     return Settings() != nullptr && Settings()->GetUse32BitDisplayBuffer();
   };
@@ -552,7 +560,7 @@ void AppController::RepaintDisplayLink() {
 
 void AppController::Repaint() {
   if (m_Exiting) return;
-  if (m_Surface.colorbuffer == 0) {
+  if (!SurfaceHasBuffers(m_Surface)) {
     CreateSurface(m_GLView, m_Surface);
     m_SurfaceRebuilding = true;
     RunPlayerFrame();

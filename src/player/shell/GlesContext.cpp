@@ -160,8 +160,33 @@ void GlesContext::ClearCurrent() {
   g_Current = nullptr;
 }
 
+bool GlesContext::WindowTakesFrames(const GlesLayer* layer, int depthBits) const {
+  if (m_Window == nullptr || layer == nullptr || m_Turn.IsTurned() || g_Current != this)
+    return false;
+  const int width = layer->PixelWidth(), height = layer->PixelHeight();
+  int windowWidth = 0, windowHeight = 0;
+  m_Window->GetDrawableSize(&windowWidth, &windowHeight);
+  if (width <= 0 || height <= 0 || width != windowWidth || height != windowHeight) return false;
+  // The window's configuration is fixed once it has a context current.
+  if (m_WindowDepthBits < 0) m_WindowDepthBits = m_Window->GetDepthBits();
+  return m_WindowDepthBits == depthBits;
+}
+
+bool GlesContext::UseWindowFramebuffer(const GlesLayer* layer, int depthBits) {
+  if (layer == nullptr || m_FailStorage || !WindowTakesFrames(layer, depthBits)) {
+    m_DrawsIntoWindow = false;
+    return false;
+  }
+  if (!m_DrawsIntoWindow) m_WindowKeepsPicture = m_Window->KeepPictureAfterSwap();
+  m_DrawsIntoWindow = true;
+  m_StorageWidth = layer->PixelWidth();
+  m_StorageHeight = layer->PixelHeight();
+  return true;
+}
+
 bool GlesContext::RenderbufferStorageFromDrawable(const GlesLayer* layer) {
   if (layer == nullptr) return true;
+  m_DrawsIntoWindow = false;
   const int width = layer->PixelWidth();
   const int height = layer->PixelHeight();
   if (m_FailStorage || width <= 0 || height <= 0) return false;
@@ -223,7 +248,17 @@ std::vector<uint8_t> GlesContext::ReadTurnedPicture(unsigned framebuffer, bool t
 }
 
 void GlesContext::ShowInWindowAgain(unsigned framebuffer) {
-  if (m_Window != nullptr && m_Presented > 0) PresentToWindow(framebuffer, nullptr);
+  if (m_Window == nullptr || m_Presented == 0) return;
+  // A back buffer that is not kept after a swap, or that a resize made anew, holds nothing to
+  // show until the next frame.
+  if (m_DrawsIntoWindow) {
+    int width = 0, height = 0;
+    m_Window->GetDrawableSize(&width, &height);
+    if (m_WindowKeepsPicture && width == m_StorageWidth && height == m_StorageHeight)
+      m_Window->Swap();
+    return;
+  }
+  PresentToWindow(framebuffer, nullptr);
 }
 
 bool GlesContext::BlitToWindow(unsigned framebuffer, unsigned readTarget, int width, int height) {
@@ -262,8 +297,30 @@ bool GlesContext::BlitToWindow(unsigned framebuffer, unsigned readTarget, int wi
   return true;
 }
 
+void GlesContext::CopyPicture(unsigned from, unsigned to) {
+  if (m_Window == nullptr || m_StorageWidth <= 0 || m_StorageHeight <= 0) return;
+  if (m_API == 2 && !m_DirectBlit && m_Presenter == nullptr) m_DirectBlit = CurrentContextBlits();
+  if (!m_DirectBlit) return;
+  GLint read = 0, draw = 0;
+  gGL.GetIntegerv(kWindowReadBinding, &read);
+  gGL.GetIntegerv(kWindowDrawBinding, &draw);
+  const bool scissor = gGL.IsEnabled(GL_SCISSOR_TEST) != GL_FALSE;
+  if (scissor) gGL.Disable(GL_SCISSOR_TEST);
+  gGL.BindFramebuffer(kWindowReadFramebuffer, from);
+  gGL.BindFramebuffer(kWindowDrawFramebuffer, to);
+  WindowBlit()(0, 0, m_StorageWidth, m_StorageHeight, 0, 0, m_StorageWidth, m_StorageHeight,
+               GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  gGL.BindFramebuffer(kWindowReadFramebuffer, static_cast<GLuint>(read));
+  gGL.BindFramebuffer(kWindowDrawFramebuffer, static_cast<GLuint>(draw));
+  if (scissor) gGL.Enable(GL_SCISSOR_TEST);
+}
+
 void GlesContext::PresentToWindow(unsigned framebuffer, const uint8_t* pixels) {
   if (m_StorageWidth <= 0 || m_StorageHeight <= 0) return;
+  if (m_DrawsIntoWindow) {
+    m_Window->Swap();
+    return;
+  }
   int width = 0, height = 0;
   m_Turn.GlassSizeOf(m_StorageWidth, m_StorageHeight, &width, &height);
   if (m_API == 2 && !m_DirectBlit && m_Presenter == nullptr) m_DirectBlit = CurrentContextBlits();

@@ -1,6 +1,7 @@
 // The GL context of the shell, on Mesa's surfaceless EGL (no window) or on a desktop window: API 2
 // asks for an OpenGL ES 2.0 (or later) context, API 1 for OpenGL ES 1.1. The layer's drawable is
-// our own colour renderbuffer storage at the layer's pixel size; presenting reads it back into an
+// our own colour renderbuffer storage at the layer's pixel size, or, where the window shows the
+// frames as they are drawn, the window's own framebuffer; presenting reads the frame back into an
 // optional frame sink, shows it in the window when there is one, and counts the frame. Failures
 // of storage and present can be forced for tests.
 #pragma once
@@ -49,8 +50,22 @@ class GlesContext {
   // Storage for the bound renderbuffer from the layer; a null layer detaches (nothing to do
   // here). False when the layer has no size or a failure is forced.
   bool RenderbufferStorageFromDrawable(const GlesLayer* layer);
+  // Whether frames of the layer's size, with a depth buffer of depthBits, can be drawn straight
+  // into the window's own framebuffer (0) instead of an offscreen frame copied there at each
+  // present: the window is at the frames' size, shows them unturned and has the same depth
+  // buffer. On a copy a software rasterizer spends as much as on a full-screen layer.
+  bool WindowTakesFrames(const GlesLayer* layer, int depthBits) const;
+  // Draws the layer's frames into the window's own framebuffer from now on (true when
+  // WindowTakesFrames), or, with a null layer, into storage again.
+  bool UseWindowFramebuffer(const GlesLayer* layer, int depthBits);
+  bool DrawsIntoWindow() const { return m_DrawsIntoWindow; }
+  // Copies the frame's picture (the frames' size, from the bottom left) between two framebuffers
+  // (the window's own is 0) where the context blits: the frame drawn before a switch between the
+  // window and an offscreen frame is shown from where it goes on.
+  void CopyPicture(unsigned from, unsigned to);
   // Presents the bound renderbuffer: reads it back into the sink when there is one, through
-  // framebuffer, which holds it (the binding is restored).
+  // framebuffer, which holds it (the binding is restored); 0 while the frames are drawn into the
+  // window.
   bool PresentRenderbuffer(unsigned framebuffer);
   uint64_t GetPresentedFrames() const { return m_Presented; }
   // Shows the framebuffer's picture in the window again (no frame is counted or captured); for
@@ -81,6 +96,10 @@ class GlesContext {
   void* m_Display = nullptr;
   DesktopWindow* m_Window = nullptr;
   bool m_DirectBlit = false;  // the context blits framebuffers itself (OpenGL ES 3)
+  bool m_DrawsIntoWindow = false;
+  mutable int m_WindowDepthBits = -1;  // -1: not asked yet
+  // The window's back buffer still holds the last frame after its swap (shown again by a swap).
+  bool m_WindowKeepsPicture = false;
   // An OpenGL ES 1.1 context has no blit: a second context on the window shows its frames.
   void* m_Presenter = nullptr;
   unsigned m_PresenterTexture = 0;

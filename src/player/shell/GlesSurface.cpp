@@ -71,6 +71,21 @@ bool MultisamplingInForce(const GlesSurface& surface) {
   return surface.sampleCount >= 2 && g_MultisamplingAvailable;
 }
 
+// The depth buffer of the surface's frames in the window's own framebuffer: the 16 bits of its
+// offscreen one, so that a frame drawn there is depth-tested exactly as it is offscreen.
+constexpr int kWindowDepthBits = 16;
+
+// Whether the surface's frames go straight into the window's framebuffer: a window that shows
+// them at their size and unturned, with the same depth buffer, and no multisampled frame to
+// resolve.
+bool WindowTakesSurface(const GlesSurface& surface) {
+  GlesContext* context = GetGlesSurfaceServices().context;
+  return context != nullptr && surface.layer != nullptr &&
+         surface.depthFormat == kGLDepthComponent16 &&
+         !(surface.sampleCount >= 2 && g_StorageMultisample != nullptr) &&
+         context->WindowTakesFrames(surface.layer, kWindowDepthBits);
+}
+
 void SetDefaultRenderTarget(unsigned framebuffer) {
   if (GetGlesSurfaceServices().setDefaultRenderTarget)
     GetGlesSurfaceServices().setDefaultRenderTarget(framebuffer);
@@ -205,6 +220,10 @@ bool CreateSurface(ShellView& view, GlesSurface& surface) {
   return true;
 }
 
+bool SurfaceHasBuffers(const GlesSurface& surface) {
+  return surface.colorbuffer != 0 || surface.drawsIntoWindow;
+}
+
 void CreateSurfaceBuffers(GlesSurface& surface) {
   const GLint previousRenderbuffer = GetInteger(kRenderbufferBinding);
   CheckGlesError(__FILE__, __LINE__);
@@ -214,11 +233,23 @@ void CreateSurfaceBuffers(GlesSurface& surface) {
   surface.layer->retainedBacking = false;
   surface.layer->rgba8 = surface.use32bitColor;
 
+  GlesContext* context = GetGlesSurfaceServices().context;
+  surface.drawsIntoWindow =
+      WindowTakesSurface(surface) && context->UseWindowFramebuffer(surface.layer, kWindowDepthBits);
+  if (surface.drawsIntoWindow) {
+    BindFramebuffer(GL_FRAMEBUFFER, 0);
+    CheckGlesError(__FILE__, __LINE__);
+    SetDefaultRenderTarget(0);
+    BindRenderbuffer(0);
+    CheckGlesError(__FILE__, __LINE__);
+    return;
+  }
+  if (context != nullptr) context->UseWindowFramebuffer(nullptr, 0);
+
   GenRenderbuffers(&surface.colorbuffer);
   CheckGlesError(__FILE__, __LINE__);
   BindRenderbuffer(surface.colorbuffer);
   CheckGlesError(__FILE__, __LINE__);
-  GlesContext* context = GetGlesSurfaceServices().context;
   const bool stored = context != nullptr && context->RenderbufferStorageFromDrawable(surface.layer);
   CheckGlesError(__FILE__, __LINE__);
   if (!stored) {
@@ -297,6 +328,11 @@ void CreateDepthAndMsaaBuffers(GlesSurface& surface) {
 }
 
 void DestroySurfaceBuffers(GlesSurface& surface) {
+  if (surface.drawsIntoWindow) {
+    surface.drawsIntoWindow = false;
+    if (GlesContext* context = GetGlesSurfaceServices().context)
+      context->UseWindowFramebuffer(nullptr, 0);
+  }
   if (surface.colorbuffer != 0) {
     BindRenderbuffer(surface.colorbuffer);
     CheckGlesError(__FILE__, __LINE__);
@@ -347,16 +383,29 @@ void PresentSurface(GlesSurface& surface) {
   if (g_DiscardAvailable) {
     GLenum attachments[3];
     GLsizei count = 0;
-    if (msaa) attachments[count++] = GL_COLOR_ATTACHMENT0;
-    if (surface.depthFormat != 0) attachments[count++] = GL_DEPTH_ATTACHMENT;
-    attachments[count++] = GL_STENCIL_ATTACHMENT;
+    if (surface.drawsIntoWindow) {
+      // The window's own framebuffer names its buffers, not attachments.
+      attachments[count++] = 0x1801;  // GL_DEPTH_EXT
+      attachments[count++] = 0x1802;  // GL_STENCIL_EXT
+    } else {
+      if (msaa) attachments[count++] = GL_COLOR_ATTACHMENT0;
+      if (surface.depthFormat != 0) attachments[count++] = GL_DEPTH_ATTACHMENT;
+      attachments[count++] = GL_STENCIL_ATTACHMENT;
+    }
     gGL.DiscardFramebufferEXT(msaa ? kReadFramebuffer : GL_FRAMEBUFFER, count, attachments);
     CheckGlesError(__FILE__, __LINE__);
   }
 
+  GlesContext* context = services.context;
+  // A window resized or turned since takes the frames straight, or no longer does: the frame just
+  // drawn goes along before it is shown, so that none shows out of place or not at all.
+  if (context != nullptr && WindowTakesSurface(surface) != surface.drawsIntoWindow) {
+    if (!surface.drawsIntoWindow) context->CopyPicture(surface.framebuffer, 0);
+    CreateSurfaceBuffers(surface);
+    if (!surface.drawsIntoWindow) context->CopyPicture(0, surface.framebuffer);
+  }
   BindRenderbuffer(surface.colorbuffer);
   CheckGlesError(__FILE__, __LINE__);
-  GlesContext* context = services.context;
   if (context == nullptr || !context->PresentRenderbuffer(surface.framebuffer))
     PrintConsole("failed to present renderbuffer (%s:%i)\n", __FILE__, __LINE__);
 
@@ -373,7 +422,10 @@ void PresentSurface(GlesSurface& surface) {
         services.getAntiAliasingSamples ? services.getAntiAliasingSamples(0) : 0;
     if (samples != surface.sampleCount) {
       surface.sampleCount = samples;
-      CreateDepthAndMsaaBuffers(surface);
+      if (surface.drawsIntoWindow || WindowTakesSurface(surface))
+        CreateSurfaceBuffers(surface);
+      else
+        CreateDepthAndMsaaBuffers(surface);
       BindRenderbuffer(surface.colorbuffer);
       CheckGlesError(__FILE__, __LINE__);
     }

@@ -1,7 +1,8 @@
 // The game's framebuffer: colour storage from the GL view's layer, a depth buffer and, while
-// anti-aliasing is in force, a multisampled framebuffer resolved before presenting. Makes and
-// remakes the buffers, presents (resolve, screenshot, discard, present, then settings changes)
-// and checks every GL call. Main thread only.
+// anti-aliasing is in force, a multisampled framebuffer resolved before presenting; or, where a
+// desktop window shows the frames as they are drawn, the window's own framebuffer and its depth
+// buffer. Makes and remakes the buffers, presents (resolve, screenshot, discard, present, then
+// settings and window changes) and checks every GL call. Main thread only.
 #pragma once
 
 #include <functional>
@@ -27,6 +28,7 @@ struct GlesSurface {
   float height = 0.0f;
   GlesLayer* layer = nullptr;
   bool use32bitColor = false;
+  bool drawsIntoWindow = false;  // framebuffer 0, the window's own: no colour or depth buffers
 };
 
 // What the surface asks of the rest of the shell and the engine.
@@ -56,6 +58,8 @@ void SetEmulateAppleMultisample(bool emulate);
 unsigned CheckGlesError(const char* file, int line);
 
 bool CreateSurface(ShellView& view, GlesSurface& surface);
+// Whether the surface has somewhere to draw: its colour storage or the window's framebuffer.
+bool SurfaceHasBuffers(const GlesSurface& surface);
 void CreateSurfaceBuffers(GlesSurface& surface);
 void CreateDepthAndMsaaBuffers(GlesSurface& surface);
 void DestroySurfaceBuffers(GlesSurface& surface);

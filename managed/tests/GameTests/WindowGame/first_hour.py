@@ -168,8 +168,15 @@ def tall_blobs(mask, least):
     return found
 
 
+# The game's frames are of 5-6-5 colours when copied into the window and of 8 bits a channel when
+# drawn straight into it: the first round each channel on its own, red and blue to steps of about
+# 8, green of 4. A range of colours reaches that far beyond its ends, so that it finds the same
+# things at either depth.
+ROUNDING = numpy.array((4, 2, 4))
+
+
 def colour(pixels, low, high):
-    return numpy.all((pixels >= low) & (pixels <= high), axis=2)
+    return numpy.all((pixels >= numpy.subtract(low, ROUNDING)) & (pixels <= numpy.add(high, ROUNDING)), axis=2)
 
 
 def orange(pixels):

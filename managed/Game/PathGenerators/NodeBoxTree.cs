@@ -103,8 +103,103 @@ public class NodeBoxTree
     // range is split in order by which half each node went to.
     public void Build(PathNode[] nodes)
     {
+        Build(nodes, null);
+    }
+
+    // The same build, filling the entries of a tree it replaces (see TakeEntries) before it
+    // makes new ones: a load rebuilds the tree of tens of thousands of nodes, and its entries,
+    // all reachable from the graph, were copied by every collection that their allocation
+    // brought on. The tree built is the same entry for entry.
+    public void Build(PathNode[] nodes, NodeBoxTree replaced)
+    {
         root = null;
         m_Count = 0;
+        m_PoolCount = 0;
+        m_PoolNext = 0;
+        try
+        {
+            BuildFromPool(nodes, replaced != this ? replaced : null);
+        }
+        finally
+        {
+            // The pool holds no entry past the build: those not filled go with the old tree.
+            System.Array.Clear(s_Pool ?? s_NoSlots, 0, m_PoolCount);
+            m_PoolCount = 0;
+        }
+    }
+
+    // An entry reference in an array of structs: a store into it needs no check of the array's
+    // element type, which a store into an array of entries makes.
+    struct EntrySlot
+    {
+        public NodeBoxTreeEntry entry;
+    }
+
+    static readonly EntrySlot[] s_NoSlots = new EntrySlot[0];
+    [System.ThreadStatic] static EntrySlot[] s_Pool, s_Open;
+    int m_PoolCount, m_PoolNext;
+
+    // Empties this tree and puts its entries into the pool in preorder, the order in which a
+    // build makes them: a tree rebuilt over the same nodes takes each entry back for the same
+    // place, and the pool is read in order where a chain through the entries made every entry
+    // wait for the one before it to be read. A depth-first walk with its own stack, as a tree
+    // grown by Insert may be as deep as it has nodes. Returns the count.
+    int TakeEntries()
+    {
+        if (root == null)
+            return 0;
+        EntrySlot[] pool = s_Pool, open = s_Open;
+        if (pool == null)
+            s_Pool = pool = new EntrySlot[System.Math.Max(64, 2 * m_Count)];
+        if (open == null)
+            s_Open = open = new EntrySlot[64];
+        int taken = 0, count = 0;
+        open[count++].entry = root;
+        root = null;
+        m_Count = 0;
+        while (count > 0)
+        {
+            NodeBoxTreeEntry e = open[--count].entry;
+            open[count].entry = null;
+            if (taken == pool.Length)
+            {
+                System.Array.Resize(ref s_Pool, 2 * pool.Length);
+                pool = s_Pool;
+            }
+            pool[taken++].entry = e;
+            NodeBoxTreeEntry first = e.child1, second = e.child2;
+            if (e.node == null && first != null)
+            {
+                if (count + 2 > open.Length)
+                {
+                    System.Array.Resize(ref s_Open, 2 * open.Length);
+                    open = s_Open;
+                }
+                if (second != null)
+                    open[count++].entry = second;
+                open[count++].entry = first;
+            }
+            e.node = null;
+            e.child1 = e.child2 = null;
+        }
+        return taken;
+    }
+
+    // An entry in a new entry's state (no node, no children, an empty rectangle, order 0).
+    NodeBoxTreeEntry NewEntry()
+    {
+        if (m_PoolNext == m_PoolCount)
+            return new NodeBoxTreeEntry(null, null);
+        NodeBoxTreeEntry e = s_Pool[m_PoolNext++].entry;
+        e.rect = new Rect();
+        e.order = 0;
+        return e;
+    }
+
+    // The old tree is taken apart only once the nodes have been read: a node of another type or
+    // a corner outside the vertices fails the build with the old tree still whole.
+    void BuildFromPool(PathNode[] nodes, NodeBoxTree replaced)
+    {
         if (nodes == null || nodes.Length == 0)
             return;
         int n = nodes.Length;
@@ -175,6 +270,8 @@ public class NodeBoxTree
         m_Half = MeshGraphType.Scratch(ref s_Half, n);
         System.Array.Clear(m_Half, 0, n);
         m_Split = 0;
+        if (replaced != null)
+            m_PoolCount = replaced.TakeEntries();
         root = Split(0, n, alongX, alongZ, spare);
         root.rect = whole;
         m_Nodes = null;
@@ -186,7 +283,7 @@ public class NodeBoxTree
     // The leaf of node id: the node, its rectangle from the build's first pass and its order.
     NodeBoxTreeEntry Leaf(int id)
     {
-        NodeBoxTreeEntry leaf = new NodeBoxTreeEntry(null, null);
+        NodeBoxTreeEntry leaf = NewEntry();
         leaf.node = m_Nodes[id];
         leaf.rect = m_Rects[id];
         leaf.order = id;
@@ -283,7 +380,7 @@ public class NodeBoxTree
         float minZ = m_CentreZ[alongZ[from]], maxZ = m_CentreZ[alongZ[to - 1]];
         bool byX = maxX - minX >= maxZ - minZ;
         int middle = from + (to - from) / 2;
-        NodeBoxTreeEntry inner = new NodeBoxTreeEntry(null, null);
+        NodeBoxTreeEntry inner = NewEntry();
         NodeBoxTreeEntry first, second;
         if (to - from == 2)
         {

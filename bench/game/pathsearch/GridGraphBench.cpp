@@ -1542,16 +1542,17 @@ void RegisterBenchmarks() {
       ->Arg(0)
       ->Arg(1)
       ->Unit(benchmark::kMicrosecond);
-  for (const auto& load :
-       {std::make_pair("BM_MeshNodeBlockLoad/ours", &BM_MeshNodeBlockLoadOurs),
-        std::make_pair("BM_MeshNodeBlockLoad/plain_read", &BM_MeshNodeBlockPlainRead),
-        std::make_pair("BM_MeshNodeBlockLoad/csharp_floor", &BM_MeshNodeBlockFloor),
-        std::make_pair("BM_MeshNodeBlockLoad/cpp_read_and_box_tree", &BM_MeshNodeBlockCpp),
-        std::make_pair("BM_MeshNodeBlockLoad/box_tree_only", &BM_MeshBoxTreeOurs)})
-    benchmark::RegisterBenchmark(load.first, load.second)
-        ->Arg(10000)
-        ->Arg(50000)
-        ->Unit(benchmark::kMillisecond);
+  // Each size's variants one after another, so that a ratio compares runs seconds apart.
+  for (int nodes : {10000, 50000})
+    for (const auto& load :
+         {std::make_pair("BM_MeshNodeBlockLoad/ours", &BM_MeshNodeBlockLoadOurs),
+          std::make_pair("BM_MeshNodeBlockLoad/plain_read", &BM_MeshNodeBlockPlainRead),
+          std::make_pair("BM_MeshNodeBlockLoad/csharp_floor", &BM_MeshNodeBlockFloor),
+          std::make_pair("BM_MeshNodeBlockLoad/cpp_read_and_box_tree", &BM_MeshNodeBlockCpp),
+          std::make_pair("BM_MeshNodeBlockLoad/box_tree_only", &BM_MeshBoxTreeOurs)})
+      benchmark::RegisterBenchmark(load.first, load.second)
+          ->Arg(nodes)
+          ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_MeshFunnel/ours", &BM_MeshFunnelOurs)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_MeshFunnel/detour_straight_path", &BM_MeshFunnelDetour)

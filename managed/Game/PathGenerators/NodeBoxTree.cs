@@ -60,6 +60,9 @@ public class NodeBoxTree
 
     public void Insert(MeshGraphNode node)
     {
+        // The tree no longer is the build's: a rebuild walks it for its entries.
+        m_Entries = null;
+        m_EntryCount = 0;
         NodeBoxTreeEntry leaf = new NodeBoxTreeEntry(this, node);
         leaf.order = m_Count++;
         if (root == null)
@@ -114,18 +117,10 @@ public class NodeBoxTree
     {
         root = null;
         m_Count = 0;
-        m_PoolCount = 0;
-        m_PoolNext = 0;
-        try
-        {
-            BuildFromPool(nodes, replaced != this ? replaced : null);
-        }
-        finally
-        {
-            // The pool holds no entry past the build: those not filled go with the old tree.
-            System.Array.Clear(s_Pool ?? s_NoSlots, 0, m_PoolCount);
-            m_PoolCount = 0;
-        }
+        m_Entries = null;
+        m_EntryCount = 0;
+        m_Next = 0;
+        BuildFromPool(nodes, replaced != this ? replaced : null);
     }
 
     // An entry reference in an array of structs: a store into it needs no check of the array's
@@ -135,64 +130,87 @@ public class NodeBoxTree
         public NodeBoxTreeEntry entry;
     }
 
-    static readonly EntrySlot[] s_NoSlots = new EntrySlot[0];
-    [System.ThreadStatic] static EntrySlot[] s_Pool, s_Open;
-    int m_PoolCount, m_PoolNext;
+    // A built tree's entries in preorder, the order in which the build made them (null for a
+    // tree grown by Insert), for the build that replaces it to fill again in the same order: a
+    // tree rebuilt over the same nodes takes each entry back for the same place, and reads them
+    // in order from here where a walk of the old tree waited on each entry for the next.
+    EntrySlot[] m_Entries;
+    int m_EntryCount, m_Next;
 
-    // Empties this tree and puts its entries into the pool in preorder, the order in which a
-    // build makes them: a tree rebuilt over the same nodes takes each entry back for the same
-    // place, and the pool is read in order where a chain through the entries made every entry
-    // wait for the one before it to be read. A depth-first walk with its own stack, as a tree
-    // grown by Insert may be as deep as it has nodes. Returns the count.
-    int TakeEntries()
+    // Empties the replaced tree and makes its entries this build's to fill, room made for as
+    // many as the build needs: the old tree's array as it is, or its entries gathered in
+    // preorder by a depth-first walk with its own stack (a tree grown by Insert may be as deep
+    // as it has nodes).
+    void TakeEntries(NodeBoxTree replaced, int needed)
     {
-        if (root == null)
-            return 0;
-        EntrySlot[] pool = s_Pool, open = s_Open;
-        if (pool == null)
-            s_Pool = pool = new EntrySlot[System.Math.Max(64, 2 * m_Count)];
-        if (open == null)
-            s_Open = open = new EntrySlot[64];
-        int taken = 0, count = 0;
-        open[count++].entry = root;
-        root = null;
-        m_Count = 0;
-        while (count > 0)
+        EntrySlot[] taken = null;
+        int count = 0;
+        if (replaced != null && replaced.root != null)
         {
-            NodeBoxTreeEntry e = open[--count].entry;
-            open[count].entry = null;
-            if (taken == pool.Length)
+            if (replaced.m_Entries != null && replaced.m_EntryCount > 0 &&
+                replaced.m_Entries[0].entry == replaced.root)
             {
-                System.Array.Resize(ref s_Pool, 2 * pool.Length);
-                pool = s_Pool;
+                taken = replaced.m_Entries;
+                count = replaced.m_EntryCount;
             }
-            pool[taken++].entry = e;
-            NodeBoxTreeEntry first = e.child1, second = e.child2;
-            if (e.node == null && first != null)
+            else
             {
-                if (count + 2 > open.Length)
+                taken = new EntrySlot[System.Math.Max(needed, 2 * replaced.m_Count)];
+                EntrySlot[] open = new EntrySlot[64];
+                int depth = 0;
+                open[depth++].entry = replaced.root;
+                while (depth > 0)
                 {
-                    System.Array.Resize(ref s_Open, 2 * open.Length);
-                    open = s_Open;
+                    NodeBoxTreeEntry e = open[--depth].entry;
+                    if (count == taken.Length)
+                        System.Array.Resize(ref taken, 2 * count);
+                    taken[count++].entry = e;
+                    if (e.node != null || e.child1 == null)
+                        continue;
+                    if (depth + 2 > open.Length)
+                        System.Array.Resize(ref open, 2 * open.Length);
+                    if (e.child2 != null)
+                        open[depth++].entry = e.child2;
+                    open[depth++].entry = e.child1;
                 }
-                if (second != null)
-                    open[count++].entry = second;
-                open[count++].entry = first;
             }
-            e.node = null;
-            e.child1 = e.child2 = null;
+            replaced.root = null;
+            replaced.m_Count = 0;
+            replaced.m_Entries = null;
+            replaced.m_EntryCount = 0;
         }
-        return taken;
+        if (taken == null)
+            taken = new EntrySlot[needed];
+        else if (taken.Length < needed)
+            System.Array.Resize(ref taken, needed);
+        m_Entries = taken;
+        m_EntryCount = count;
+        m_Next = 0;
     }
 
-    // An entry in a new entry's state (no node, no children, an empty rectangle, order 0).
+    // An entry in a new entry's state (no node, no children, an empty rectangle, order 0), the
+    // next of the entries taken or a new one, kept in the tree's array at its place.
     NodeBoxTreeEntry NewEntry()
     {
-        if (m_PoolNext == m_PoolCount)
-            return new NodeBoxTreeEntry(null, null);
-        NodeBoxTreeEntry e = s_Pool[m_PoolNext++].entry;
-        e.rect = new Rect();
-        e.order = 0;
+        int k = m_Next++;
+        EntrySlot[] entries = m_Entries;
+        NodeBoxTreeEntry e;
+        if (k < m_EntryCount)
+        {
+            e = entries[k].entry;
+            e.node = null;
+            e.child1 = e.child2 = null;
+            e.rect = new Rect();
+            e.order = 0;
+            return e;
+        }
+        e = new NodeBoxTreeEntry(null, null);
+        if (k == entries.Length)
+        {
+            System.Array.Resize(ref m_Entries, 2 * k);
+            entries = m_Entries;
+        }
+        entries[k].entry = e;
         return e;
     }
 
@@ -270,9 +288,12 @@ public class NodeBoxTree
         m_Half = MeshGraphType.Scratch(ref s_Half, n);
         System.Array.Clear(m_Half, 0, n);
         m_Split = 0;
-        if (replaced != null)
-            m_PoolCount = replaced.TakeEntries();
+        TakeEntries(replaced, 2 * n - 1);
         root = Split(0, n, alongX, alongZ, spare);
+        // The old tree's entries this one did not need are let go.
+        if (m_Next < m_EntryCount)
+            System.Array.Clear(m_Entries, m_Next, m_EntryCount - m_Next);
+        m_EntryCount = m_Next;
         root.rect = whole;
         m_Nodes = null;
         m_Rects = null;

@@ -1501,11 +1501,15 @@ void RegisterBenchmarks() {
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_GraphUpdateRun1024/cpp_flood", &BM_UpdateRunCpp)
       ->Unit(benchmark::kMillisecond);
+  // A load takes a tenth of a second: ours and its floor take some twenty rounds each, one right
+  // after the other, so that a second of a shared machine's changing load weighs less on the ratio.
   benchmark::RegisterBenchmark("BM_GridCacheLoad1024/ours", &BM_GridCacheLoadOurs)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_GridCacheLoad1024/raw_reader", &BM_GridCacheLoadRaw)
+      ->MinTime(2.0)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_GridCacheLoad1024/csharp_floor", &BM_GridCacheLoadFloor)
+      ->MinTime(2.0)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_GridCacheLoad1024/raw_reader", &BM_GridCacheLoadRaw)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_GridCacheLoad1024/cpp_read_and_nodes", &BM_GridCacheLoadCpp)
       ->Unit(benchmark::kMillisecond);

@@ -378,17 +378,28 @@ void BM_UpdateRunCpp(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
-// A managed loop over the grid's start-up cache, as bytes of the block per second, with the
-// collections the runtime made per round.
-void RunGridCacheLoop(benchmark::State& state, const char* name) {
-  const int64_t bytes = Call("SetupGridCache", kUpdateSide);
+// A managed load timed round after round, as bytes of its block per second, with what the
+// runtime allocated and the collections it made per round. Every variant starts on a heap
+// collected of the set-up's and the benchmark before it's garbage: otherwise whichever variant
+// runs first after a large set-up pays the collection that garbage is owed, and the ratio says
+// which ran first. What a variant allocates in its own rounds, and collects for it, stays in
+// its time.
+void RunManagedLoad(benchmark::State& state, const char* name, int64_t bytes) {
+  Call("CollectAll", 0);
   const int64_t gen0 = Call("Collections", 0), gen1 = Call("Collections", 1);
+  const int64_t allocatedBefore = Call("AllocatedBytes", 0);
   for (auto _ : state) benchmark::DoNotOptimize(Call(name, 0));
+  const double rounds = static_cast<double>(state.iterations());
   state.SetBytesProcessed(state.iterations() * bytes);
-  state.counters["minor_gcs"] = benchmark::Counter(
-      static_cast<double>(Call("Collections", 0) - gen0), benchmark::Counter::kAvgIterations);
-  state.counters["major_gcs"] = benchmark::Counter(
-      static_cast<double>(Call("Collections", 1) - gen1), benchmark::Counter::kAvgIterations);
+  state.counters["managed_MiB"] =
+      static_cast<double>(Call("AllocatedBytes", 0) - allocatedBefore) / rounds / (1024.0 * 1024.0);
+  state.counters["minor_gcs"] = static_cast<double>(Call("Collections", 0) - gen0) / rounds;
+  state.counters["major_gcs"] = static_cast<double>(Call("Collections", 1) - gen1) / rounds;
+}
+
+// A managed loop over the grid's start-up cache.
+void RunGridCacheLoop(benchmark::State& state, const char* name) {
+  RunManagedLoad(state, name, Call("SetupGridCache", kUpdateSide));
 }
 
 void BM_GridCacheLoadOurs(benchmark::State& state) { RunGridCacheLoop(state, "LoadGridCache"); }
@@ -915,16 +926,12 @@ void BM_MeshRouteVariation(benchmark::State& state) {
 
 void BM_MeshNodeBlockLoadOurs(benchmark::State& state) {
   Call("SetupMeshFloor", static_cast<int>(state.range(0)));
-  const int64_t bytes = Call("SetupMeshNodeBlock", 0);
-  for (auto _ : state) benchmark::DoNotOptimize(Call("MeshNodeBlockLoad", 0));
-  state.SetBytesProcessed(state.iterations() * bytes);
+  RunManagedLoad(state, "MeshNodeBlockLoad", Call("SetupMeshNodeBlock", 0));
 }
 
 void BM_MeshNodeBlockPlainRead(benchmark::State& state) {
   Call("SetupMeshFloor", static_cast<int>(state.range(0)));
-  const int64_t bytes = Call("SetupMeshNodeBlock", 0);
-  for (auto _ : state) benchmark::DoNotOptimize(Call("MeshNodeBlockPlainRead", 0));
-  state.SetBytesProcessed(state.iterations() * bytes);
+  RunManagedLoad(state, "MeshNodeBlockPlainRead", Call("SetupMeshNodeBlock", 0));
 }
 
 // The plainest C# of the same load on the same runtime (MeshNodeBlockFloor.cs says what it does),
@@ -936,8 +943,7 @@ void BM_MeshNodeBlockFloor(benchmark::State& state) {
     state.SkipWithError("the plain C# load's box tree differs from the graph's");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(Call("MeshNodeBlockFloorLoad", 0));
-  state.SetBytesProcessed(state.iterations() * bytes);
+  RunManagedLoad(state, "MeshNodeBlockFloorLoad", bytes);
 }
 
 // The same block read and the same box tree built in C++: the corner indices and the integer
@@ -1495,11 +1501,15 @@ void RegisterBenchmarks() {
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_GraphUpdateRun1024/cpp_flood", &BM_UpdateRunCpp)
       ->Unit(benchmark::kMillisecond);
+  // A load takes a tenth of a second: ours and its floor take some twenty rounds each, one right
+  // after the other, so that a second of a shared machine's changing load weighs less on the ratio.
   benchmark::RegisterBenchmark("BM_GridCacheLoad1024/ours", &BM_GridCacheLoadOurs)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_GridCacheLoad1024/raw_reader", &BM_GridCacheLoadRaw)
+      ->MinTime(2.0)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_GridCacheLoad1024/csharp_floor", &BM_GridCacheLoadFloor)
+      ->MinTime(2.0)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_GridCacheLoad1024/raw_reader", &BM_GridCacheLoadRaw)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_GridCacheLoad1024/cpp_read_and_nodes", &BM_GridCacheLoadCpp)
       ->Unit(benchmark::kMillisecond);
@@ -1536,16 +1546,17 @@ void RegisterBenchmarks() {
       ->Arg(0)
       ->Arg(1)
       ->Unit(benchmark::kMicrosecond);
-  for (const auto& load :
-       {std::make_pair("BM_MeshNodeBlockLoad/ours", &BM_MeshNodeBlockLoadOurs),
-        std::make_pair("BM_MeshNodeBlockLoad/plain_read", &BM_MeshNodeBlockPlainRead),
-        std::make_pair("BM_MeshNodeBlockLoad/csharp_floor", &BM_MeshNodeBlockFloor),
-        std::make_pair("BM_MeshNodeBlockLoad/cpp_read_and_box_tree", &BM_MeshNodeBlockCpp),
-        std::make_pair("BM_MeshNodeBlockLoad/box_tree_only", &BM_MeshBoxTreeOurs)})
-    benchmark::RegisterBenchmark(load.first, load.second)
-        ->Arg(10000)
-        ->Arg(50000)
-        ->Unit(benchmark::kMillisecond);
+  // Each size's variants one after another, so that a ratio compares runs seconds apart.
+  for (int nodes : {10000, 50000})
+    for (const auto& load :
+         {std::make_pair("BM_MeshNodeBlockLoad/ours", &BM_MeshNodeBlockLoadOurs),
+          std::make_pair("BM_MeshNodeBlockLoad/plain_read", &BM_MeshNodeBlockPlainRead),
+          std::make_pair("BM_MeshNodeBlockLoad/csharp_floor", &BM_MeshNodeBlockFloor),
+          std::make_pair("BM_MeshNodeBlockLoad/cpp_read_and_box_tree", &BM_MeshNodeBlockCpp),
+          std::make_pair("BM_MeshNodeBlockLoad/box_tree_only", &BM_MeshBoxTreeOurs)})
+      benchmark::RegisterBenchmark(load.first, load.second)
+          ->Arg(nodes)
+          ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_MeshFunnel/ours", &BM_MeshFunnelOurs)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_MeshFunnel/detour_straight_path", &BM_MeshFunnelDetour)

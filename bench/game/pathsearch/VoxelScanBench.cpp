@@ -126,6 +126,7 @@ void BM_VoxelOurs(benchmark::State& state) {
   Call("SetupYard", static_cast<int>(state.range(0)));
   Call("SetWorkers", 1);
   int64_t out = 0;
+  Call("CollectAll", 0);
   const int64_t allocatedBefore = Call("AllocatedBytes", 0);
   for (auto _ : state) out = Call("RunThrough", static_cast<int>(state.range(1)));
   const int64_t allocated = Call("AllocatedBytes", 0) - allocatedBefore;
@@ -176,7 +177,12 @@ void BM_VoxelFloor(benchmark::State& state) {
     return;
   }
   int64_t out = 0;
+  // The check's run of both sides leaves garbage that the floor's rounds would otherwise pay for.
+  Call("CollectAll", 0);
+  const int64_t allocatedBefore = Call("AllocatedBytes", 0);
   for (auto _ : state) out = Call("FloorRunThrough", stages);
+  state.counters["managed_MiB"] = static_cast<double>(Call("AllocatedBytes", 0) - allocatedBefore) /
+                                  static_cast<double>(state.iterations()) / (1024.0 * 1024.0);
   state.counters["output"] = static_cast<double>(out);
   state.counters["peak_rss_MiB"] = PeakResidentMiB();
 }
@@ -202,15 +208,15 @@ void BM_NodeBuilding(benchmark::State& state) {
 }
 
 void RegisterBenchmarks() {
-  for (auto* b : {benchmark::RegisterBenchmark("BM_VoxelStages/ours", &BM_VoxelOurs),
-                  benchmark::RegisterBenchmark("BM_VoxelStages/csharp_floor", &BM_VoxelFloor),
-                  benchmark::RegisterBenchmark("BM_VoxelStages/recast", &BM_VoxelRecast)}) {
-    for (int code : {40010, 100010}) {
-      for (int stages : {11, 12, 13}) b->Args({code, stages});
-      for (int stages = 1; stages <= 5; stages++) b->Args({code, stages});
-    }
-    b->Unit(benchmark::kMillisecond);
-  }
+  // Each case's three variants run one after another, so that a ratio compares runs seconds
+  // apart: with every case of one variant before the next, a ratio spanned minutes of a shared
+  // machine's changing load.
+  for (int code : {40010, 100010})
+    for (int stages : {11, 12, 13, 1, 2, 3, 4, 5})
+      for (auto* b : {benchmark::RegisterBenchmark("BM_VoxelStages/ours", &BM_VoxelOurs),
+                      benchmark::RegisterBenchmark("BM_VoxelStages/csharp_floor", &BM_VoxelFloor),
+                      benchmark::RegisterBenchmark("BM_VoxelStages/recast", &BM_VoxelRecast)})
+        b->Args({code, stages})->Unit(benchmark::kMillisecond);
   auto* links = benchmark::RegisterBenchmark("BM_VoxelNeighbourLinks/ours", &BM_NeighbourLinks);
   for (int code : {40010, 100010})
     for (int workers : {1, 2, 8}) links->Args({code, workers});

@@ -527,11 +527,17 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
         return duplicates;
     }
 
+    // The new tree fills the entries of the graph's old one, which is left empty, unless a path
+    // processor runs: its search (paused between frames or on the worker thread) may still be
+    // asking the old tree for nearest nodes.
     public static void RebuildBoxTree(NavGraph graph)
     {
         ITriangleMeshGraph triangleGraph = (ITriangleMeshGraph)graph;
+        NodeBoxTree old = triangleGraph.BoxTree;
+        if (PathFinder.processorRunning || old == null || old.graph != triangleGraph)
+            old = null;
         NodeBoxTree tree = new NodeBoxTree(triangleGraph);
-        tree.Build(graph.nodeArray);
+        tree.Build(graph.nodeArray, old);
         triangleGraph.BoxTree = tree;
     }
 

@@ -60,6 +60,9 @@ public class NodeBoxTree
 
     public void Insert(MeshGraphNode node)
     {
+        // The tree no longer is the build's: a rebuild walks it for its entries.
+        m_Entries = null;
+        m_EntryCount = 0;
         NodeBoxTreeEntry leaf = new NodeBoxTreeEntry(this, node);
         leaf.order = m_Count++;
         if (root == null)
@@ -103,8 +106,118 @@ public class NodeBoxTree
     // range is split in order by which half each node went to.
     public void Build(PathNode[] nodes)
     {
+        Build(nodes, null);
+    }
+
+    // The same build, filling the entries of a tree it replaces (see TakeEntries) before it
+    // makes new ones: a load rebuilds the tree of tens of thousands of nodes, and its entries,
+    // all reachable from the graph, were copied by every collection that their allocation
+    // brought on. The tree built is the same entry for entry.
+    public void Build(PathNode[] nodes, NodeBoxTree replaced)
+    {
         root = null;
         m_Count = 0;
+        m_Entries = null;
+        m_EntryCount = 0;
+        m_Next = 0;
+        BuildFromPool(nodes, replaced != this ? replaced : null);
+    }
+
+    // An entry reference in an array of structs: a store into it needs no check of the array's
+    // element type, which a store into an array of entries makes.
+    struct EntrySlot
+    {
+        public NodeBoxTreeEntry entry;
+    }
+
+    // A built tree's entries in preorder, the order in which the build made them (null for a
+    // tree grown by Insert), for the build that replaces it to fill again in the same order: a
+    // tree rebuilt over the same nodes takes each entry back for the same place, and reads them
+    // in order from here where a walk of the old tree waited on each entry for the next.
+    EntrySlot[] m_Entries;
+    int m_EntryCount, m_Next;
+
+    // Empties the replaced tree and makes its entries this build's to fill, room made for as
+    // many as the build needs: the old tree's array as it is, or its entries gathered in
+    // preorder by a depth-first walk with its own stack (a tree grown by Insert may be as deep
+    // as it has nodes).
+    void TakeEntries(NodeBoxTree replaced, int needed)
+    {
+        EntrySlot[] taken = null;
+        int count = 0;
+        if (replaced != null && replaced.root != null)
+        {
+            if (replaced.m_Entries != null && replaced.m_EntryCount > 0 &&
+                replaced.m_Entries[0].entry == replaced.root)
+            {
+                taken = replaced.m_Entries;
+                count = replaced.m_EntryCount;
+            }
+            else
+            {
+                taken = new EntrySlot[System.Math.Max(needed, 2 * replaced.m_Count)];
+                EntrySlot[] open = new EntrySlot[64];
+                int depth = 0;
+                open[depth++].entry = replaced.root;
+                while (depth > 0)
+                {
+                    NodeBoxTreeEntry e = open[--depth].entry;
+                    if (count == taken.Length)
+                        System.Array.Resize(ref taken, 2 * count);
+                    taken[count++].entry = e;
+                    if (e.node != null || e.child1 == null)
+                        continue;
+                    if (depth + 2 > open.Length)
+                        System.Array.Resize(ref open, 2 * open.Length);
+                    if (e.child2 != null)
+                        open[depth++].entry = e.child2;
+                    open[depth++].entry = e.child1;
+                }
+            }
+            replaced.root = null;
+            replaced.m_Count = 0;
+            replaced.m_Entries = null;
+            replaced.m_EntryCount = 0;
+        }
+        if (taken == null)
+            taken = new EntrySlot[needed];
+        else if (taken.Length < needed)
+            System.Array.Resize(ref taken, needed);
+        m_Entries = taken;
+        m_EntryCount = count;
+        m_Next = 0;
+    }
+
+    // An entry in a new entry's state (no node, no children, an empty rectangle, order 0), the
+    // next of the entries taken or a new one, kept in the tree's array at its place.
+    NodeBoxTreeEntry NewEntry()
+    {
+        int k = m_Next++;
+        EntrySlot[] entries = m_Entries;
+        NodeBoxTreeEntry e;
+        if (k < m_EntryCount)
+        {
+            e = entries[k].entry;
+            e.node = null;
+            e.child1 = e.child2 = null;
+            e.rect = new Rect();
+            e.order = 0;
+            return e;
+        }
+        e = new NodeBoxTreeEntry(null, null);
+        if (k == entries.Length)
+        {
+            System.Array.Resize(ref m_Entries, 2 * k);
+            entries = m_Entries;
+        }
+        entries[k].entry = e;
+        return e;
+    }
+
+    // The old tree is taken apart only once the nodes have been read: a node of another type or
+    // a corner outside the vertices fails the build with the old tree still whole.
+    void BuildFromPool(PathNode[] nodes, NodeBoxTree replaced)
+    {
         if (nodes == null || nodes.Length == 0)
             return;
         int n = nodes.Length;
@@ -175,7 +288,12 @@ public class NodeBoxTree
         m_Half = MeshGraphType.Scratch(ref s_Half, n);
         System.Array.Clear(m_Half, 0, n);
         m_Split = 0;
+        TakeEntries(replaced, 2 * n - 1);
         root = Split(0, n, alongX, alongZ, spare);
+        // The old tree's entries this one did not need are let go.
+        if (m_Next < m_EntryCount)
+            System.Array.Clear(m_Entries, m_Next, m_EntryCount - m_Next);
+        m_EntryCount = m_Next;
         root.rect = whole;
         m_Nodes = null;
         m_Rects = null;
@@ -186,7 +304,7 @@ public class NodeBoxTree
     // The leaf of node id: the node, its rectangle from the build's first pass and its order.
     NodeBoxTreeEntry Leaf(int id)
     {
-        NodeBoxTreeEntry leaf = new NodeBoxTreeEntry(null, null);
+        NodeBoxTreeEntry leaf = NewEntry();
         leaf.node = m_Nodes[id];
         leaf.rect = m_Rects[id];
         leaf.order = id;
@@ -283,7 +401,7 @@ public class NodeBoxTree
         float minZ = m_CentreZ[alongZ[from]], maxZ = m_CentreZ[alongZ[to - 1]];
         bool byX = maxX - minX >= maxZ - minZ;
         int middle = from + (to - from) / 2;
-        NodeBoxTreeEntry inner = new NodeBoxTreeEntry(null, null);
+        NodeBoxTreeEntry inner = NewEntry();
         NodeBoxTreeEntry first, second;
         if (to - from == 2)
         {

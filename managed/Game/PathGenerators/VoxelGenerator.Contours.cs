@@ -399,20 +399,38 @@ public partial class VoxelGenerator
         return (sum + 1) / 2;
     }
 
+    // Every outline point against every hole point: the hole's x and rows are taken once, not
+    // once per outline point, and the two side tests are written out with the outline's three
+    // points held (IsLeftOfOrOn on the same numbers).
     public void FindClosestVertexPair(int[] va, int na, int[] vb, int nb, out int ia, out int ib)
     {
         int w = area.width;
         ia = -1;
         ib = -1;
         int best = 0x0FFFFFFF;
+        if (na <= 0 || nb <= 0)
+            return;
+        int[] holeX = MeshGraphType.Scratch(ref s_HoleX, nb), holeBase = MeshGraphType.Scratch(ref s_HoleBase, nb),
+              holeRow = MeshGraphType.Scratch(ref s_HoleRow, nb);
+        for (int j = 0; j < nb; j++)
+        {
+            holeX[j] = vb[4 * j];
+            holeBase[j] = vb[4 * j + 2];
+            holeRow[j] = vb[4 * j + 2] / w;
+        }
         for (int i = 0; i < na; i++)
         {
             int next = (i + 1) % na, prev = (i + na - 1) % na;
+            long px = va[4 * prev], pz = va[4 * prev + 2], ox = va[4 * i], oz = va[4 * i + 2];
+            long nx = va[4 * next], nz = va[4 * next + 2];
+            int x = va[4 * i], row = va[4 * i + 2] / w;
             for (int j = 0; j < nb; j++)
             {
-                if (!IsLeftOfOrOn(va, prev, va, i, vb, j) || !IsLeftOfOrOn(va, i, va, next, vb, j))
+                long cx = holeX[j], cz = holeBase[j];
+                if ((ox - px) * (cz - pz) - (cx - px) * (oz - pz) > 0 ||
+                    (nx - ox) * (cz - oz) - (cx - ox) * (nz - oz) > 0)
                     continue;
-                int dx = vb[4 * j] - va[4 * i], dz = vb[4 * j + 2] / w - va[4 * i + 2] / w;
+                int dx = holeX[j] - x, dz = holeRow[j] - row;
                 int dd = dx * dx + dz * dz;
                 if (dd < best)
                 {
@@ -423,6 +441,9 @@ public partial class VoxelGenerator
             }
         }
     }
+
+    // The hole's points for FindClosestVertexPair, per thread, grown as needed.
+    [System.ThreadStatic] static int[] s_HoleX, s_HoleBase, s_HoleRow;
 
     // On the stored row bases: the sign is the same as on z.
     public static bool IsLeftOfOrOn(int[] av, int a, int[] bv, int b, int[] cv, int c)

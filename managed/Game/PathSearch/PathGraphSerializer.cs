@@ -627,8 +627,15 @@ namespace Pathfinding
             uint[] flagWords = null;
             if (packed)
             {
-                penalties = new int[c];
-                flagWords = new uint[c];
+                penalties = s_Penalties;
+                flagWords = s_FlagWords;
+                if (penalties == null || penalties.Length < c)
+                {
+                    // Kept for the next load: at a million nodes each is a large object, and
+                    // making both anew at every load brought on a whole collection every few loads.
+                    s_Penalties = penalties = new int[c];
+                    s_FlagWords = flagWords = new uint[c];
+                }
                 for (int i = 0; i < c;)
                 {
                     int end = ReadRunEnd(i, c);
@@ -667,11 +674,28 @@ namespace Pathfinding
                     node.penalty = BlockInt32();
                     node.flags = (uint)BlockInt32();
                 }
-                if (links)
+                if (!links)
+                    continue;
+                // Most nodes of a grid carry no links of their own: their count byte is read here.
+                byte[] b = m_Block;
+                int at = m_BlockAt;
+                if (b != null && at < b.Length && b[at] == 0)
+                {
+                    m_BlockAt = at + 1;
+                    node.links = s_NoLinks;
+                    node.linkCosts = s_NoCosts;
+                }
+                else
+                {
                     TakeLinks(node, loaded, graphIndex, costs);
+                }
             }
             EndBlockRead();
         }
+
+        // The runs of penalties and flags as read, per thread, grown as needed.
+        [ThreadStatic] static int[] s_Penalties;
+        [ThreadStatic] static uint[] s_FlagWords;
 
         // The end of the run that starts at node i; a run past the node count is cut there.
         int ReadRunEnd(int i, int count)

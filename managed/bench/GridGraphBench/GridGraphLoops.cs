@@ -469,6 +469,27 @@ namespace KorvaGridGraphBench
             return GC.CollectionCount(generation);
         }
 
+        // The runtime has the count, but the profile the assemblies are compiled against does
+        // not declare it.
+        static readonly Func<long> s_AllocatedBytes = (Func<long>)Delegate.CreateDelegate(
+            typeof(Func<long>), typeof(GC).GetMethod("GetAllocatedBytesForCurrentThread"));
+
+        // Bytes the calling thread has allocated on the managed heap so far.
+        public static long AllocatedBytes(int unused)
+        {
+            return s_AllocatedBytes();
+        }
+
+        // A whole collection with its finalizers run, so that a timed loop starts on a heap that
+        // holds no garbage of the set-up or of the benchmark before it.
+        public static long CollectAll(int unused)
+        {
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
+            GC.Collect();
+            return GC.CollectionCount(1);
+        }
+
         // --- Mesh graphs ---
 
         static Vector3[] s_FloorVertices;

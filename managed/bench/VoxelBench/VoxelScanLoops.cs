@@ -262,6 +262,16 @@ namespace KorvaVoxelBench
             return s_AllocatedBytes();
         }
 
+        // A whole collection with its finalizers run, so that a timed loop starts on a heap that
+        // holds no garbage of the set-up or of the benchmark before it.
+        public static long CollectAll(int unused)
+        {
+            System.GC.Collect();
+            System.GC.WaitForPendingFinalizers();
+            System.GC.Collect();
+            return System.GC.CollectionCount(1);
+        }
+
         // The recast graph's last step on the mesh of the last full run: nodes, links, box tree.
         public static long BuildNodes(int unused)
         {

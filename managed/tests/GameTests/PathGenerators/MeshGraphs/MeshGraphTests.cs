@@ -703,6 +703,90 @@ namespace MeshGraphTests
             }
         }
 
+        // Every entry of the tree in preorder as Preorder gives it, with what else an entry holds
+        // that a query may read: a leaf's children and an inner entry's node and order.
+        static List<string> WholeEntries(NodeBoxTree tree, PathNode[] nodes)
+        {
+            List<string> got = new List<string>();
+            Preorder(tree.root, nodes, got);
+            Stack<NodeBoxTreeEntry> open = new Stack<NodeBoxTreeEntry>();
+            open.Push(tree.root);
+            while (open.Count > 0)
+            {
+                NodeBoxTreeEntry e = open.Pop();
+                if (e.IsLeaf)
+                {
+                    got.Add("leaf children " + (e.child1 == null) + " " + (e.child2 == null));
+                    continue;
+                }
+                got.Add("inner order " + e.order);
+                open.Push(e.child2);
+                open.Push(e.child1);
+            }
+            return got;
+        }
+
+        // A rebuild fills the entries of the graph's old tree: whatever that tree was (built at
+        // once over as many, fewer or more nodes, or grown by inserting and so much deeper), the
+        // new tree is the tree a build with no old entries makes, entry for entry, and the old
+        // tree is left empty; while a path processor runs the old tree is kept as it was.
+        [Test]
+        public void ARebuildOverTheOldTreesEntriesMakesTheTreeANewBuildMakes()
+        {
+            MeshGraphType[] olds = { Soup(300, 7), Soup(300, 7), Soup(40, 8), Soup(1200, 9), Floor(10, kHoles) };
+            MeshGraphType[] news = { Soup(300, 7), Soup(300, 11), Soup(300, 11), Soup(300, 11), Floor(10, kHoles) };
+            bool was = PathFinder.processorRunning;
+            for (int c = 0; c < olds.Length; c++)
+            {
+                MeshGraphType target = news[c];
+                NodeBoxTree old = new NodeBoxTree(olds[c]);
+                if (c == 4)
+                    foreach (PathNode node in olds[c].nodeArray)
+                        old.Insert((MeshGraphNode)node);
+                else
+                    old.Build(olds[c].nodeArray);
+                old.graph = target; // as the graph's own tree of its last nodes
+                NodeBoxTree fresh = new NodeBoxTree(target);
+                fresh.Build(target.nodeArray);
+                List<string> want = WholeEntries(fresh, target.nodeArray);
+
+                target.boxTree = old;
+                // No processor walks these graphs (one may run for the scene's own graphs).
+                PathFinder.processorRunning = false;
+                try
+                {
+                    MeshGraphType.RebuildBoxTree(target);
+                }
+                finally
+                {
+                    PathFinder.processorRunning = was;
+                }
+                Assert.AreNotSame(old, target.boxTree, "case " + c);
+                CollectionAssert.AreEqual(want, WholeEntries(target.boxTree, target.nodeArray), "case " + c);
+                Assert.IsNull(old.root, "case " + c + ": the old tree");
+            }
+            MeshGraphType graph = Soup(300, 7);
+            NodeBoxTree kept = graph.boxTree;
+            List<string> before = WholeEntries(kept, graph.nodeArray);
+            PathFinder.processorRunning = true;
+            try
+            {
+                MeshGraphType.RebuildBoxTree(graph);
+            }
+            finally
+            {
+                PathFinder.processorRunning = was;
+            }
+            CollectionAssert.AreEqual(before, WholeEntries(kept, graph.nodeArray), "the tree a search may walk");
+            CollectionAssert.AreEqual(before, WholeEntries(graph.boxTree, graph.nodeArray));
+            // A build that fails on its nodes leaves the tree it was to replace whole.
+            PathNode[] mixed = new PathNode[graph.nodeArray.Length + 1];
+            Array.Copy(graph.nodeArray, mixed, graph.nodeArray.Length);
+            mixed[mixed.Length - 1] = new GridGraphNode();
+            Assert.Throws<InvalidCastException>(() => new NodeBoxTree(graph).Build(mixed, kept));
+            CollectionAssert.AreEqual(before, WholeEntries(kept, graph.nodeArray), "after a failed build");
+        }
+
         // The tree built at once against the tree grown by inserting the nodes in order, as the
         // graphs were built before: over floors in mesh order and triangle soups with stacked and
         // touching triangles, every circle and containment query and every nearest-node search

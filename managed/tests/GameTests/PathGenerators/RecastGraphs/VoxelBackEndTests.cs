@@ -184,6 +184,61 @@ namespace RecastGraphTests
             Assert.AreEqual(new[] { -1, -1 }, new[] { ia, ib });
         }
 
+        // The closest pair as every pair of points found it, each side test through IsLeftOfOrOn.
+        static int[] ClosestPairOfEveryPair(int[] va, int na, int[] vb, int nb, int w)
+        {
+            int ia = -1, ib = -1, best = 0x0FFFFFFF;
+            for (int i = 0; i < na; i++)
+            {
+                int next = (i + 1) % na, prev = (i + na - 1) % na;
+                for (int j = 0; j < nb; j++)
+                {
+                    if (!VoxelGenerator.IsLeftOfOrOn(va, prev, va, i, vb, j) ||
+                        !VoxelGenerator.IsLeftOfOrOn(va, i, va, next, vb, j))
+                        continue;
+                    int dx = vb[4 * j] - va[4 * i], dz = vb[4 * j + 2] / w - va[4 * i + 2] / w;
+                    if (dx * dx + dz * dz < best)
+                    {
+                        ia = i;
+                        ib = j;
+                        best = dx * dx + dz * dz;
+                    }
+                }
+            }
+            return new[] { ia, ib };
+        }
+
+        // Over seeded point lists (a few points to a hundred, on a field wide enough that the
+        // side tests' products leave 32 bits, equal distances and points on the edges' lines
+        // among them), the pair found is the pair every pair of points gives, ties included.
+        [Test]
+        public void TheClosestMergePairIsThePairOfEveryPair()
+        {
+            VoxelGenerator g = Field(3000, 2, (x, z) => 1);
+            int w = g.area.width;
+            System.Random random = new System.Random(5);
+            int found = 0;
+            for (int round = 0; round < 400; round++)
+            {
+                int na = 1 + random.Next(round % 4 == 0 ? 100 : 8), nb = 1 + random.Next(round % 3 == 0 ? 100 : 8);
+                int spread = round % 2 == 0 ? 12 : w;
+                int[] va = new int[4 * na], vb = new int[4 * nb];
+                foreach (int[] v in new[] { va, vb })
+                    for (int k = 0; k < v.Length; k += 4)
+                    {
+                        v[k] = random.Next(spread);
+                        v[k + 2] = random.Next(spread) * w;
+                    }
+                int ia, ib;
+                g.FindClosestVertexPair(va, na, vb, nb, out ia, out ib);
+                CollectionAssert.AreEqual(ClosestPairOfEveryPair(va, na, vb, nb, w), new[] { ia, ib },
+                                          "round " + round);
+                if (ia >= 0)
+                    found++;
+            }
+            Assert.Greater(found, 100, "rounds with a pair");
+        }
+
         [Test]
         public void AHoleWithoutAnOutlineOfItsRegionIsReportedAndKept()
         {

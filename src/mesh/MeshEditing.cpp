@@ -37,8 +37,12 @@ UInt32 ReadIndex(const void* indices, UInt32 i, int indexSize) {
 void SwapRedBlue(ColorRGBA32& c) { std::swap(c.r, c.b); }
 
 // x, y, z and 0 of the position at p (16 bytes read whole could run past the last vertex).
+// Positions are only float-aligned: x and y are copied as 8 bytes rather than read through a
+// double, which would be a misaligned load.
 inline __m128 LoadPoint(const UInt8* p) {
-  return _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))),
+  double xy;
+  std::memcpy(&xy, p, sizeof xy);
+  return _mm_movelh_ps(_mm_castpd_ps(_mm_set_sd(xy)),
                        _mm_load_ss(reinterpret_cast<const float*>(p) + 2));
 }
 

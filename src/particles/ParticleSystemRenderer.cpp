@@ -322,6 +322,8 @@ void ParticleSystemRenderer::SortParticles(const Matrix4x4f& matrix, ParticleSys
                                            int mode) {
   if (mode < kParticleSortByDistance || mode > kParticleSortOldestFirst) return;
   const size_t n = ps.array_size();
+  // Nothing to order; the empty block below has no memory to copy through.
+  if (n == 0) return;
   struct Key {
     int32_t key;
     uint32_t index;

@@ -36,8 +36,11 @@ PlatformServices& GetPlatform() { return g_Platform != nullptr ? *g_Platform : G
 void SetPlatform(PlatformServices* services) { g_Platform = services; }
 
 LinuxPlatform& GetLinuxPlatform() {
-  static LinuxPlatform platform;
-  return platform;
+  // Never destroyed: objects made before its first use (a game's or a benchmark's own statics)
+  // release the player services from their destructors at exit, after a destroyed local static
+  // would be gone, and those still ask it for their folders. It holds nothing to write at exit.
+  static LinuxPlatform* const platform = new LinuxPlatform;
+  return *platform;
 }
 
 LinuxPlatform::LinuxPlatform() : m_BundlePath(ExecutableFolder()) {}

@@ -181,7 +181,7 @@ TEST(NatPunchthrough, MeetingNoticesAndPunchesCountOnlyFromWhomTheyMay) {
   EXPECT_TRUE(nat.OnPacket(meeting));
   ASSERT_EQ(nat.GetAttemptCount(), 1u);
   uint8_t punch[21] = {'K', 'V', 'R', 'N', 1};
-  for (int i = 0; i < 8; ++i) punch[5 + i] = uint8_t(77 >> (8 * (7 - i)));
+  for (int i = 0; i < 8; ++i) punch[5 + i] = uint8_t(uint64_t{77} >> (8 * (7 - i)));
   const uint64_t own = peer.GetGuid().g;
   for (int i = 0; i < 8; ++i) punch[13 + i] = uint8_t(own >> (8 * (7 - i)));
   EXPECT_TRUE(nat.OnDatagram(facilitator, punch, sizeof punch));

@@ -239,7 +239,8 @@ TEST_F(ParticleTest, SortingMatchesSwappingWholeParticlesOnGeneratedStorages) {
       ParticleSystemRenderer::SortParticles(view, a, mode);
       SortBySwappingParticles(view, b, mode);
       auto same = [n](const auto& x, const auto& y) {
-        return std::memcmp(x.data(), y.data(), n * sizeof(x[0])) == 0;
+        // An empty storage has no memory to compare.
+        return n == 0 || std::memcmp(x.data(), y.data(), n * sizeof(x[0])) == 0;
       };
       ASSERT_TRUE(same(a.position, b.position) && same(a.velocity, b.velocity) &&
                   same(a.animatedVelocity, b.animatedVelocity) && same(a.rotation, b.rotation) &&

@@ -24,12 +24,13 @@
 
 class SceneTestObjects {
  public:
-  // A new manager of class T in slot; Clear() takes it out of the slot and destroys it.
+  // A new manager of class T in slot; Clear() takes it out of the slot and destroys it, unless
+  // the test destroyed it itself (a test that replaces a manager must not free it twice).
   template <class T>
   T* InstallManager(int slot) {
     T* manager = NewObject<T>();
     SetManagerInContext(slot, manager);
-    m_Managers.emplace_back(slot, manager);
+    m_Managers.emplace_back(slot, manager->GetInstanceID());
     return manager;
   }
 
@@ -67,13 +68,13 @@ class SceneTestObjects {
     m_Objects.clear();
     for (auto at = m_Managers.rbegin(); at != m_Managers.rend(); ++at) {
       SetManagerInContext(at->first, nullptr);
-      DestroyObjectNow(at->second);
+      if (Object* manager = Object::LookupInstanceID(at->second)) DestroyObjectNow(manager);
     }
     m_Managers.clear();
   }
 
  private:
-  std::vector<std::pair<int, Object*>> m_Managers;
+  std::vector<std::pair<int, SInt32>> m_Managers;  // slot and instance id
   std::vector<SInt32> m_Objects;
   std::deque<FakeScript> m_Scripts;
 };

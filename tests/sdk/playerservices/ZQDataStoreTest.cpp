@@ -213,7 +213,9 @@ TEST_F(DataStoreTest, DeferredSavesAreCoalescedToOneWritePerTurn) {
   loop.RunOnce(0.0);
   store.logUsageDataForTabActivated("last");
   ZQDataStore::releaseSharedInstance();
-  const PlatformValue& usage = *OnDisk()->Find(Key::kCurrentUsage);
+  const std::optional<PlatformValue> disk = OnDisk();  // kept: usage points into it
+  ASSERT_TRUE(disk);
+  const PlatformValue& usage = *disk->Find(Key::kCurrentUsage);
   ASSERT_EQ(usage.GetItems().size(), 54u);
   EXPECT_EQ(usage.GetItems()[52].GetItems()[6].StringValue(), "behind");
   EXPECT_EQ(usage.GetItems()[53].GetItems()[6].StringValue(), "last");

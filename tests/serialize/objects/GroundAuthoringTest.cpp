@@ -75,7 +75,8 @@ TEST(GroundAuthoringTest, AMapsMarksAndRocksLieWhereTheyAreGiven) {
     std::vector<std::string> tokens = {"picture", "Map",    "ground",
                                        "size=64", "seed=1", "water=0.75,0.75,0.15"};
     if (frozen) tokens.push_back("pool=0.78,0.88,0.95");
-    const uint8_t* pool = Texel(Paint(tokens), 48, 48);
+    const Picture painted = Paint(tokens);  // kept: the texel points into it
+    const uint8_t* pool = Texel(painted, 48, 48);
     EXPECT_GT(pool[2], pool[0] + 20) << frozen;  // blue either way
     if (frozen)
       EXPECT_GT(pool[0], 120);  // pale ice

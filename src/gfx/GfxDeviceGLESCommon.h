@@ -212,9 +212,11 @@ class GfxDeviceGLESCommon : public GfxDevice {
   // draws, while the overlay and label cameras draw nothing that tests against anything but
   // that clear: on a software rasteriser each clear is a pass over the whole depth buffer and
   // each test a read of it, for a result known beforehand. What reaches the colour buffer is
-  // the same fragment for fragment. The device calls PrepareDepthForDraw before each draw,
-  // FlushPendingDepthClear before the target changes, the stencil state changes or the frame
-  // is shown, and DropPendingDepthClear when GL's state is lost.
+  // the same fragment for fragment. A clear still waiting when the frame is shown waits on into
+  // the next frame, whose first camera clears colour and depth together over it (nothing shows
+  // depth). The device calls PrepareDepthForDraw before each draw, FlushPendingDepthClear before
+  // the target changes or the stencil state changes, and DropPendingDepthClear when GL's state
+  // is lost.
   void PrepareDepthForDraw(bool lines) {
     if (!m_DeferDepthClears) return;
     const int func = m_DrawDepthFunc, write = m_DrawDepthWrite;

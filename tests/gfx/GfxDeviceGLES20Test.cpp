@@ -420,8 +420,8 @@ TEST_F(GLES20Device, DepthClearsWaitForTheDrawThatTestsAgainstThem) {
   }
 
   // Depth clears one over the other with nothing between reach GL as the one a depth-writing
-  // draw needs; a draw that cannot fail the test runs with it off; showing the frame issues the
-  // clear that still waits.
+  // draw needs; a draw that cannot fail the test runs with it off; a clear still waiting when the
+  // frame is shown is replaced by the next frame's clear of colour and depth.
   ClearTo(0, 0, 1, 1);
   GLCallRecorder rec;
   m_Device->Clear(kGfxClearDepth | kGfxClearStencil, none, 1.0f, 0);
@@ -441,8 +441,13 @@ TEST_F(GLES20Device, DepthClearsWaitForTheDrawThatTestsAgainstThem) {
   EXPECT_LT(at("Clear("), at("DrawElements("));
   EXPECT_LT(at("Enable(" + std::to_string(GL_DEPTH_TEST)), at("DrawElements("));
   EXPECT_EQ(Pixel(16, 16), RGBA(255, 0, 0, 255));
-  m_Device->Clear(kGfxClearDepth, none, 1.0f, 0);
+  m_Device->Clear(kGfxClearDepth | kGfxClearStencil, none, 1.0f, 0);
   rec.Clear();
   m_Device->PresentFrame();
-  EXPECT_EQ(rec.Named("Clear"), std::vector<std::string>{Text::Text("Clear", GL_DEPTH_BUFFER_BIT)});
+  EXPECT_EQ(rec.Count("Clear"), 0);
+  const float blue[4] = {0, 0, 1, 1};
+  m_Device->Clear(kGfxClearAll, blue, 1.0f, 0);
+  EXPECT_EQ(rec.Named("Clear"),
+            std::vector<std::string>{Text::Text(
+                "Clear", GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT)});
 }

@@ -989,11 +989,6 @@ void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSur
 
 void GfxDeviceGLES20::FinishRendering() { gGL.Finish(); }
 
-void GfxDeviceGLES20::PresentFrame() {
-  FlushPendingDepthClear();
-  GfxDevice::PresentFrame();
-}
-
 void GfxDeviceGLES20::ResetDevice() {
   RecreateMeshBuffers();
   if (m_DynamicVBO != nullptr) m_DynamicVBO->Recreate();

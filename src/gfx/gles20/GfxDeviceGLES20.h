@@ -163,7 +163,6 @@ class GfxDeviceGLES20 : public GfxDeviceGLESCommon<DeviceStateGLES20, ImmediateV
   void DeleteTexture(int textureID) override;
 
   void FinishRendering() override;
-  void PresentFrame() override;
 
   void ImmediateTexCoordAll(float x, float y, float z) override;
   void ImmediateTexCoord(int unit, float x, float y, float z) override;

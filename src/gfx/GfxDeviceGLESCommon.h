@@ -290,11 +290,18 @@ class GfxDeviceGLESCommon : public GfxDevice {
     }
   }
 
-  // GL's buffers or state are gone (a new context): the clear that waited goes with them.
+  // GL's buffers or state are gone (a new context): the clear that waited goes with them. The
+  // depth state the next draw asks for stays what it was.
   void DropPendingDepthClear() {
     m_PendingClear.bits = 0;
     m_DepthKnown = false;
-    m_DrawDepthFunc = m_DrawDepthWrite = -1;
+  }
+
+  // A new context: GL's depth test is off and writes depth, as a draw there would find it.
+  void DepthStateAtGLDefaults() {
+    m_DrawDepthFunc = -2;
+    m_DrawDepthWrite = 1;
+    m_StencilTestOn = false;
   }
 
   // The target changes: what was cleared must be in it before, and nothing is known of the next.

@@ -1002,6 +1002,7 @@ void GfxDeviceGLES20::ResetDevice() {
   // GL is at its defaults on the new context: the state objects applied before are not.
   m_CurrBlendState = nullptr;
   m_CurrDepthState = nullptr;
+  DepthStateAtGLDefaults();
   m_CurrStencilState = nullptr;
   m_CurrRasterState = nullptr;
   InvalidateState();

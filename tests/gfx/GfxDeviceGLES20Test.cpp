@@ -5,6 +5,7 @@
 
 #include "DeviceTestContext.h"
 #include "LogCapture.h"
+#include "TestProgramGLES20.h"
 #include "gfx/DevicePlatformInfo.h"
 #include "gfx/VBO.h"
 #include "gfx/gles20/GfxDeviceGLES20.h"
@@ -363,4 +364,90 @@ TEST_F(GLES20Device, ViewportScissorAndClearReachThePixels) {
   int scissor[4];
   m_Device->GetScissorRect(scissor);
   EXPECT_EQ(scissor[2], 8);
+}
+
+// A camera's depth clear waits for the first draw that tests against it, and a draw whose test
+// cannot fail runs without it: what reaches the colour buffer is as if each clear ran at once.
+TEST_F(GLES20Device, DepthClearsWaitForTheDrawThatTestsAgainstThem) {
+  AttachDepthStencil();
+  TestProgramGLES20 program;
+  ASSERT_TRUE(program.linked());
+  ChannelBindings bindings;
+  bindings.Bind(kShaderChannelVertex, kVertexCompVertex);
+  bindings.Bind(kShaderChannelColor, kVertexCompColor);
+  // No depth offset (with one, or one not known, every test runs as asked).
+  GfxRasterState raster;
+  raster.cullMode = kCullOff;
+  m_Device->SetRasterState(m_Device->CreateRasterState(raster));
+  // A full-screen quad at window depth (z + 1) / 2.
+  auto draw = [&](float z, uint8_t r, uint8_t g, uint8_t b, int func, bool write) {
+    GfxDepthState d;
+    d.depthFunc = func;
+    d.depthWrite = write;
+    m_Device->SetDepthState(m_Device->CreateDepthState(d));
+    QuadMesh quad(-1, -1, 1, 1, r, g, b);
+    for (auto& p : quad.positions) p[2] = z;
+    VBO* vbo = m_Device->CreateVBO();
+    vbo->UpdateVertexData(quad.Vertices());
+    vbo->UpdateIndexData(quad.Indices());
+    vbo->DrawVBO(bindings, 0, 6, false, 2, 0, 4, 0);
+    m_Device->DeleteVBO(vbo);
+  };
+  const float none[4] = {0, 0, 0, 0};
+  struct Case {
+    const char* what;
+    int scissorWidth;  // of the depth clear; 0 for none
+    int func;
+    std::array<uint8_t, 4> left, right;
+  } cases[] = {
+      // The clear lands before a test that reads it (else the green quad fails against red's).
+      {"LESS after a whole clear", 0, kFuncLess, RGBA(0, 255, 0, 255), RGBA(0, 255, 0, 255)},
+      // Outside a scissored clear red's depth stands, so the test there still fails.
+      {"LEQUAL after a clear of the left half", 16, kFuncLEqual, RGBA(0, 255, 0, 255),
+       RGBA(255, 0, 0, 255)},
+      {"ALWAYS after a clear of the left half", 16, kFuncAlways, RGBA(0, 255, 0, 255),
+       RGBA(0, 255, 0, 255)},
+  };
+  for (const Case& c : cases) {
+    ClearTo(0, 0, 1, 1);
+    draw(0.0f, 255, 0, 0, kFuncLess, true);
+    if (c.scissorWidth > 0) m_Device->SetScissorRect(0, 0, c.scissorWidth, kSize);
+    m_Device->Clear(kGfxClearDepth | kGfxClearStencil, none, 1.0f, 0);
+    m_Device->DisableScissor();
+    draw(0.4f, 0, 255, 0, c.func, false);
+    EXPECT_EQ(Pixel(4, 16), c.left) << c.what;
+    EXPECT_EQ(Pixel(28, 16), c.right) << c.what;
+  }
+
+  // Depth clears one over the other with nothing between reach GL as the one a depth-writing
+  // draw needs; a draw that cannot fail the test runs with it off; a clear still waiting when the
+  // frame is shown is replaced by the next frame's clear of colour and depth.
+  ClearTo(0, 0, 1, 1);
+  GLCallRecorder rec;
+  m_Device->Clear(kGfxClearDepth | kGfxClearStencil, none, 1.0f, 0);
+  m_Device->Clear(kGfxClearDepth | kGfxClearStencil, none, 1.0f, 0);
+  draw(0.4f, 0, 255, 0, kFuncLEqual, false);
+  EXPECT_EQ(rec.Count("Clear"), 0);
+  EXPECT_EQ(rec.Named("Disable"), std::vector<std::string>{Text::Text("Disable", GL_DEPTH_TEST)});
+  m_Device->Clear(kGfxClearDepth | kGfxClearStencil, none, 1.0f, 0);
+  rec.Clear();
+  draw(0.0f, 255, 0, 0, kFuncLess, true);
+  ASSERT_EQ(rec.Count("Clear"), 1);
+  const auto at = [&](const std::string& name) {
+    for (size_t i = 0; i < rec.calls().size(); ++i)
+      if (rec.calls()[i].rfind(name, 0) == 0) return i;
+    return rec.calls().size();
+  };
+  EXPECT_LT(at("Clear("), at("DrawElements("));
+  EXPECT_LT(at("Enable(" + std::to_string(GL_DEPTH_TEST)), at("DrawElements("));
+  EXPECT_EQ(Pixel(16, 16), RGBA(255, 0, 0, 255));
+  m_Device->Clear(kGfxClearDepth | kGfxClearStencil, none, 1.0f, 0);
+  rec.Clear();
+  m_Device->PresentFrame();
+  EXPECT_EQ(rec.Count("Clear"), 0);
+  const float blue[4] = {0, 0, 1, 1};
+  m_Device->Clear(kGfxClearAll, blue, 1.0f, 0);
+  EXPECT_EQ(rec.Named("Clear"),
+            std::vector<std::string>{Text::Text(
+                "Clear", GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT)});
 }

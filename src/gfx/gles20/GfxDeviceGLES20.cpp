@@ -100,6 +100,7 @@ GfxDeviceGLES20::GfxDeviceGLES20() : GfxDeviceGLESCommon(kCompareGLES20, kStenci
   for (TextureUnitStateGLES20& unit : m_State.textures) unit.texID = 0;
 
   PrintConsole("Creating OpenGLES2.0 graphics device\n");
+  m_DeferDepthClears = true;
   InvalidateState();
   m_Renderer = kGfxRendererOpenGLES20;
   m_TextureOriginMatchesScreen = true;
@@ -116,6 +117,7 @@ GfxDeviceGLES20::~GfxDeviceGLES20() {
 }
 
 void GfxDeviceGLES20::InvalidateState() {
+  DropPendingDepthClear();
   m_FogParams.mode = -1;
   FillColorGLES20(m_FogParams.color, -1.0f);
   m_FogParams.start = m_FogParams.end = m_FogParams.density = -1.0f;
@@ -246,6 +248,9 @@ void GfxDeviceGLES20::SetStencilState(const DeviceStencilState* state, int stenc
   m_CurrStencilState = state;
   if (state == nullptr) return;
   const GfxStencilState& d = state->sourceState;
+  // A stencil clear that waits must meet the write mask it was asked under.
+  FlushPendingDepthClear();
+  SetStencilTestOn(d.stencilEnable);
   if (d.stencilEnable)
     gGL.Enable(GL_STENCIL_TEST);
   else
@@ -692,7 +697,8 @@ FixedFunctionStateGLES20 GfxDeviceGLES20::BuildFixedFunctionState() const {
   return key;
 }
 
-void GfxDeviceGLES20::BeforeDrawCall(bool) {
+void GfxDeviceGLES20::BeforeDrawCall(bool immediateMode) {
+  PrepareDepthForDraw(immediateMode && m_ImmMode == kPrimitiveLines);
   DeviceStateGLES20& s = m_State;
   BuiltinShaderParamValues& b = m_BuiltinParamValues;
   s.transform.GetWorldViewMatrix();
@@ -915,6 +921,7 @@ RenderSurfaceHandle GfxDeviceGLES20::CreateRenderDepthSurface(int textureID, int
 
 void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceHandle& surface) {
   if (!surface.IsValid()) return;
+  LeaveDepthTarget();
   DestroyRenderSurfaceGLES20(surface);
   surface.Reset();
   InvalidateState();
@@ -922,6 +929,10 @@ void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceHandle& surface) {
 
 bool GfxDeviceGLES20::SetRenderTargets(int, RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
                                        int face) {
+  const RenderSurfaceHandle color = colors != nullptr ? colors[0] : RenderSurfaceHandle();
+  if (color.object != GetActiveRenderColorSurfaceGLES20().object ||
+      depth.object != GetActiveRenderDepthSurfaceGLES20().object || face != 0)
+    LeaveDepthTarget();
   const bool changed =
       BindRenderTargetsGLES20(colors != nullptr ? colors[0] : RenderSurfaceHandle(), depth, face,
                               GetAuxiliaryFramebuffer());
@@ -990,6 +1001,7 @@ void GfxDeviceGLES20::ResetDevice() {
   // GL is at its defaults on the new context: the state objects applied before are not.
   m_CurrBlendState = nullptr;
   m_CurrDepthState = nullptr;
+  DepthStateAtGLDefaults();
   m_CurrStencilState = nullptr;
   m_CurrRasterState = nullptr;
   InvalidateState();

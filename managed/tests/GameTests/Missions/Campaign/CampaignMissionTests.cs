@@ -316,6 +316,17 @@ namespace GameTests.Campaign
                 EngineHost.CaptureFrame(System.IO.Path.Combine(
                     folder, string.Format("level{0:00}-deployed-{1}x{2}.png", level, Screen.width, Screen.height)));
             }
+            // With KORVA_CAMPAIGN_CAPTURE_EVERY=N also every Nth frame of the play, so that two
+            // engines' captures of the same missions compare frame for frame.
+            int every;
+            if (int.TryParse(Environment.GetEnvironmentVariable("KORVA_CAMPAIGN_CAPTURE_EVERY"), out every) &&
+                every > 0 && EngineHost.frameCount % every == 0)
+            {
+                System.IO.Directory.CreateDirectory(folder);
+                EngineHost.CaptureFrame(System.IO.Path.Combine(folder, string.Format(
+                    "level{0:00}-every-frame{1:00000}-{2}x{3}.png", level, EngineHost.frameCount, Screen.width,
+                    Screen.height)));
+            }
             // A message is closed by the advisor within a few frames; a label grows in first.
             if (tally.waveMessages.Count > capturedMessages) captureAt = EngineHost.frameCount + 2;
             else if (tally.labels.Count > capturedLabels) captureAt = EngineHost.frameCount + 30;

@@ -756,6 +756,8 @@ void RunDefaultConstructorLogged(MonoObject* object) {
 
 // --- Raising managed exceptions -----------------------------------------------------------------
 
+void RaiseManagedException(MonoException* exception) { RaiseManaged(exception); }
+
 void RaiseNullException() {
   RaiseManaged(
       mono_exception_from_name_msg(mono_get_corlib(), "System", "NullReferenceException", ""));

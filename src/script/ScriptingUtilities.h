@@ -173,6 +173,10 @@ void RunDefaultConstructorLogged(MonoObject* object);
     __attribute__((format(printf, 1, 2)));
 [[noreturn]] void RaiseKorvaException(const char* format, ...)
     __attribute__((format(printf, 1, 2)));
+// An exception object the caller made itself, such as one built with its class's constructor.
+// Raise through here rather than mono_raise_exception: the runtime's unwinding does not tell the
+// address sanitizer, which would keep the skipped frames' stack poisoned.
+[[noreturn]] void RaiseManagedException(MonoException* exception);
 
 // Size of the buffer raise messages are formatted into; longer text is cut.
 constexpr int kRaiseMessageBufferSize = 5120;

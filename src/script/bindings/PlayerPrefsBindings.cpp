@@ -1,7 +1,6 @@
 // Internal calls of KorvaEngine.PlayerPrefs; keys and texts cross as UTF-8.
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
-#include <mono/metadata/exception.h>
 #include <mono/metadata/object.h>
 
 #include "platform/PlayerPrefs.h"
@@ -54,5 +53,5 @@ void PlayerPrefs_CUSTOM_Save() {
   MonoObject* exception = mono_object_new(mono_domain_get(), klass);
   void* arguments[] = {MonoStringNew("Could not save the player preferences")};
   mono_runtime_invoke(constructor, exception, arguments, nullptr);
-  mono_raise_exception(reinterpret_cast<MonoException*>(exception));
+  RaiseManagedException(reinterpret_cast<MonoException*>(exception));
 }

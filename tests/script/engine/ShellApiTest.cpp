@@ -3,11 +3,29 @@
 
 #include "LogCapture.h"
 #include "ScriptEngineTestRuntime.h"
+#include "core/AddressSanitizer.h"
 #include "platform/ScreenManager.h"
 #include "platform/UrlOpening.h"
 #include "script/ScriptingUtilities.h"
 
+#if KORVA_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
+
+// Whether the stack the frames of a finished call used is free of the sanitizer's poison. A
+// raise the runtime unwinds without the sanitizer knowing leaves the redzones of the frames it
+// skipped behind, and whatever later runs there is reported as overflowing them.
+__attribute__((noinline)) bool StackBelowIsClean() {
+#if KORVA_ADDRESS_SANITIZER
+  const size_t depth = 64 * 1024;
+  char* const frame = static_cast<char*>(__builtin_frame_address(0));
+  return __asan_region_is_poisoned(frame - depth, depth) == nullptr;
+#else
+  return true;
+#endif
+}
 
 class ShellApiTest : public ScriptEngineTest {
  protected:
@@ -40,6 +58,7 @@ TEST_F(ShellApiTest, PreferencesKeepTheirKindAndAFailedSaveRaises) {
   m_Platform.SetSyncFails(true);
   LogCapture log;
   EXPECT_EQ(Call("Save"), "PlayerPrefsException: Could not save the player preferences");
+  EXPECT_TRUE(StackBelowIsClean());
   m_Platform.SetSyncFails(false);
 }
 

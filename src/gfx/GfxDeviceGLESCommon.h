@@ -67,19 +67,7 @@ class GfxDeviceGLESCommon : public GfxDevice {
         state->sourceState.depthFunc == kFuncDisabled ? -2 : static_cast<int>(state->glFunc);
     m_DrawDepthFunc = func;
     m_DrawDepthWrite = state->sourceState.depthWrite ? 1 : 0;
-    if (func != m_State.depthFunc) {
-      if (func == -2) {
-        gGL.Disable(GL_DEPTH_TEST);
-      } else {
-        gGL.DepthFunc(func);
-        gGL.Enable(GL_DEPTH_TEST);
-      }
-      m_State.depthFunc = func;
-    }
-    if (state->sourceState.depthWrite != m_State.depthWrite) {
-      gGL.DepthMask(state->sourceState.depthWrite ? GL_TRUE : GL_FALSE);
-      m_State.depthWrite = state->sourceState.depthWrite;
-    }
+    SendDepthState(func, m_DrawDepthWrite);
   }
 
   void SetReverseBackfacing(bool reverse) override {
@@ -241,6 +229,12 @@ class GfxDeviceGLESCommon : public GfxDevice {
       return;
     }
     FlushPendingDepthClear();
+    SendDepthState(func, write);
+    if (write && func != -2) m_DepthKnown = false;
+  }
+
+  // Sends the depth function (-2: the test off) and write mask GL does not already hold.
+  void SendDepthState(int func, int write) {
     if (func != m_State.depthFunc) {
       if (func == -2) {
         gGL.Disable(GL_DEPTH_TEST);
@@ -254,7 +248,6 @@ class GfxDeviceGLESCommon : public GfxDevice {
       gGL.DepthMask(write ? GL_TRUE : GL_FALSE);
       m_State.depthWrite = write;
     }
-    if (write && func != -2) m_DepthKnown = false;
   }
 
   // Issues the depth and stencil clear that waits, over the region it was given.

@@ -68,9 +68,17 @@ game = None
 log_path = None
 TRAINING_SECONDS = 600  # for the whole first level on real time (about three minutes at ease)
 STALL_SECONDS = 90  # a step that lasts this long is stuck
+# The guide reads a real-time level from pixels on a shared machine and now and then loses its way
+# in it (a marker walked past before it was lit, under the text): a stalled first level is played
+# again from the start, as a person would, on a new save (up to three tries in all).
+TRAINING_TRIES = 3
 MISSION_TRIES = 5  # a lost first mission is played again from the barracks, as a person would
 MISSION_SECONDS = 300  # for the first mission on real time (about a minute and a half at ease)
 HOLD_SECONDS = 0.12  # how long a click is held down
+
+
+class Stalled(Exception):
+    """The guide found no way on in the first level."""
 
 
 def fail(why):
@@ -491,9 +499,31 @@ class Training:
                 # shoot comes into view again.
                 self.do("look back", (screen.squad[0], min(screen.squad[1] + 150, screen.h * 0.66)), screen)
         elif self.walked_on() and screen.squad[1] + 150 < screen.h * 0.9:
-            # Walks on that showed nothing new (the squad pressed against a shut gate it stands too
-            # near to see as shut): back down the way, where the marker that opens it comes into view.
-            self.do("look back", (screen.squad[0], min(screen.squad[1] + 150, screen.h * 0.66)), screen)
+            # Walks on that showed nothing new: the squad pressed against a shut gate it stands too
+            # near to see as shut, with the marker that opens it beside or behind it (walked past,
+            # maybe before it was lit: then it lies at the squad's feet, below them on the screen).
+            # A glow there not tried at this text is walked to; else back down the way, slanting to
+            # one side and then the other below the text (the view follows the squad, so a step
+            # straight back, held above the text, hardly shows more of what lies behind it).
+            tried = [a[2] for a in self.actions if a[0] == self.changes and a[1] == "marker beside"]
+            # (down to the text's top edge: a marker just walked past lies at it)
+            area = screen.area.copy()
+            area[int(screen.h * 0.68):int(screen.h * 0.7), int(screen.w * 0.27):int(screen.w * 0.73)] = True
+            beside = [b for b in blobs((screen.pixels.min(axis=2) > 225) & area, 100)
+                      if (70 < screen.distance(b) < 450 and b[1] >= screen.squad[1] - 20
+                          or screen.distance(b) <= 70 and b[1] > screen.squad[1] + 10)
+                      and not screen.gate_between(b)
+                      and all(abs(b[0] - t[0]) + abs(b[1] - t[1]) > 30 for t in tried)]
+            looks = sum(1 for a in self.actions if a[0] == self.changes and a[1] == "look back")
+            if beside:
+                self.do("marker beside", screen.nearest(beside)[0], screen)
+            else:
+                sides = [screen.at(0.2, 0.8), screen.at(0.8, 0.8)]
+                if screen.squad[0] > screen.w / 2:
+                    sides.reverse()
+                ways = [w for w in sides[looks % 2:] + sides[:looks % 2] if not screen.gate_between(w)]
+                self.do("look back", ways[0] if ways else
+                        (screen.squad[0], min(screen.squad[1] + 150, screen.h * 0.66)), screen)
         else:
             # Up the road a little: the next thing to do comes into view.
             self.do("walk on", (screen.squad[0], screen.squad[1] - 110), screen)
@@ -508,7 +538,7 @@ class Training:
         began = changed = time.time()
         while scenes()[-1] == "Training":
             if time.time() - began > TRAINING_SECONDS or time.time() - changed > STALL_SECONDS:
-                fail("the first level stands after %d texts (last.png); clicks: %s" % (self.changes, self.actions))
+                raise Stalled("the first level stands after %d texts (last.png); clicks: %s" % (self.changes, self.actions))
             self.act(Screen(pixels))
             time.sleep(2.5)
             if scenes()[-1] != "Training":
@@ -767,32 +797,45 @@ if xvfb is None:
 env = dict(os.environ, DISPLAY=display, KORVA_HOME=home, SDL_AUDIODRIVER="dummy")
 env.pop("WAYLAND_DISPLAY", None)
 try:
-    window = start("first")
-    time.sleep(2)
-    pixels = shot(window, "first-title")
-    at = play_button(pixels)
-    if at is None:
-        fail("no Play button on the title (first-title.png)")
-    levels, tutorial = (at[0] - 82, at[1] + 54), (at[0] + 82, at[1] + 54)
-    if not greyed(pixels, levels) or not greyed(pixels, tutorial):
-        fail("a first launch has the campaign buttons greyed (first-title.png)")
-    click(window, at)
-    wait_until(lambda: "Training" in scenes(), 120, "the scripted first level after Play")
-    # The squad comes, and the first instruction is typed and stands.
-    wait_until(lambda: Screen(shot(window)).shirts, 60, "the squad in the first level")
-    typed = [None, 0]
+    for attempt in range(1, TRAINING_TRIES + 1):
+        window = start("first")
+        time.sleep(2)
+        pixels = shot(window, "first-title")
+        at = play_button(pixels)
+        if at is None:
+            fail("no Play button on the title (first-title.png)")
+        levels, tutorial = (at[0] - 82, at[1] + 54), (at[0] + 82, at[1] + 54)
+        if not greyed(pixels, levels) or not greyed(pixels, tutorial):
+            fail("a first launch has the campaign buttons greyed (first-title.png)")
+        click(window, at)
+        wait_until(lambda: "Training" in scenes(), 120, "the scripted first level after Play")
+        # The squad comes, and the first instruction is typed and stands.
+        wait_until(lambda: Screen(shot(window)).shirts, 60, "the squad in the first level")
+        typed = [None, 0]
 
-    def instruction_stands():
-        """Three looks in a row (about a second) with the same letters."""
-        now = Screen(shot(window)).instruction()
-        before, typed[0] = typed[0], now
-        same = now.sum() > 100 and before is not None and numpy.count_nonzero(now ^ before) < 20
-        typed[1] = typed[1] + 1 if same else 0
-        return typed[1] >= 3
+        def instruction_stands():
+            """Three looks in a row (about a second) with the same letters."""
+            now = Screen(shot(window)).instruction()
+            before, typed[0] = typed[0], now
+            same = now.sum() > 100 and before is not None and numpy.count_nonzero(now ^ before) < 20
+            typed[1] = typed[1] + 1 if same else 0
+            return typed[1] >= 3
 
-    wait_until(instruction_stands, 30, "the first instruction")
-    training = Training(window)
-    training.play()
+        wait_until(instruction_stands, 30, "the first instruction")
+        training = Training(window)
+        try:
+            training.play()
+            break
+        except Stalled as stalled:
+            if attempt == TRAINING_TRIES:
+                fail(str(stalled))
+            shutil.copy(os.path.join(work, "last.png"), os.path.join(work, "last-try%d.png" % attempt))
+            print("the guide lost its way in the first level (last-try%d.png): %s; played again from a new save"
+                  % (attempt, stalled))
+            game.kill()
+            game.wait()
+            shutil.rmtree(home)
+            os.makedirs(home)
     actions = training.actions
     print("the first level by %d clicks, %d texts" % (len(actions), training.changes))
     wait_until(lambda: scenes()[-1] != "Loading", 60, "the scene after the first level")

@@ -120,12 +120,7 @@ class GfxDeviceGLESCommon : public GfxDevice {
     }
     GLbitfield bits = 0;
     if ((flags & kGfxClearColor) && IsColorTargetWritable()) {
-      if (m_State.colorWriteMask != 15) {
-        gGL.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        m_State.colorWriteMask = 15;
-        m_CurrBlendState = nullptr;
-      }
-      gGL.ClearColor(color[0], color[1], color[2], color[3]);
+      PrepareColorClear(color);
       bits |= GL_COLOR_BUFFER_BIT;
     }
     if (flags & kGfxClearDepth) {
@@ -231,6 +226,17 @@ class GfxDeviceGLESCommon : public GfxDevice {
     FlushPendingDepthClear();
     SendDepthState(func, write);
     if (write && func != -2) m_DepthKnown = false;
+  }
+
+  // A colour clear writes every channel whatever the blend state's mask, which is sent again at
+  // the next draw.
+  void PrepareColorClear(const float color[4]) {
+    if (m_State.colorWriteMask != 15) {
+      gGL.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      m_State.colorWriteMask = 15;
+      m_CurrBlendState = nullptr;
+    }
+    gGL.ClearColor(color[0], color[1], color[2], color[3]);
   }
 
   // Sends the depth function (-2: the test off) and write mask GL does not already hold.
@@ -403,12 +409,7 @@ class GfxDeviceGLESCommon : public GfxDevice {
     }
     if ((flags & kGfxClearColor) && IsColorTargetWritable()) {
       // Colour with depth and stencil as one clear, as before.
-      if (m_State.colorWriteMask != 15) {
-        gGL.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        m_State.colorWriteMask = 15;
-        m_CurrBlendState = nullptr;
-      }
-      gGL.ClearColor(color[0], color[1], color[2], color[3]);
+      PrepareColorClear(color);
       GLbitfield bits = GL_COLOR_BUFFER_BIT | later;
       if (later & GL_DEPTH_BUFFER_BIT) {
         if (m_State.depthWrite != 1) {

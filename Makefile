@@ -73,8 +73,10 @@ play: deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target korva-player game_data
 	scripts/play $(BUILD_DIR) $(PLAY_ARGS)
 
-bench: deps configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
+# A whole run also plays the campaign in a window, which takes the test host, the managed tests
+# and the game's data: everything is built, as for the tests (built only the benchmarks, a fresh
+# checkout left the window play out and its goal unmeasured).
+bench: build
 	scripts/run-benchmarks $(BUILD_DIR)
 
 # A fuzz target, built with clang's libFuzzer, ASan and UBSan in its own build folder; runs

@@ -67,7 +67,7 @@ home = os.path.join(work, "home")
 game = None
 log_path = None
 TRAINING_SECONDS = 600  # for the whole first level on real time (about three minutes at ease)
-STALL_SECONDS = 90  # a step that lasts this long is stuck
+STALL_SECONDS = 150  # a step that lasts this long is stuck (room for two looks back)
 # The guide reads a real-time level from pixels on a shared machine and now and then loses its way
 # in it (a marker walked past before it was lit, under the text): a stalled first level is played
 # again from the start, as a person would, on a new save (up to three tries in all).
@@ -502,9 +502,10 @@ class Training:
             # Walks on that showed nothing new: the squad pressed against a shut gate it stands too
             # near to see as shut, with the marker that opens it beside or behind it (walked past,
             # maybe before it was lit: then it lies at the squad's feet, below them on the screen).
-            # A glow there not tried at this text is walked to; else back down the way, slanting to
-            # one side and then the other below the text (the view follows the squad, so a step
-            # straight back, held above the text, hardly shows more of what lies behind it).
+            # A glow there not tried at this text is walked to; else back down the way, from the
+            # second time on slanting to one side and then the other below the text (the view
+            # follows the squad, so a step straight back, held above the text, may show no more of
+            # what lies behind it; slanting at once sent the squad on past a marker not yet lit).
             tried = [a[2] for a in self.actions if a[0] == self.changes and a[1] == "marker beside"]
             # (down to the text's top edge: a marker just walked past lies at it)
             area = screen.area.copy()
@@ -518,12 +519,12 @@ class Training:
             if beside:
                 self.do("marker beside", screen.nearest(beside)[0], screen)
             else:
+                straight = (screen.squad[0], min(screen.squad[1] + 150, screen.h * 0.66))
                 sides = [screen.at(0.2, 0.8), screen.at(0.8, 0.8)]
                 if screen.squad[0] > screen.w / 2:
                     sides.reverse()
                 ways = [w for w in sides[looks % 2:] + sides[:looks % 2] if not screen.gate_between(w)]
-                self.do("look back", ways[0] if ways else
-                        (screen.squad[0], min(screen.squad[1] + 150, screen.h * 0.66)), screen)
+                self.do("look back", straight if looks == 0 or not ways else ways[0], screen)
         else:
             # Up the road a little: the next thing to do comes into view.
             self.do("walk on", (screen.squad[0], screen.squad[1] - 110), screen)

@@ -10,27 +10,11 @@ using Pathfinding;
 
 namespace KorvaPathQueueBench
 {
-    // A side x side grid one unit per cell, 8-connected (100 straight, 141 diagonal); the node
-    // of a point is found by its cell, as a grid graph finds it.
-    public class BenchGridGraph : NavGraph
-    {
-        public int side;
-
-        public override NearestNodeResult NearestNode(Vector3 position, NodeFilter filter, PathNode hint)
-        {
-            int x = Mathf.Clamp(Mathf.RoundToInt(position.x), 0, side - 1);
-            int z = Mathf.Clamp(Mathf.RoundToInt(position.z), 0, side - 1);
-            NearestNodeResult result = new NearestNodeResult(nodeArray[z * side + x]);
-            if (filter.Accepts(result.node))
-                result.SetConstrained(result.node, result.nearestPoint);
-            return result;
-        }
-    }
-
     public static class PathQueueLoops
     {
         static uint s_State;
-        static BenchGridGraph s_Graph;
+        static GridGraphType s_Graph;
+        static int s_Side;
         static PathFinder s_Finder;
         static int[] s_Starts, s_Ends;
 
@@ -47,46 +31,59 @@ namespace KorvaPathQueueBench
         public const int kPairs = 200;
 
         // code = side * 100 + blocked percent: the grid and its pairs (the same for a side and
-        // share in every run).
+        // share in every run). The game's grid graph of one-unit cells at the world's origin (the
+        // node of cell (x, z) at (x, 0, z)), each walkable cell linked to every walkable cell of
+        // the eight around it, as a scan that cuts corners through blocked cells would link it:
+        // the cells, their areas and so the pairs drawn from them are those of the grid before it
+        // was a grid graph.
         public static long SetupGrid(int code)
         {
             int side = code / 100, blocked = code % 100;
             s_State = 2463534242u;
-            PathNode[] nodes = new PathNode[side * side];
-            for (int z = 0; z < side; z++)
-                for (int x = 0; x < side; x++)
-                {
-                    PathNode node = new PathNode();
-                    node.position = new Int3(x * 100, 0, z * 100);
-                    node.walkable = Next() % 100u >= (uint)blocked;
-                    nodes[z * side + x] = node;
-                }
-            PathNode[] links = new PathNode[8];
-            int[] costs = new int[8];
-            for (int z = 0; z < side; z++)
-                for (int x = 0; x < side; x++)
-                {
-                    int count = 0;
-                    for (int dz = -1; dz <= 1; dz++)
-                        for (int dx = -1; dx <= 1; dx++)
-                        {
-                            int nx = x + dx, nz = z + dz;
-                            if ((dx == 0 && dz == 0) || nx < 0 || nz < 0 || nx >= side || nz >= side)
-                                continue;
-                            links[count] = nodes[nz * side + nx];
-                            costs[count] = dx != 0 && dz != 0 ? 141 : 100;
-                            count++;
-                        }
-                    PathNode node = nodes[z * side + x];
-                    node.links = new PathNode[count];
-                    node.linkCosts = new int[count];
-                    Array.Copy(links, node.links, count);
-                    Array.Copy(costs, node.linkCosts, count);
-                }
-            s_Graph = new BenchGridGraph();
-            s_Graph.side = side;
-            s_Graph.nodeArray = nodes;
+            bool[] walkable = new bool[side * side];
+            for (int i = 0; i < walkable.Length; i++)
+                walkable[i] = Next() % 100u >= (uint)blocked;
+            // A grid of an earlier set-up leaves the registry of grids with nodes.
+            if (s_Graph != null)
+                GridGraphNode.UnregisterGraph(s_Graph);
+            s_Side = side;
+            s_Graph = Grid(side, walkable);
             return side * side;
+        }
+
+        static GridGraphType Grid(int side, bool[] walkable)
+        {
+            GridGraphType grid = new GridGraphType();
+            grid.cellSize = 1f;
+            grid.requestedSize = new Vector2(side, side);
+            grid.gridCenter = new Vector3(side * 0.5f - 0.5f, 0f, side * 0.5f - 0.5f);
+            grid.UpdatePlacement();
+            grid.BuildNeighbourTables();
+            int registry = GridGraphNode.RegisterGraph(grid);
+            GridGraphNode[] cells = (GridGraphNode[])grid.AllocateNodes(side * side);
+            for (int i = 0; i < cells.Length; i++)
+            {
+                GridGraphNode node = cells[i];
+                node.SetCellIndex(i);
+                node.SetRegistryIndex(registry);
+                node.position = new Int3(i % side * 100, 0, i / side * 100);
+                node.walkable = walkable[i];
+            }
+            for (int i = 0; i < cells.Length; i++)
+            {
+                if (!walkable[i])
+                    continue;
+                int x = i % side, z = i / side;
+                for (int d = 0; d < 8; d++)
+                {
+                    int nx = x + grid.directionStepX[d], nz = z + grid.directionStepZ[d];
+                    if (nx >= 0 && nz >= 0 && nx < side && nz < side && walkable[nz * side + nx])
+                        cells[i].AddConnectionBit(d, 1);
+                }
+            }
+            grid.cells = cells;
+            grid.nodeArray = cells;
+            return grid;
         }
 
         // A path finder of its own on a new object (worker != 0: searching on the worker thread),
@@ -182,10 +179,11 @@ namespace KorvaPathQueueBench
         // that differs.
         public static long CheckQueuedFloor(int count)
         {
-            bool[] walkable = new bool[s_Graph.nodeArray.Length];
-            for (int i = 0; i < walkable.Length; i++)
-                walkable[i] = s_Graph.nodeArray[i].walkable;
-            s_Floor = new QueuedPathsFloor(s_Graph.side, walkable);
+            GridGraphNode[] grid = s_Graph.cells;
+            byte[] links = new byte[grid.Length];
+            for (int i = 0; i < links.Length; i++)
+                links[i] = (byte)grid[i].gridLinks;
+            s_Floor = new QueuedPathsFloor(s_Side, links, s_Graph.directionIndexSteps, s_Graph.directionCosts);
             int[][] cells = new int[count][];
             int[] expanded = new int[count];
             int answered = 0;
@@ -202,7 +200,7 @@ namespace KorvaPathQueueBench
                     for (int n = 0; n < found.Length; n++)
                     {
                         Int3 at = p.nodes[n].position;
-                        found[n] = at.z / 100 * s_Graph.side + at.x / 100;
+                        found[n] = at.z / 100 * s_Side + at.x / 100;
                     }
                     cells[slot] = found;
                     expanded[slot] = p.expandedCount;

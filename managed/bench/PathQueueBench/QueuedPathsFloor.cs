@@ -1,19 +1,21 @@
 // The queued paths' search as plainly as C# allows, on the same runtime, with no engine call: the
-// path finder's A* over the benchmark's grid (eight neighbours, 100 straight and 141 diagonal, the
-// blocked cells left out) on plain arrays indexed by cell, taking the same steps in the same order
-// so that it finds the same path, cell for cell, after the same expansions. The Euclidean
-// estimate rounded as the nodes compute it overestimates a run of diagonal steps (141 against
-// 141.42 a step), so a cell can be reached more cheaply after it was expanded; the search then
-// does what the path finder does: the cheaper cell takes its new parent and its subtree's costs
-// are recomputed and added to the open list again, parents before children and children in link
-// order; a cell is also reparented to a neighbour that has since become the cheaper way to it;
-// entries keep the key they were added with and an entry whose cell has since become cheaper is
-// expanded again when it comes up. The open list is a binary heap of (key, cell) with the path
-// finder's order among equal keys (the newest added rises; a sinking entry passes equal keys and
-// between equal children takes the right one). Ties decide which of several equally cheap paths
-// is found, so the floor keeps them; the path finder's queue, frames, node objects and callbacks
-// are what ours does beyond this. The result is traced back from the end as the path delivers
-// it: the cells start to end and their points in world units.
+// grid graph's A* on plain arrays indexed by cell. A cell's neighbours are the set bits of its
+// eight link bits, taken in the grid's direction order, each a fixed step of the cell index away
+// at the grid's fixed cost (100 straight, 141 diagonal) -- what the grid's nodes do, with the
+// search's record (costs, parent, stamp) in arrays instead of on node objects -- so that it finds
+// the same path, cell for cell, after the same expansions. The Euclidean estimate rounded as the
+// nodes compute it overestimates a run of diagonal steps (141 against 141.42 a step), so a cell
+// can be reached more cheaply after it was expanded; the search then does what the grid's nodes
+// do: the cheaper cell takes its new parent and its subtree's costs are recomputed and added to
+// the open list again, parents before children and children in direction order; a cell is also
+// reparented to a neighbour that has since become the cheaper way to it; entries keep the key
+// they were added with and an entry whose cell has since become cheaper is expanded again when
+// it comes up. The open list is a binary heap of (key, cell) with the path finder's order among
+// equal keys (the newest added rises; a sinking entry passes equal keys and between equal
+// children takes the right one). Ties decide which of several equally cheap paths is found, so
+// the floor keeps them; the path finder's queue, frames, node objects and callbacks are what
+// ours does beyond this. The result is traced back from the end as the path delivers it: the
+// cells start to end and their points in world units.
 using System;
 
 namespace KorvaPathQueueBench
@@ -21,7 +23,8 @@ namespace KorvaPathQueueBench
     public sealed class QueuedPathsFloor
     {
         readonly int side;
-        readonly bool[] walkable;
+        readonly byte[] links;
+        readonly int[] steps, costs;
         readonly int[] g, h, parent, entry, walkStamp, stack;
         readonly uint[] stamp;
         int[] heapF = new int[64], heapCell = new int[64];
@@ -32,10 +35,14 @@ namespace KorvaPathQueueBench
         public float[] resultPoints = new float[0];
         public int resultCount;
 
-        public QueuedPathsFloor(int side, bool[] walkable)
+        // links: each cell's link bits, bit d set when the cell links to the cell steps[d] away
+        // at costs[d].
+        public QueuedPathsFloor(int side, byte[] links, int[] steps, int[] costs)
         {
             this.side = side;
-            this.walkable = walkable;
+            this.links = links;
+            this.steps = steps;
+            this.costs = costs;
             int n = side * side;
             g = new int[n];
             h = new int[n];
@@ -112,20 +119,18 @@ namespace KorvaPathQueueBench
             return top;
         }
 
-        // Pushes the cells whose parent is this one in this search, last neighbour first.
+        // Pushes the cells whose parent is this one in this search, last direction first.
         int PushChildren(int cell, uint id, int top)
         {
-            int x = cell % side, z = cell / side;
-            for (int dz = 1; dz >= -1; --dz)
-                for (int dx = 1; dx >= -1; --dx)
-                {
-                    int nx = x + dx, nz = z + dz;
-                    if ((dx == 0 && dz == 0) || nx < 0 || nz < 0 || nx >= side || nz >= side)
-                        continue;
-                    int m = nz * side + nx;
-                    if (parent[m] == cell && stamp[m] == id)
-                        stack[top++] = m;
-                }
+            int bits = links[cell];
+            for (int d = 7; d >= 0; --d)
+            {
+                if ((bits & (1 << d)) == 0)
+                    continue;
+                int m = cell + steps[d];
+                if (parent[m] == cell && stamp[m] == id)
+                    stack[top++] = m;
+            }
             return top;
         }
 
@@ -154,41 +159,35 @@ namespace KorvaPathQueueBench
 
         void Expand(int cell, uint id)
         {
-            int x = cell % side, z = cell / side;
-            for (int dz = -1; dz <= 1; ++dz)
-                for (int dx = -1; dx <= 1; ++dx)
+            int bits = links[cell];
+            for (int d = 0; d < 8; ++d)
+            {
+                if ((bits & (1 << d)) == 0)
+                    continue;
+                int m = cell + steps[d];
+                int k = costs[d];
+                if (stamp[m] != id)
                 {
-                    int nx = x + dx, nz = z + dz;
-                    if ((dx == 0 && dz == 0) || nx < 0 || nz < 0 || nx >= side || nz >= side)
-                        continue;
-                    int m = nz * side + nx;
-                    if (!walkable[m])
-                        continue;
-                    int k = dx != 0 && dz != 0 ? 141 : 100;
-                    if (stamp[m] != id)
-                    {
-                        stamp[m] = id;
-                        parent[m] = cell;
-                        entry[m] = k;
-                        h[m] = Estimate(m, target);
-                        g[m] = g[cell] + k;
-                        Push(m);
-                    }
-                    else if (k + g[cell] < g[m])
-                    {
-                        entry[m] = k;
-                        parent[m] = cell;
-                        RecomputeSubtree(m, id);
-                        Push(m);
-                    }
-                    else if (k + g[m] < g[cell])
-                    {
-                        parent[cell] = m;
-                        entry[cell] = k;
-                        RecomputeSubtree(cell, id);
-                        Push(cell);
-                    }
+                    stamp[m] = id;
+                    parent[m] = cell;
+                    entry[m] = k;
+                    h[m] = Estimate(m, target);
+                    g[m] = g[cell] + k;
+                    Push(m);
                 }
+                else if (k + g[cell] < g[m])
+                {
+                    entry[m] = k;
+                    parent[m] = cell;
+                    RecomputeSubtree(m, id);
+                }
+                else if (k + g[m] < g[cell])
+                {
+                    parent[cell] = m;
+                    entry[cell] = k;
+                    RecomputeSubtree(cell, id);
+                }
+            }
         }
 
         // Searches from start to end and traces the result; the nodes expanded, the start and the

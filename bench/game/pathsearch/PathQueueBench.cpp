@@ -163,8 +163,9 @@ void BM_QueuedCpp(benchmark::State& state) {
       static_cast<double>(expanded) / static_cast<double>(state.iterations() * paths);
 }
 
-// The plainest C# of the same search on the same runtime (QueuedPathsFloor.cs says what it
-// does), checked against the path finder's paths of the same pairs before it is timed.
+// The plainest C# of the same search on the same runtime: the grid graph's own search, the same
+// link bits, steps and costs, on plain arrays instead of node objects (QueuedPathsFloor.cs says
+// what it does), checked against the path finder's paths of the same pairs before it is timed.
 void BM_QueuedFloor(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0)), blocked = static_cast<int>(state.range(1));
   Call("SetupGrid", side * 100 + blocked);

@@ -330,6 +330,8 @@ struct MixedFields {
   double big = 0;
   bool active = false;
   float weight = 0;
+  Vector3f position;
+  Quaternionf rotation;
   std::string name;
   std::vector<UInt8> bytes;
   std::vector<std::pair<SInt32, PPtr<Object>>> components;
@@ -344,6 +346,8 @@ struct MixedFields {
     TRANSFER(big);
     TRANSFER(active);
     TRANSFER(weight);
+    TRANSFER(position);
+    TRANSFER(rotation);
     TRANSFER(name);
     TRANSFER(bytes);
     TRANSFER(components);
@@ -354,8 +358,11 @@ struct MixedFields {
   bool operator==(const MixedFields& o) const {
     return flag == o.flag && tag == o.tag && layer == o.layer &&
            std::memcmp(&big, &o.big, 8) == 0 && active == o.active &&
-           std::memcmp(&weight, &o.weight, 4) == 0 && name == o.name && bytes == o.bytes &&
-           components == o.components && children == o.children && father == o.father;
+           std::memcmp(&weight, &o.weight, 4) == 0 &&
+           std::memcmp(&position, &o.position, sizeof(Vector3f)) == 0 &&
+           std::memcmp(&rotation, &o.rotation, sizeof(Quaternionf)) == 0 && name == o.name &&
+           bytes == o.bytes && components == o.components && children == o.children &&
+           father == o.father;
   }
 };
 
@@ -412,6 +419,9 @@ struct ModelReader {
     out.big = Value<double>();
     out.active = Value<UInt8>() != 0;
     out.weight = Value<float>();
+    // A value type is its fields one by one: those before an end keep their values.
+    for (int i = 0; i < 3; ++i) out.position[i] = Value<float>();
+    for (int i = 0; i < 4; ++i) out.rotation[i] = Value<float>();
     out.name.resize(static_cast<size_t>(Count(1)));
     Take(out.name.data(), out.name.size());
     Align();
@@ -446,6 +456,8 @@ TEST(BinaryTransferTest, GeneratedObjectsReadAsThePlainRulesSayWhenWholeCutOrDam
       source.big = static_cast<double>(random()) * 1e-3;
       source.active = random() & 1;
       source.weight = static_cast<float>(random() % 1000) * 0.25f;
+      for (int i = 0; i < 3; ++i) source.position[i] = static_cast<float>(random() % 1000) - 500;
+      for (int i = 0; i < 4; ++i) source.rotation[i] = static_cast<float>(random() % 64) / 64;
       source.name.assign(below(40), 'a' + static_cast<char>(below(26)));
       source.bytes.assign(below(9), static_cast<UInt8>(random()));
       for (size_t i = below(5); i > 0; --i)

@@ -230,6 +230,11 @@ class Screen:
             ys, xs = numpy.nonzero(rim)
             shirts = [b for b in shirts if not (xs.min() <= b[0] <= xs.max() and ys.min() <= b[1] <= ys.max())]
         self.shirts = shirts
+        # The soldiers' whole figures, helmet to boots, about their shirts: their trousers are of
+        # the exit ring's green and their helmets' badges of a glow's white.
+        self.figures = numpy.zeros((self.h, self.w), bool)
+        for x, y, _ in shirts:
+            self.figures[max(0, y - 40):y + 55, max(0, x - 25):x + 25] = True
         if shirts:
             self.squad = (sum(b[0] for b in shirts) / len(shirts), sum(b[1] for b in shirts) / len(shirts) + 25)
         else:
@@ -256,12 +261,55 @@ class Screen:
         found = blobs((self.pixels.min(axis=2) > 225) & self.area, 25)
         return self.nearest(b for b in found if self.distance(b) > 70 and b[1] < self.squad[1] - 20)
 
-    def riflemen(self):
+    def glows_beside(self):
+        """White glows beside, behind or under the squad, down to the text box's top edge (a marker
+        walked past lies there), the soldiers' own white left out, nearest first."""
+        area = self.area.copy()
+        area[int(self.h * 0.68):int(self.h * 0.7), int(self.w * 0.27):int(self.w * 0.73)] = True
+        found = blobs((self.pixels.min(axis=2) > 225) & area & ~self.figures, 60)
+        return self.nearest(b for b in found if self.distance(b) <= 70 or
+                            self.distance(b) < 450 and b[1] >= self.squad[1] - 20)
+
+    def riflemen(self, standing=False):
         """The riflemen's red coats, lit and shaded (darker than the gates' red), nearest first; not
-        the thin red of a health bar nor a banner's."""
+        the thin red of a health bar nor a banner's. STANDING: only those whose whole red figure,
+        coat and trousers, stands taller than wide by half (a fallen one lies a while before its
+        body goes, and the first level's item is a small red block)."""
         r, g = self.pixels[..., 0], self.pixels[..., 1]
         mask = self.mask((110, 20, 8), (240, 82, 60)) & (r - g > 80)
-        return self.nearest(b for b in tall_blobs(mask, 12) if b[3] >= 8 and b[2] < 1500)
+        labels, _ = ndimage.label(mask)
+        # Nor the shaded ends and edges of a gate's bars, which touch their bright red.
+        bars = ndimage.binary_dilation(self.gate_bars(), iterations=3)
+        touching = set(numpy.unique(labels[bars & (labels > 0)]))
+        figures, _ = ndimage.label(ndimage.binary_dilation(mask, iterations=3))
+        boxes = ndimage.find_objects(figures)
+        found = []
+        for index, (ys, xs) in enumerate(ndimage.find_objects(labels)):
+            part = labels[ys, xs] == index + 1
+            size, height = int(part.sum()), ys.stop - ys.start
+            if index + 1 in touching or size < 12 or height < 8 or size >= 1500:
+                continue
+            if standing:
+                figure = figures[ys, xs][part][0]
+                fy, fx = boxes[figure - 1]
+                whole = int((mask[fy, fx] & (figures[fy, fx] == figure)).sum())
+                if fy.stop - fy.start < 1.5 * (fx.stop - fx.start) or fx.stop - fx.start < 6 or whole < 60:
+                    continue
+            found.append(((xs.start + xs.stop) // 2, (ys.start + ys.stop) // 2, size, height))
+        return self.nearest(found)
+
+    def gate_bars(self):
+        """The gates' bright red bars, shut or swung open: wide patches (a rifleman's lit coat has
+        only small spots of that red)."""
+        gates = colour(self.pixels, (235, 20, 5), (255, 75, 50))
+        gates[:int(self.h * 0.19)] = False  # the HUD's money line flashes red on a change
+        bars = numpy.zeros_like(gates)
+        labels, _ = ndimage.label(gates)
+        for index, (ys, xs) in enumerate(ndimage.find_objects(labels)):
+            part = labels[ys, xs] == index + 1
+            if part.sum() >= 150 and xs.stop - xs.start >= 1.5 * (ys.stop - ys.start):
+                bars[ys, xs] |= part
+        return bars
 
     def crates(self):
         """The supply dumps' tan crates (the barriers' beams of the same wood are long and thin)."""
@@ -285,7 +333,7 @@ class Screen:
 
     def exit_ring(self):
         """The exit's green ring: its see-through disc, or its bright rim and flag."""
-        mask = self.mask((60, 140, 50), (120, 200, 110)) & (self.green() > 45)
+        mask = self.mask((60, 140, 50), (120, 200, 110)) & (self.green() > 45) & ~self.figures
         found = blobs(mask, 300)
         if found:
             return max(found, key=lambda b: b[2])
@@ -333,6 +381,17 @@ class Screen:
                 return True
         return False
 
+    def back(self):
+        """A step back down the way: straight below the squad while that lies clear of the text box
+        by a good step, else slanting to the nearer side of the box (a tap on the box is the HUD's,
+        and the view, which follows the squad with the way ahead in sight, holds the squad just
+        above the box)."""
+        x, y = self.squad
+        if y + 60 <= self.h * 0.66:
+            return (x, min(y + 150, self.h * 0.66))
+        side = self.w * 0.25 if x < self.w / 2 else self.w * 0.75
+        return (side, min(y + 150, self.h * 0.85))
+
     def flashing(self):
         """The red flash round the view's edges that a hit on the squad gives: its red is no coat."""
         edges = numpy.concatenate([self.pixels[:, :self.w // 25], self.pixels[:, -(self.w // 25):]], axis=1)
@@ -367,6 +426,7 @@ RIFLEMEN_TEXTS = (6, 7)
 # How far (in window pixels) a target may stand from the squad for a click on it to be a shot.
 SHOT_REACH = 170
 WALKS_BEFORE_LOOKING_BACK = 8  # walks on at one text that showed nothing new
+SEARCH_CLICKS = 6  # the clicks of a search beside and behind the squad that follows them
 STUCK_CLICKS = 6  # the same click this many times over with no new text is stuck
 
 
@@ -381,8 +441,9 @@ class Training:
         self.changes = 0
         self.ordered = 0
         self.support = False
-        self.map_opened = False
-        self.map_closed = False
+        self.search = (0, 0)  # the text of a search beside and behind the squad, and its clicks left
+        self.map_opened = None  # the text at which the map was opened, and closed
+        self.map_closed = None
         self.actions = []
 
     def do(self, what, at, screen=None):
@@ -421,7 +482,8 @@ class Training:
             return
         if screen.map_open():
             # The briefing's close button: below the map's right half.
-            self.map_closed = self.map_opened
+            if self.map_opened is not None:
+                self.map_closed = self.map_opened
             self.do("close the map", screen.at(0.6, 0.8))
             return
         if screen.menu_open():
@@ -438,18 +500,23 @@ class Training:
             self.support = True
         if screen.dimmed():
             # The briefing's close button: below the map's right half.
-            self.map_closed = self.map_opened
+            if self.map_opened is not None:
+                self.map_closed = self.map_opened
             self.do("close the map", screen.at(0.6, 0.8))
             return
         # Once the exit shows there is no marker left: the white of the exit's pole is no glow. The
         # exit's ring in view near the end counts too, as a text that came and went between two
         # looks on a loaded machine is not counted.
         exit_near = self.changes >= EXIT_TEXT or (self.changes >= EXIT_TEXT - 2 and screen.exit_ring() is not None)
-        glows, riflemen = screen.glows() if not exit_near else [], screen.riflemen()
+        glows, riflemen = screen.glows() if not exit_near else [], screen.riflemen(standing=True)
         near = [t for t in riflemen + screen.crates() + screen.bunkers() if screen.distance(t) <= SHOT_REACH]
         open_riflemen = [t for t in riflemen if not screen.gate_between(t)]
         if self.support and self.changes <= BONUS_TEXT and screen.bonus():
             self.do("the bonus", screen.bonus()[0], screen)
+        elif self.support and self.changes == SUPPORT_TEXT and not self.stuck_looking("look for the bonus"):
+            # The support is ordered and the bonus it waits for is out of sight: walked past on the
+            # way to the third marker, it lies behind the squad (under the text box).
+            self.do("look for the bonus", screen.back(), screen)
         elif glows:
             glow = glows[0]
             under = [t for t in riflemen + screen.crates()
@@ -482,8 +549,11 @@ class Training:
                 self.do("target", screen.nearest(near)[0])
         elif not self.support and self.changes >= SUPPORT_TEXT:
             self.do("open the support menu", screen.at(0.4, 0.075))
-        elif exit_near and screen.exit_ring() is not None and not self.map_closed:
-            self.map_opened = True
+        elif exit_near and screen.exit_ring() is not None and (self.map_closed is None or
+                                                               self.map_closed < min(self.changes, EXIT_TEXT)):
+            # The map counts only while its text asks for it: looked at earlier (the ring came in
+            # view before that text was seen), it is looked at again once the text came.
+            self.map_opened = self.changes
             self.do("open the map", screen.at(0.5, 0.075))
         elif exit_near and screen.exit_ring() is not None:
             self.do("the exit", screen.exit_ring(), screen)
@@ -492,13 +562,17 @@ class Training:
             # too near to be told from the squad's own white further off.
             near = [b for b in blobs((screen.pixels.min(axis=2) > 225) & screen.area, 150)
                     if not screen.gate_between((b[0], b[1] + 10))]
-            if near:
+            if near and self.repeated(3, lambda a, first: a[1] == "marker by the gate"):
+                # Standing on a marker lit while the squad stood on it shows nothing new: it counts
+                # a soldier who walks into it, so a step off it and back.
+                self.do("step off the marker", screen.back(), screen)
+            elif near:
                 self.do("marker by the gate", (screen.nearest(near)[0][0], screen.nearest(near)[0][1] + 10))
             else:
                 # Nothing ahead this side of the gate: back down the way, where what is left to
                 # shoot comes into view again.
-                self.do("look back", (screen.squad[0], min(screen.squad[1] + 150, screen.h * 0.66)), screen)
-        elif self.walked_on() and screen.squad[1] + 150 < screen.h * 0.9:
+                self.do("look back", screen.back(), screen)
+        elif self.searching():
             # Walks on that showed nothing new: the squad pressed against a shut gate it stands too
             # near to see as shut, with the marker that opens it beside or behind it (walked past,
             # maybe before it was lit: then it lies at the squad's feet, below them on the screen).
@@ -506,20 +580,20 @@ class Training:
             # second time on slanting to one side and then the other below the text (the view
             # follows the squad, so a step straight back, held above the text, may show no more of
             # what lies behind it; slanting at once sent the squad on past a marker not yet lit).
+            # A glow is tried up to three times at a text; one the squad stands at after a try was
+            # lit while the squad stood on it, and counts a soldier who walks into it: a step off
+            # it first.
             tried = [a[2] for a in self.actions if a[0] == self.changes and a[1] == "marker beside"]
-            # (down to the text's top edge: a marker just walked past lies at it)
-            area = screen.area.copy()
-            area[int(screen.h * 0.68):int(screen.h * 0.7), int(screen.w * 0.27):int(screen.w * 0.73)] = True
-            beside = [b for b in blobs((screen.pixels.min(axis=2) > 225) & area, 100)
-                      if (70 < screen.distance(b) < 450 and b[1] >= screen.squad[1] - 20
-                          or screen.distance(b) <= 70 and b[1] > screen.squad[1] + 10)
-                      and not screen.gate_between(b)
-                      and all(abs(b[0] - t[0]) + abs(b[1] - t[1]) > 30 for t in tried)]
+            beside = [b for b in screen.glows_beside() if b[2] >= 100 and not screen.gate_between(b)
+                      and sum(1 for t in tried if abs(b[0] - t[0]) + abs(b[1] - t[1]) <= 60) < 3]
             looks = sum(1 for a in self.actions if a[0] == self.changes and a[1] == "look back")
-            if beside:
-                self.do("marker beside", screen.nearest(beside)[0], screen)
+            last = self.actions[-1] if self.actions else None
+            if beside and screen.distance(beside[0]) <= 70 and last is not None and last[1] == "marker beside":
+                self.do("step off the marker", screen.back(), screen)
+            elif beside:
+                self.do("marker beside", beside[0], screen)
             else:
-                straight = (screen.squad[0], min(screen.squad[1] + 150, screen.h * 0.66))
+                straight = screen.back()
                 sides = [screen.at(0.2, 0.8), screen.at(0.8, 0.8)]
                 if screen.squad[0] > screen.w / 2:
                     sides.reverse()
@@ -529,8 +603,19 @@ class Training:
             # Up the road a little: the next thing to do comes into view.
             self.do("walk on", (screen.squad[0], screen.squad[1] - 110), screen)
 
-    def walked_on(self):
-        return self.repeated(WALKS_BEFORE_LOOKING_BACK, lambda a, first: a[1] == "walk on")
+    def stuck_looking(self, what):
+        """Whether the guide has looked for something this often at this text with no sight of it."""
+        return sum(1 for a in self.actions if a[0] == self.changes and a[1] == what) >= STUCK_CLICKS
+
+    def searching(self):
+        """Whether the walks on showed nothing new at this text: then the next few clicks look beside
+        and behind the squad (a marker tried and stepped off, or a look back, shows more each)."""
+        if self.repeated(WALKS_BEFORE_LOOKING_BACK, lambda a, first: a[1] == "walk on"):
+            self.search = (self.changes, SEARCH_CLICKS)
+        if self.search[0] != self.changes or self.search[1] == 0:
+            return False
+        self.search = (self.changes, self.search[1] - 1)
+        return True
 
     def play(self):
         """Until the level after it is loaded."""

@@ -705,13 +705,24 @@ class Mission:
         self.do("open the map", screen.at(0.04, 0.94))
         wait_until(lambda: Screen(shot(self.window)).map_open(), 20, "the map in the first mission")
         pixels = shot(self.window, "mission-map")
+        # The map's picture left of its panel (the legend beside it has a green dot and a cyan flag
+        # of its own); the squad is its largest green dot.
+        h, w = pixels.shape[:2]
+        picture = numpy.zeros((h, w), bool)
+        picture[int(h * 0.2):int(h * 0.8), :int(w * 0.5)] = True
         p = pixels
-        dot = centre((p[..., 1] > 240) & (p[..., 0] < 30) & (p[..., 2] < 30))
-        flag = centre((p[..., 1] > 200) & (p[..., 2] > 200) & (p[..., 0] < 30))
+        dots = blobs((p[..., 1] > 240) & (p[..., 0] < 30) & (p[..., 2] < 30) & picture, 20)
+        dot = max(dots, key=lambda b: b[2]) if dots else None
+        flag = centre((p[..., 1] > 200) & (p[..., 2] > 200) & (p[..., 0] < 30) & picture)
         self.do("close the map", Screen(pixels).at(0.6, 0.8))
         wait_until(lambda: not Screen(shot(self.window)).map_open(), 20, "the map closed")
-        if dot is None or flag is None:
-            fail("the map shows no squad or no extraction flag (mission-map.png)")
+        if dot is None:
+            fail("the map shows no squad (mission-map.png)")
+        if flag is None:
+            # No extraction yet: an enemy is left, out of sight; the map is looked at again after a
+            # few more quiet looks (the squad shoots whoever comes meanwhile).
+            self.quiet = 0
+            return
         dx, dy = flag[0] - dot[0], flag[1] - dot[1]
         length = max(1.0, (dx * dx + dy * dy) ** 0.5)
         self.heading = (dx / length, dy / length)

@@ -73,6 +73,7 @@ public class LevelSceneScript : MonoBehaviour
     void Start()
     {
         BonusPickup.tutorialStepDone = false;
+        BonusPickup.tutorialTakenEarly = false;
         EmitterToggle first = Toggle(Marker1, "Marker1");
         if (first != null) first.TurnOn();
         if (SceneNavigator.TutorialCompleted) Replay = true;
@@ -157,6 +158,11 @@ public class LevelSceneScript : MonoBehaviour
                 break;
             case 4:
                 HudLabel(GameLiterals.SecondHudObjectName, false);
+                if (BonusPickup.tutorialTakenEarly && !BonusPickup.tutorialStepDone)
+                {
+                    BonusPickup.tutorialStepDone = true;
+                    NextStep();
+                }
                 break;
             case 5:
                 Type(GameLiterals.TutorialInstruction5Key);

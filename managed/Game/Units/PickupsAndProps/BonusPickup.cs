@@ -20,6 +20,9 @@ public class BonusPickup : MonoBehaviour
     public int flowEventId;
 
     public static bool tutorialStepDone;
+    // A bonus the squad walked into before the tutorial asked for it: the level waits in step 5
+    // for a pickup that will not come again, so the step takes this one when it begins.
+    public static bool tutorialTakenEarly;
 
     void Awake()
     {
@@ -78,6 +81,8 @@ public class BonusPickup : MonoBehaviour
                         tutorialStepDone = true;
                         level.NextStep();
                     }
+                    else if (level != null && level.GetStep() < TutorialStep)
+                        tutorialTakenEarly = true;
                 }
                 PickupSupport.ShowHint(hud, 4, at);
                 LevelStats.AddBonusA(amount);

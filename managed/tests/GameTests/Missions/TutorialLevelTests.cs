@@ -234,6 +234,21 @@ namespace GameTests.Missions
             Assert.AreEqual(advances + 1, level.advances, "marker 1 counts once");
         }
 
+        // The squad can walk into the bonus before the support is bought; step 5 waits for that
+        // pickup, so it takes the one already made instead of holding the level for good.
+        [Test]
+        public void ABonusTakenBeforeItsStepMovesTheLevelOnWhenTheStepBegins()
+        {
+            Open();
+            level.Step = 3;
+            WalkTo("Training Bonus");
+            Assert.AreEqual(3, level.Step, "the bonus skips no step before its own");
+            level.Step = 4;
+            level.NextStep();  // the support bought from the menu
+            Assert.AreEqual(6, level.Step, "step 5 takes the bonus picked up before it");
+            Assert.IsTrue(Glows("Marker4"), "and lights the next marker");
+        }
+
         // How many of a 9 x 9 grid of points in the square around the centre differ between the frames.
         static int Changed(string before, string after, Vector3 centre, float half)
         {

@@ -17,6 +17,14 @@ double Milliseconds(uint64_t ticks) {
   return static_cast<double>(TicksToNanoseconds(ticks)) * 1e-6;
 }
 
+// snprintf at *used, which stays below size (the text is cut where it does not fit).
+template <typename... Values>
+void Append(char* out, size_t size, size_t* used, const char* format, Values... values) {
+  if (*used >= size) return;
+  const int n = std::snprintf(out + *used, size - *used, format, values...);
+  if (n > 0) *used += std::min(static_cast<size_t>(n), size - *used - 1);
+}
+
 }  // namespace
 
 const char* GetFrameStageName(FrameStage stage) {
@@ -60,6 +68,7 @@ void FrameProfile::BeginFrame(FrameStage stage) {
     ++m_FrameNumber;
     Add(*m_Total, frame, m_FrameStages, m_FrameNumber);
     Add(*m_Interval, frame, m_FrameStages, m_FrameNumber);
+    if (m_Observer != nullptr) m_Observer(m_FrameNumber, frame, m_FrameStages, m_ObserverUser);
   } else {
     m_IntervalStart = now;
   }
@@ -144,9 +153,7 @@ int FrameProfile::Format(const Figures& figures, const char* prefix, char* out, 
   out[0] = '\0';
   size_t used = 0;
   auto append = [&](const char* format, auto... values) {
-    if (used >= size) return;
-    const int n = std::snprintf(out + used, size - used, format, values...);
-    if (n > 0) used += std::min(static_cast<size_t>(n), size - used - 1);
+    Append(out, size, &used, format, values...);
   };
   const double seconds = Milliseconds(figures.ticks) * 1e-3;
   const double fps = seconds > 0.0 ? static_cast<double>(figures.frames) / seconds : 0.0;
@@ -181,6 +188,22 @@ int FrameProfile::Format(const Figures& figures, const char* prefix, char* out, 
     append("%sfirst frame, %.2f ms:", prefix, Milliseconds(figures.firstFrameTicks));
     appendStages(figures.firstStageTicks);
   }
+  return static_cast<int>(used);
+}
+
+int FrameProfile::FormatFrame(uint64_t number, uint64_t ticks, const uint64_t* stageTicks,
+                              const char* prefix, char* out, size_t size) {
+  if (size == 0) return 0;
+  out[0] = '\0';
+  size_t used = 0;
+  auto append = [&](const char* format, auto... values) {
+    Append(out, size, &used, format, values...);
+  };
+  append("%sframe #%llu, %.2f ms:", prefix, static_cast<unsigned long long>(number),
+         Milliseconds(ticks));
+  for (int i = 0; i < kFrameStageCount; ++i)
+    append("%s %s %.2f", i == 0 ? "" : ",", kStageNames[i], Milliseconds(stageTicks[i]));
+  append("\n");
   return static_cast<int>(used);
 }
 

@@ -92,6 +92,18 @@ class FrameProfile {
   // Answers the length written, as snprintf.
   static int Format(const Figures& figures, const char* prefix, char* out, size_t size);
 
+  // Told of every whole frame as it ends (main thread), so that a host can log the frames it
+  // finds slow with where their time went; one at a time, null for none.
+  using FrameObserver = void (*)(uint64_t number, uint64_t ticks, const uint64_t* stageTicks,
+                                 void* user);
+  void SetFrameObserver(FrameObserver observer, void* user) {
+    m_Observer = observer;
+    m_ObserverUser = user;
+  }
+  // One frame's line: prefix "frame #N, C ms: input I, scripts S, ..." and a newline.
+  static int FormatFrame(uint64_t number, uint64_t ticks, const uint64_t* stageTicks,
+                         const char* prefix, char* out, size_t size);
+
  private:
   static constexpr uint64_t kBinTicks = 10000;  // 10 µs
   static constexpr size_t kBins = 25000;        // to 250 ms
@@ -110,6 +122,8 @@ class FrameProfile {
   uint64_t m_FrameStages[kFrameStageCount] = {};
   Tally* m_Total;
   Tally* m_Interval;
+  FrameObserver m_Observer = nullptr;
+  void* m_ObserverUser = nullptr;
 };
 
 // The process-wide profile the frame loop keeps (main thread only).

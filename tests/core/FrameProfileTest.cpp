@@ -4,6 +4,7 @@
 #include <cstring>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "core/FrameProfile.h"
 
@@ -166,6 +167,51 @@ TEST(FrameProfile, TheFirstFrameIsSetApartFromTheWorst) {
   PlayFrame(profile, {{kFrameStageScripts, 40 * kMs}});
   EXPECT_EQ(profile.GetTotal().worstFrame, 0u);
   EXPECT_EQ(profile.GetTotal().worst, 40 * kMs);
+}
+
+// The observer hears of every whole frame as it ends, numbered as the worst frame is, with the
+// stages that add up to it (also after a reset); its line prints them.
+TEST(FrameProfile, TheObserverHearsEachFrameWithItsStages) {
+  struct Heard {
+    uint64_t number, ticks, scripts, idle;
+  };
+  std::vector<Heard> heard;
+  g_Now = 0;
+  FrameProfile profile(&ManualClock);
+  profile.SetFrameObserver(
+      [](uint64_t number, uint64_t ticks, const uint64_t* stages, void* user) {
+        uint64_t sum = 0;
+        for (int i = 0; i < kFrameStageCount; ++i) sum += stages[i];
+        EXPECT_EQ(sum, ticks);
+        static_cast<std::vector<Heard>*>(user)->push_back(
+            {number, ticks, stages[kFrameStageScripts], stages[kFrameStageIdle]});
+      },
+      &heard);
+  profile.BeginFrame(kFrameStageOther);
+  PlayFrame(profile, {{kFrameStageScripts, 2 * kMs}, {kFrameStageIdle, 14 * kMs}});
+  PlayFrame(profile, {{kFrameStageScripts, 25 * kMs}});
+  profile.Reset();
+  profile.BeginFrame(kFrameStageOther);
+  PlayFrame(profile, {{kFrameStageIdle, 16 * kMs}});
+  ASSERT_EQ(heard.size(), 3u);
+  EXPECT_EQ(heard[0].number, 1u);
+  EXPECT_EQ(heard[0].ticks, 16 * kMs);
+  EXPECT_EQ(heard[0].idle, 14 * kMs);
+  EXPECT_EQ(heard[1].number, 2u);
+  EXPECT_EQ(heard[1].scripts, 25 * kMs);
+  EXPECT_EQ(heard[2].number, 1u);
+
+  uint64_t stages[kFrameStageCount] = {};
+  stages[kFrameStageScripts] = 25 * kMs;
+  char line[256];
+  FrameProfile::FormatFrame(2, 25 * kMs, stages, "slow ", line, sizeof line);
+  EXPECT_EQ(std::string(line),
+            "slow frame #2, 25.00 ms: input 0.00, scripts 25.00, physics 0.00, path search 0.00, "
+            "animation 0.00, culling 0.00, rendering 0.00, present 0.00, audio 0.00, idle 0.00, "
+            "other 0.00\n");
+  // Cut to the buffer, always terminated.
+  EXPECT_EQ(FrameProfile::FormatFrame(2, 25 * kMs, stages, "slow ", line, 12), 11);
+  EXPECT_STREQ(line, "slow frame ");
 }
 
 // The stages' names as the lines print them.

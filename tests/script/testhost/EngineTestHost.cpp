@@ -5,7 +5,9 @@
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/loader.h>
+#include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
+#include <mono/metadata/profiler.h>
 #include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -272,6 +274,59 @@ bool WritePngFile(const std::string& path, int width, int height, const uint8_t*
 bool Host_GetHasBundle() { return g_Host.hasBundle; }
 
 int Host_GetFrameCount() { return g_Host.controller->GetRepaintCount(); }
+
+// KORVA_TESTHOST_SLOW_FRAMES=MS: each frame longer than that is printed as it ends, with its
+// stages, the script collections that ran in it (a nursery's or a whole heap's) and the methods
+// the runtime compiled in it, so that the slow frames of a window run can be told apart (a
+// collection, code run for the first time, a load, or the machine's own load).
+struct SlowFrameLog {
+  uint64_t thresholdTicks = 0;
+  int nursery = 0, major = 0;  // the collection counts at the frame's start
+  int compiled = 0;            // methods compiled in the frame, and the ticks they took
+  uint64_t compileTicks = 0;
+  std::vector<uint64_t> compileStarts;  // a compile may start another one inside it
+
+  static void Observe(uint64_t number, uint64_t ticks, const uint64_t* stageTicks, void* user);
+  static void CompileBegins(MonoProfiler*, MonoMethod*);
+  static void CompileEnds(MonoProfiler*, MonoMethod*);
+  static void CompileDone(MonoProfiler* profiler, MonoMethod* method, MonoJitInfo*) {
+    CompileEnds(profiler, method);
+  }
+};
+
+SlowFrameLog g_SlowFrames;
+
+void SlowFrameLog::Observe(uint64_t number, uint64_t ticks, const uint64_t* stageTicks, void*) {
+  SlowFrameLog& log = g_SlowFrames;
+  const int nursery = mono_gc_collection_count(0), major = mono_gc_collection_count(1);
+  if (ticks > log.thresholdTicks) {
+    char line[512];
+    const int n = FrameProfile::FormatFrame(number, ticks, stageTicks, "korva-testhost: slow ",
+                                            line, sizeof line);
+    if (n > 0 && line[n - 1] == '\n') line[n - 1] = '\0';
+    std::printf("%s; collections: nursery %d, major %d; compiled %d methods in %.2f ms\n", line,
+                nursery - log.nursery, major - log.major, log.compiled,
+                static_cast<double>(TicksToNanoseconds(log.compileTicks)) * 1e-6);
+    std::fflush(stdout);
+  }
+  log.nursery = nursery;
+  log.major = major;
+  log.compiled = 0;
+  log.compileTicks = 0;
+}
+
+void SlowFrameLog::CompileBegins(MonoProfiler*, MonoMethod*) {
+  g_SlowFrames.compileStarts.push_back(GetTicks());
+}
+
+void SlowFrameLog::CompileEnds(MonoProfiler*, MonoMethod*) {
+  SlowFrameLog& log = g_SlowFrames;
+  if (log.compileStarts.empty()) return;
+  const uint64_t took = GetTicks() - log.compileStarts.back();
+  log.compileStarts.pop_back();
+  if (log.compileStarts.empty()) log.compileTicks += took;  // the outermost holds the inner
+  ++log.compiled;
+}
 
 // In a window a frame starts at its display slot: the frame before, and the test's own code
 // between the two, had until then. A frame that ran past its slot starts at once, and the slots
@@ -1292,6 +1347,17 @@ int RunEngineTestHost(int argc, char** argv) {
     g_Host.window = &window;
   }
   shell.displayLinkAvailable = false;  // the tests step the frames
+  if (const char* slow = std::getenv("KORVA_TESTHOST_SLOW_FRAMES")) {
+    char* end = nullptr;
+    const double ms = std::strtod(slow, &end);
+    if (end == slow || *end != '\0' || !(ms >= 0.0)) {
+      std::fprintf(stderr, "korva-testhost: KORVA_TESTHOST_SLOW_FRAMES: %s is not milliseconds\n",
+                   slow);
+      return 2;
+    }
+    g_SlowFrames.thresholdTicks = static_cast<uint64_t>(ms * 1e6);
+    GetFrameProfile().SetFrameObserver(&SlowFrameLog::Observe, nullptr);
+  }
   // KORVA_FORCE_API=1 (or 2) runs the tests on that OpenGL ES device only, as korva-player --api.
   if (const char* api = std::getenv("KORVA_FORCE_API")) {
     if (std::strcmp(api, "1") != 0 && std::strcmp(api, "2") != 0) {
@@ -1315,6 +1381,12 @@ int RunEngineTestHost(int argc, char** argv) {
   int status = 1;
   if (controller.InitializePlayer(bundle)) {
     RegisterEngineHostCalls();
+    if (std::getenv("KORVA_TESTHOST_SLOW_FRAMES") != nullptr) {
+      MonoProfilerHandle compiles = mono_profiler_create(nullptr);
+      mono_profiler_set_jit_begin_callback(compiles, &SlowFrameLog::CompileBegins);
+      mono_profiler_set_jit_done_callback(compiles, &SlowFrameLog::CompileDone);
+      mono_profiler_set_jit_failed_callback(compiles, &SlowFrameLog::CompileEnds);
+    }
     SetGizmoLineObserver(&RecordGizmoLine);
     SetDebugLineObserver(&RecordDebugLine);
     g_ReferenceFolders = {bundle + "/Data/Managed", fs::absolute(managedFolder).string()};

@@ -19,6 +19,7 @@
 #include "resources/GarbageCollectSharedAssets.h"
 #include "scene/GameObjectCreation.h"
 #include "scene/GameObjectUtility.h"
+#include "script/ScriptPrecompiler.h"
 #include "serialize/IDCollectorFunctor.h"
 #include "serialize/PersistentManager.h"
 #include "settings/GlobalManagerLoading.h"
@@ -84,6 +85,7 @@ void CompleteFirstLevelLoad(const LoadedLevel& level) {
   DestroyLevelManagers();
   ResolveManagerTable(level.managerIDs);
   IntegrateAndClose(level.path);
+  ScriptPrecompiler::Get().CompileLoadedScripts();
   PhysicsLoadCompletion();
   AfterLevelLoadCalls();
 }
@@ -140,6 +142,8 @@ void CompleteSingleLevelLoad(const LoadedLevel& level) {
   ResolveManagerTable(level.managerIDs);
   IntegrateAndClose(level.path);
   GarbageCollectSharedAssets(true);
+  // What the level's scripts and the prefabs they hold will run, compiled while it loads.
+  ScriptPrecompiler::Get().CompileLoadedScripts();
   // The text-mesh caches, render-texture surfaces and the script collector's full collection
   // follow here once those subsystems exist.
   const FrameHooks& hooks = GetFrameHooks();
@@ -193,5 +197,6 @@ void AppendLightmapsOfAddedLevel(const std::vector<SInt32>& loadedIDs) {
 void CompleteAdditiveLevelLoad(const LoadedLevel& level) {
   GetOnScreenKeyboard().CloseIfOpen();
   IntegrateAndClose(level.path);
+  ScriptPrecompiler::Get().CompileLoadedScripts();
   AppendLightmapsOfAddedLevel(level.loadedIDs);
 }

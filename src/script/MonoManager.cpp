@@ -34,6 +34,7 @@
 #include "script/ScriptHosts.h"
 #include "script/ScriptNetworkViews.h"
 #include "script/ScriptObjectQueries.h"
+#include "script/ScriptPrecompiler.h"
 #include "script/ScriptingUtilities.h"
 
 namespace {
@@ -441,6 +442,7 @@ void MonoManager::ReloadAssembly(const std::vector<bool>& mask) {
   ForgetScriptClassAnswers();
   ForgetAnimationScriptMembers();
   ForgetNetworkCallPlans();
+  ScriptPrecompiler::Get().Forget();
   mono_security_set_core_clr_platform_callback(&PlatformAssemblyCallback);
   LoadAssemblies(mask);
 

@@ -275,16 +275,17 @@ bool Host_GetHasBundle() { return g_Host.hasBundle; }
 
 int Host_GetFrameCount() { return g_Host.controller->GetRepaintCount(); }
 
-// KORVA_TESTHOST_SLOW_FRAMES=MS: each frame longer than that is printed as it ends, with its
-// stages, the script collections that ran in it (a nursery's or a whole heap's) and the methods
-// the runtime compiled in it, so that the slow frames of a window run can be told apart (a
-// collection, code run for the first time, a load, or the machine's own load).
+// KORVA_TESTHOST_SLOW_FRAMES=MS: each frame longer than that is printed (at the end, before the
+// frame profile) with its stages, the script collections that ran in it (a nursery's or a whole
+// heap's) and the methods the runtime compiled in it, so that the slow frames of a window run can
+// be told apart (a collection, code run for the first time, a load, or the machine's own load).
 struct SlowFrameLog {
   uint64_t thresholdTicks = 0;
   int nursery = 0, major = 0;  // the collection counts at the frame's start
   int compiled = 0;            // methods compiled in the frame, and the ticks they took
   uint64_t compileTicks = 0;
   std::vector<uint64_t> compileStarts;  // a compile may start another one inside it
+  std::string lines;                    // the slow frames' lines so far
 
   static void Observe(uint64_t number, uint64_t ticks, const uint64_t* stageTicks, void* user);
   static void CompileBegins(MonoProfiler*, MonoMethod*);
@@ -301,13 +302,15 @@ void SlowFrameLog::Observe(uint64_t number, uint64_t ticks, const uint64_t* stag
   const int nursery = mono_gc_collection_count(0), major = mono_gc_collection_count(1);
   if (ticks > log.thresholdTicks) {
     char line[512];
-    const int n = FrameProfile::FormatFrame(number, ticks, stageTicks, "korva-testhost: slow ",
-                                            line, sizeof line);
-    if (n > 0 && line[n - 1] == '\n') line[n - 1] = '\0';
-    std::printf("%s; collections: nursery %d, major %d; compiled %d methods in %.2f ms\n", line,
-                nursery - log.nursery, major - log.major, log.compiled,
-                static_cast<double>(TicksToNanoseconds(log.compileTicks)) * 1e-6);
-    std::fflush(stdout);
+    int n = FrameProfile::FormatFrame(number, ticks, stageTicks, "korva-testhost: slow ", line,
+                                      sizeof line);
+    if (n > 0 && line[n - 1] == '\n') --n;
+    std::snprintf(line + n, sizeof line - static_cast<size_t>(n),
+                  "; collections: nursery %d, major %d; compiled %d methods in %.2f ms\n",
+                  nursery - log.nursery, major - log.major, log.compiled,
+                  static_cast<double>(TicksToNanoseconds(log.compileTicks)) * 1e-6);
+    // Kept until the end: written as they come, the lines' output fell into the frames measured.
+    log.lines += line;
   }
   log.nursery = nursery;
   log.major = major;
@@ -1410,6 +1413,7 @@ int RunEngineTestHost(int argc, char** argv) {
       status = RunBake(bakeTarget, bakeOutput);
     } else {
       const int failures = RunNUnitConsole(testAssembly, options);
+      std::fputs(g_SlowFrames.lines.c_str(), stdout);
       if (g_Host.window != nullptr) {
         char lines[1024];
         FrameProfile::Format(GetFrameProfile().GetTotal(), "korva-testhost: ", lines, sizeof lines);

@@ -11,13 +11,19 @@
   no camera, so nothing new is drawn once it is loaded): a window at the frame's size (the
   frames drawn straight into it) widened to twice its width keeps that width and shows the
   frames in its middle between black bars (copied into it now), and given the frame's size again
-  shows them to its corners (drawn straight into it again), with no GL error.
+  shows them to its corners (drawn straight into it again), with no GL error;
+- shown, on the game's own bundle: the window shows the frames exactly as they were made (the
+  frames drawn straight into it are read back and put into it through memory shared with the X
+  server): stopped while it plays, the window's picture is one of the last frames it captured,
+  pixel for pixel.
 
 usage: window_edges.py WORK PLAYER BUNDLE SOURCE GAME_BUNDLE
 """
+import glob
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -160,6 +166,34 @@ try:
     if text is not None and "OpenGLES error" in text:
         failures.append("resized: GL errors:\n" + "\n".join(
             l for l in text.splitlines() if "OpenGLES error" in l)[:2000])
+
+    frames = os.path.join(work, "shown-frames")
+    game, out, messages = play("shown", ["--capture", frames, "--virtual-time", "--seed", "7"],
+                               os.path.join(env["KORVA_HOME"], "Game.app"))
+    window = window_of(game)
+    if window is None:
+        failures.append("shown: no window named Korva")
+    else:
+        # A frame is captured before it is put into the window: stopped, the window shows the last
+        # frame captured or the one before it (the last file may be half written).
+        time.sleep(6)
+        game.send_signal(signal.SIGSTOP)
+        time.sleep(1)
+        shown = os.path.join(work, "shown.png")
+        subprocess.run(["import", "-window", str(window), shown], env=env, check=True)
+        game.send_signal(signal.SIGCONT)
+
+        def pixels(path):
+            return subprocess.run(["convert", path, "-alpha", "off", "-depth", "8", "ppm:-"],
+                                  capture_output=True).stdout
+
+        window_pixels = pixels(shown)
+        last = sorted(glob.glob(os.path.join(frames, "frame-*.png")))[-3:]
+        if len(last) < 3 or not window_pixels or not any(pixels(f) == window_pixels for f in last):
+            failures.append("shown: the window's picture (%s) is none of the last frames captured: %s"
+                            % (shown, [os.path.basename(f) for f in last]))
+        window_display.close_window(display, window)
+    ended("shown", game, out, time.time())
 finally:
     xvfb.terminate()
     xvfb.wait()
@@ -167,4 +201,4 @@ if failures:
     print("FAILED:\n" + "\n".join(failures))
     sys.exit(1)
 print("window edges: silent without a sound device, closed at once through the terminate path, "
-      "a resized window shows the frames")
+      "a resized window shows the frames, the frames shown as they were made")

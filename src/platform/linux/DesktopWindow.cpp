@@ -2,6 +2,12 @@
 
 #include <EGL/egl.h>
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <algorithm>
 #include <cmath>
@@ -127,6 +133,7 @@ bool DesktopWindow::Open(const std::string& title, int width, int height, int ap
 }
 
 void DesktopWindow::Close() {
+  DropSharedPicture();
   if (m_Window != nullptr) SDL_DestroyWindow(SdlWindowOf(m_Window));
   m_Window = nullptr;
   if (m_VideoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -165,6 +172,145 @@ bool DesktopWindow::MakeCurrent(void* context) {
 
 void DesktopWindow::Swap() {
   if (m_Window != nullptr) SDL_GL_SwapWindow(SdlWindowOf(m_Window));
+}
+
+struct DesktopWindow::SharedPicture {
+  Display* display = nullptr;
+  Window window = 0;
+  GC gc = nullptr;
+  XImage* image = nullptr;
+  XShmSegmentInfo segment{};
+  int width = 0, height = 0;
+  bool shown = false;  // a put was sent: the server may still be reading the memory
+};
+
+namespace {
+
+// An X error while the server attaches a segment (one on another machine cannot) is an answer,
+// not a fault: it is caught for that one request instead of ending the process.
+bool g_AttachFailed = false;
+int NoteAttachError(Display*, XErrorEvent*) {
+  g_AttachFailed = true;
+  return 0;
+}
+
+}  // namespace
+
+DesktopWindow::SharedPicture* DesktopWindow::PictureOfSize(int width, int height) {
+  if (m_Window == nullptr || m_NoSharedPictures || width <= 0 || height <= 0) return nullptr;
+  int windowWidth = 0, windowHeight = 0;
+  GetDrawableSize(&windowWidth, &windowHeight);
+  if (windowWidth != width || windowHeight != height) return nullptr;
+  if (m_Picture != nullptr && m_Picture->width == width && m_Picture->height == height)
+    return m_Picture;
+  DropSharedPicture();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(SdlWindowOf(m_Window), &info) || info.subsystem != SDL_SYSWM_X11 ||
+      !XShmQueryExtension(info.info.x11.display)) {
+    m_NoSharedPictures = true;
+    return nullptr;
+  }
+  Display* display = info.info.x11.display;
+  XWindowAttributes attributes;
+  // Pixels of 32 bits, blue in the lowest byte, the top byte unused: GL's BGRA bytes as they are.
+  if (!XGetWindowAttributes(display, info.info.x11.window, &attributes) || attributes.depth != 24 ||
+      attributes.visual->red_mask != 0xFF0000 || attributes.visual->green_mask != 0xFF00 ||
+      attributes.visual->blue_mask != 0xFF) {
+    m_NoSharedPictures = true;
+    return nullptr;
+  }
+  auto* picture = new SharedPicture;
+  picture->display = display;
+  picture->window = info.info.x11.window;
+  picture->width = width;
+  picture->height = height;
+  picture->image = XShmCreateImage(display, attributes.visual, 24, ZPixmap, nullptr,
+                                   &picture->segment, width, height);
+  bool ok = picture->image != nullptr && picture->image->bits_per_pixel == 32 &&
+            picture->image->byte_order == LSBFirst && picture->image->bytes_per_line == width * 4;
+  picture->segment.shmid = -1;
+  if (ok) {
+    picture->segment.shmid =
+        shmget(IPC_PRIVATE, static_cast<size_t>(width) * height * 4, IPC_CREAT | 0600);
+    ok = picture->segment.shmid >= 0;
+  }
+  if (ok) {
+    void* memory = shmat(picture->segment.shmid, nullptr, 0);
+    ok = memory != reinterpret_cast<void*>(-1);
+    picture->segment.shmaddr = picture->image->data = ok ? static_cast<char*>(memory) : nullptr;
+  }
+  if (ok) {
+    picture->segment.readOnly = False;
+    XSync(display, False);
+    g_AttachFailed = false;
+    int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(&NoteAttachError);
+    ok = XShmAttach(display, &picture->segment) != 0;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    ok = ok && !g_AttachFailed;
+    if (!ok) picture->segment.shmaddr = nullptr;  // not attached: only detached here
+  }
+  // Marked for removal now: it goes when both sides have let it go, also if the process ends.
+  if (picture->segment.shmid >= 0) shmctl(picture->segment.shmid, IPC_RMID, nullptr);
+  if (ok) picture->gc = XCreateGC(display, picture->window, 0, nullptr);
+  if (!ok || picture->gc == nullptr) {
+    if (picture->image != nullptr && picture->image->data != nullptr) shmdt(picture->image->data);
+    if (picture->image != nullptr) {
+      picture->image->data = nullptr;
+      XDestroyImage(picture->image);
+    }
+    delete picture;
+    m_NoSharedPictures = true;
+    return nullptr;
+  }
+  m_Picture = picture;
+  return m_Picture;
+}
+
+void DesktopWindow::DropSharedPicture() {
+  SharedPicture* picture = m_Picture;
+  m_Picture = nullptr;
+  if (picture == nullptr) return;
+  XShmDetach(picture->display, &picture->segment);
+  // The server lets the segment go before we do.
+  XSync(picture->display, False);
+  shmdt(picture->segment.shmaddr);
+  picture->image->data = nullptr;
+  XDestroyImage(picture->image);
+  XFreeGC(picture->display, picture->gc);
+  delete picture;
+}
+
+bool DesktopWindow::ShowsPictures(int width, int height) {
+  return PictureOfSize(width, height) != nullptr;
+}
+
+bool DesktopWindow::ShowPicture(int width, int height, const uint8_t* bgra) {
+  SharedPicture* picture = PictureOfSize(width, height);
+  if (picture == nullptr) return false;
+  // The server has read the last picture once it has answered a request sent after it.
+  if (picture->shown) XSync(picture->display, False);
+  const size_t row = static_cast<size_t>(width) * 4;
+  for (int y = 0; y < height; ++y)
+    std::memcpy(picture->image->data + row * y, bgra + row * (height - 1 - y), row);
+  XShmPutImage(picture->display, picture->window, picture->gc, picture->image, 0, 0, 0, 0,
+               static_cast<unsigned>(width), static_cast<unsigned>(height), False);
+  XFlush(picture->display);
+  picture->shown = true;
+  return true;
+}
+
+bool DesktopWindow::ShowPictureAgain() {
+  int width = 0, height = 0;
+  GetDrawableSize(&width, &height);
+  if (m_Picture == nullptr || !m_Picture->shown || m_Picture->width != width ||
+      m_Picture->height != height)
+    return false;
+  XShmPutImage(m_Picture->display, m_Picture->window, m_Picture->gc, m_Picture->image, 0, 0, 0, 0,
+               static_cast<unsigned>(width), static_cast<unsigned>(height), False);
+  XFlush(m_Picture->display);
+  return true;
 }
 
 namespace {

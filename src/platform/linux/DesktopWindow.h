@@ -1,7 +1,7 @@
 // The game view on a desktop with a display: one SDL2 window whose OpenGL ES contexts (EGL on
-// X11) the shell renders with and presents into, and the window's mouse, keyboard, focus and
-// close events in a form of our own, for the shell to turn into the device's touches and
-// application events. Main thread only.
+// X11) the shell renders with and presents into, pictures put into it through memory shared with
+// the X server, and the window's mouse, keyboard, focus and close events in a form of our own,
+// for the shell to turn into the device's touches and application events. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -65,6 +65,17 @@ class DesktopWindow {
   bool MakeCurrent(void* context);
   // Shows what the current context drew into the window's own framebuffer.
   void Swap();
+  // Whether ShowPicture can show pictures of width x height: the window is that size, on an X
+  // server that shares memory with us (MIT-SHM) and shows 8-bit blue-green-red pixels.
+  bool ShowsPictures(int width, int height);
+  // Shows a picture of width x height, 8-bit BGRA, bottom row first (as GL reads it), through
+  // the shared memory: a software renderer's swap writes every frame's bytes down the display's
+  // socket and waits for the server to read them. False, and nothing shown, when ShowsPictures
+  // is false. The server copies the picture while the next frame is made.
+  bool ShowPicture(int width, int height, const uint8_t* bgra);
+  // Puts the last picture ShowPicture showed into the window again (false: there is none at
+  // the window's size).
+  bool ShowPictureAgain();
   // With a context current on the window: the depth bits of the window's own framebuffer, and
   // whether its back buffer still holds the picture after a swap (asked for where the window's
   // configuration allows it), so that the last frame can be shown again without drawing it.
@@ -79,6 +90,13 @@ class DesktopWindow {
   std::vector<DesktopEvent> PollEvents();
 
  private:
+  struct SharedPicture;
+  // The shared picture at width x height, made or made again; null where there can be none.
+  SharedPicture* PictureOfSize(int width, int height);
+  void DropSharedPicture();
+
   void* m_Window = nullptr;
   bool m_VideoStarted = false;
+  SharedPicture* m_Picture = nullptr;
+  bool m_NoSharedPictures = false;  // the server or the window's pixels allow none
 };

@@ -202,15 +202,18 @@ bool GlesContext::RenderbufferStorageFromDrawable(const GlesLayer* layer) {
 
 namespace {
 
-// The bound framebuffer's pixels, RGBA8, bottom row first (the binding is restored).
-void ReadFramebufferPixels(int api, unsigned framebuffer, int width, int height, uint8_t* out) {
+constexpr GLenum kBgra = 0x80E1;  // GL_BGRA_EXT
+
+// The framebuffer's pixels, RGBA8 (or BGRA8), bottom row first (the binding is restored).
+void ReadFramebufferPixels(int api, unsigned framebuffer, int width, int height, uint8_t* out,
+                           GLenum format = GL_RGBA) {
   GLint previous = 0;
   gGL.GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
   if (api == 1)
     gGL.BindFramebufferOES(GL_FRAMEBUFFER_OES, framebuffer);
   else
     gGL.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  gGL.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out);
+  gGL.ReadPixels(0, 0, width, height, format, GL_UNSIGNED_BYTE, out);
   if (api == 1)
     gGL.BindFramebufferOES(GL_FRAMEBUFFER_OES, static_cast<GLuint>(previous));
   else
@@ -252,6 +255,7 @@ void GlesContext::ShowInWindowAgain(unsigned framebuffer) {
   // A back buffer that is not kept after a swap, or that a resize made anew, holds nothing to
   // show until the next frame.
   if (m_DrawsIntoWindow) {
+    if (m_Window->ShowPictureAgain()) return;
     int width = 0, height = 0;
     m_Window->GetDrawableSize(&width, &height);
     if (m_WindowKeepsPicture && width == m_StorageWidth && height == m_StorageHeight)
@@ -315,10 +319,19 @@ void GlesContext::CopyPicture(unsigned from, unsigned to) {
   if (scissor) gGL.Enable(GL_SCISSOR_TEST);
 }
 
+bool GlesContext::ShowThroughSharedMemory() {
+  if (m_ReadsBgra < 0) m_ReadsBgra = QueryGLExtension("GL_EXT_read_format_bgra") ? 1 : 0;
+  if (m_ReadsBgra == 0 || !m_Window->ShowsPictures(m_StorageWidth, m_StorageHeight)) return false;
+  // Read as the window's pixels are laid out: no conversion on either side.
+  m_WindowPicture.resize(static_cast<size_t>(m_StorageWidth) * m_StorageHeight * 4);
+  ReadFramebufferPixels(m_API, 0, m_StorageWidth, m_StorageHeight, m_WindowPicture.data(), kBgra);
+  return m_Window->ShowPicture(m_StorageWidth, m_StorageHeight, m_WindowPicture.data());
+}
+
 void GlesContext::PresentToWindow(unsigned framebuffer, const uint8_t* pixels) {
   if (m_StorageWidth <= 0 || m_StorageHeight <= 0) return;
   if (m_DrawsIntoWindow) {
-    m_Window->Swap();
+    if (!ShowThroughSharedMemory()) m_Window->Swap();
     return;
   }
   int width = 0, height = 0;

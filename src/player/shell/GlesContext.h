@@ -89,6 +89,10 @@ class GlesContext {
   // back already and turned as the glass shows it (RGBA8, bottom row first), or null.
   void PresentToWindow(unsigned framebuffer, const uint8_t* pixels);
   bool BlitToWindow(unsigned framebuffer, unsigned readTarget, int width, int height);
+  // Shows the frame drawn into the window's own framebuffer by reading it into memory and
+  // putting it through the memory the window shares with its display server (false: that
+  // cannot be done here, and nothing is shown).
+  bool ShowThroughSharedMemory();
   // The framebuffer's picture (RGBA8, bottom row first) turned as the glass shows it (as the view
   // has it with turned false).
   std::vector<uint8_t> ReadTurnedPicture(unsigned framebuffer, bool turned = true) const;
@@ -100,6 +104,8 @@ class GlesContext {
   mutable int m_WindowDepthBits = -1;  // -1: not asked yet
   // The window's back buffer still holds the last frame after its swap (shown again by a swap).
   bool m_WindowKeepsPicture = false;
+  int m_ReadsBgra = -1;  // -1: not asked yet
+  std::vector<uint8_t> m_WindowPicture;
   // An OpenGL ES 1.1 context has no blit: a second context on the window shows its frames.
   void* m_Presenter = nullptr;
   unsigned m_PresenterTexture = 0;

@@ -225,10 +225,12 @@ DesktopWindow::SharedPicture* DesktopWindow::PictureOfSize(int width, int height
   picture->window = info.info.x11.window;
   picture->width = width;
   picture->height = height;
+  picture->gc = XCreateGC(display, picture->window, 0, nullptr);
   picture->image = XShmCreateImage(display, attributes.visual, 24, ZPixmap, nullptr,
                                    &picture->segment, width, height);
-  bool ok = picture->image != nullptr && picture->image->bits_per_pixel == 32 &&
-            picture->image->byte_order == LSBFirst && picture->image->bytes_per_line == width * 4;
+  bool ok = picture->gc != nullptr && picture->image != nullptr &&
+            picture->image->bits_per_pixel == 32 && picture->image->byte_order == LSBFirst &&
+            picture->image->bytes_per_line == width * 4;
   picture->segment.shmid = -1;
   if (ok) {
     picture->segment.shmid =
@@ -249,17 +251,16 @@ DesktopWindow::SharedPicture* DesktopWindow::PictureOfSize(int width, int height
     XSync(display, False);
     XSetErrorHandler(previous);
     ok = ok && !g_AttachFailed;
-    if (!ok) picture->segment.shmaddr = nullptr;  // not attached: only detached here
   }
   // Marked for removal now: it goes when both sides have let it go, also if the process ends.
   if (picture->segment.shmid >= 0) shmctl(picture->segment.shmid, IPC_RMID, nullptr);
-  if (ok) picture->gc = XCreateGC(display, picture->window, 0, nullptr);
-  if (!ok || picture->gc == nullptr) {
+  if (!ok) {
     if (picture->image != nullptr && picture->image->data != nullptr) shmdt(picture->image->data);
     if (picture->image != nullptr) {
       picture->image->data = nullptr;
       XDestroyImage(picture->image);
     }
+    if (picture->gc != nullptr) XFreeGC(display, picture->gc);
     delete picture;
     m_NoSharedPictures = true;
     return nullptr;

@@ -319,9 +319,27 @@ void GlesContext::CopyPicture(unsigned from, unsigned to) {
   if (scissor) gGL.Enable(GL_SCISSOR_TEST);
 }
 
+namespace {
+
+// Whether the current context rasterises on the CPU: its swap is then itself a copy of the
+// picture to the display server, which a put through shared memory does more cheaply. A GPU's
+// swap is the fast path, and reading its picture back would stall it.
+bool CurrentContextIsSoftware() {
+  const GLubyte* renderer = gGL.GetString(GL_RENDERER);
+  if (renderer == nullptr) return false;
+  const std::string text(reinterpret_cast<const char*>(renderer));
+  return text.find("llvmpipe") != std::string::npos || text.find("softpipe") != std::string::npos ||
+         text.find("swrast") != std::string::npos;
+}
+
+}  // namespace
+
 bool GlesContext::ShowThroughSharedMemory() {
-  if (m_ReadsBgra < 0) m_ReadsBgra = QueryGLExtension("GL_EXT_read_format_bgra") ? 1 : 0;
-  if (m_ReadsBgra == 0 || !m_Window->ShowsPictures(m_StorageWidth, m_StorageHeight)) return false;
+  if (m_PutsThroughSharedMemory < 0)
+    m_PutsThroughSharedMemory =
+        QueryGLExtension("GL_EXT_read_format_bgra") && CurrentContextIsSoftware() ? 1 : 0;
+  if (m_PutsThroughSharedMemory == 0 || !m_Window->ShowsPictures(m_StorageWidth, m_StorageHeight))
+    return false;
   // Read as the window's pixels are laid out: no conversion on either side.
   m_WindowPicture.resize(static_cast<size_t>(m_StorageWidth) * m_StorageHeight * 4);
   ReadFramebufferPixels(m_API, 0, m_StorageWidth, m_StorageHeight, m_WindowPicture.data(), kBgra);

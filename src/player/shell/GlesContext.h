@@ -104,7 +104,8 @@ class GlesContext {
   mutable int m_WindowDepthBits = -1;  // -1: not asked yet
   // The window's back buffer still holds the last frame after its swap (shown again by a swap).
   bool m_WindowKeepsPicture = false;
-  int m_ReadsBgra = -1;  // -1: not asked yet
+  // Frames go through shared memory: a software context that reads BGRA (-1: not asked yet).
+  int m_PutsThroughSharedMemory = -1;
   std::vector<uint8_t> m_WindowPicture;
   // An OpenGL ES 1.1 context has no blit: a second context on the window shows its frames.
   void* m_Presenter = nullptr;

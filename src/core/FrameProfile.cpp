@@ -25,6 +25,14 @@ void Append(char* out, size_t size, size_t* used, const char* format, Values... 
   if (n > 0) *used += std::min(static_cast<size_t>(n), size - *used - 1);
 }
 
+// One frame's stages, ", "-separated in ms, and the line's end.
+void AppendStages(char* out, size_t size, size_t* used, const uint64_t* stageTicks) {
+  for (int i = 0; i < kFrameStageCount; ++i)
+    Append(out, size, used, "%s %s %.2f", i == 0 ? "" : ",", kStageNames[i],
+           Milliseconds(stageTicks[i]));
+  Append(out, size, used, "\n");
+}
+
 }  // namespace
 
 const char* GetFrameStageName(FrameStage stage) {
@@ -175,18 +183,13 @@ int FrameProfile::Format(const Figures& figures, const char* prefix, char* out, 
     sum += figures.stageTicks[i];
   }
   append(" (sum %.3f)\n", Milliseconds(sum) / frames);
-  auto appendStages = [&](const uint64_t* stages) {
-    for (int i = 0; i < kFrameStageCount; ++i)
-      append("%s %s %.2f", i == 0 ? "" : ",", kStageNames[i], Milliseconds(stages[i]));
-    append("\n");
-  };
   append("%sworst frame #%llu, %.2f ms:", prefix,
          static_cast<unsigned long long>(figures.worstFrame),
          Milliseconds(figures.worstFrameTicks));
-  appendStages(figures.worstStageTicks);
+  AppendStages(out, size, &used, figures.worstStageTicks);
   if (figures.hasFirstFrame) {
     append("%sfirst frame, %.2f ms:", prefix, Milliseconds(figures.firstFrameTicks));
-    appendStages(figures.firstStageTicks);
+    AppendStages(out, size, &used, figures.firstStageTicks);
   }
   return static_cast<int>(used);
 }
@@ -196,14 +199,9 @@ int FrameProfile::FormatFrame(uint64_t number, uint64_t ticks, const uint64_t* s
   if (size == 0) return 0;
   out[0] = '\0';
   size_t used = 0;
-  auto append = [&](const char* format, auto... values) {
-    Append(out, size, &used, format, values...);
-  };
-  append("%sframe #%llu, %.2f ms:", prefix, static_cast<unsigned long long>(number),
-         Milliseconds(ticks));
-  for (int i = 0; i < kFrameStageCount; ++i)
-    append("%s %s %.2f", i == 0 ? "" : ",", kStageNames[i], Milliseconds(stageTicks[i]));
-  append("\n");
+  Append(out, size, &used, "%sframe #%llu, %.2f ms:", prefix,
+         static_cast<unsigned long long>(number), Milliseconds(ticks));
+  AppendStages(out, size, &used, stageTicks);
   return static_cast<int>(used);
 }
 

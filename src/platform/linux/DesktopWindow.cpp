@@ -283,6 +283,13 @@ void DesktopWindow::DropSharedPicture() {
   delete picture;
 }
 
+// The whole picture into the window, sent at once and not waited for.
+void DesktopWindow::PutSharedPicture(const SharedPicture& picture) {
+  XShmPutImage(picture.display, picture.window, picture.gc, picture.image, 0, 0, 0, 0,
+               static_cast<unsigned>(picture.width), static_cast<unsigned>(picture.height), False);
+  XFlush(picture.display);
+}
+
 bool DesktopWindow::ShowsPictures(int width, int height) {
   return PictureOfSize(width, height) != nullptr;
 }
@@ -295,9 +302,7 @@ bool DesktopWindow::ShowPicture(int width, int height, const uint8_t* bgra) {
   const size_t row = static_cast<size_t>(width) * 4;
   for (int y = 0; y < height; ++y)
     std::memcpy(picture->image->data + row * y, bgra + row * (height - 1 - y), row);
-  XShmPutImage(picture->display, picture->window, picture->gc, picture->image, 0, 0, 0, 0,
-               static_cast<unsigned>(width), static_cast<unsigned>(height), False);
-  XFlush(picture->display);
+  PutSharedPicture(*picture);
   picture->shown = true;
   return true;
 }
@@ -308,9 +313,7 @@ bool DesktopWindow::ShowPictureAgain() {
   if (m_Picture == nullptr || !m_Picture->shown || m_Picture->width != width ||
       m_Picture->height != height)
     return false;
-  XShmPutImage(m_Picture->display, m_Picture->window, m_Picture->gc, m_Picture->image, 0, 0, 0, 0,
-               static_cast<unsigned>(width), static_cast<unsigned>(height), False);
-  XFlush(m_Picture->display);
+  PutSharedPicture(*m_Picture);
   return true;
 }
 

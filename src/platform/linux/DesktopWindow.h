@@ -94,6 +94,7 @@ class DesktopWindow {
   // The shared picture at width x height, made or made again; null where there can be none.
   SharedPicture* PictureOfSize(int width, int height);
   void DropSharedPicture();
+  static void PutSharedPicture(const SharedPicture& picture);
 
   void* m_Window = nullptr;
   bool m_VideoStarted = false;

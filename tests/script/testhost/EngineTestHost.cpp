@@ -21,6 +21,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DetourTriangleMesh.h"
@@ -286,6 +287,9 @@ struct SlowFrameLog {
   uint64_t compileTicks = 0;
   std::vector<uint64_t> compileStarts;  // a compile may start another one inside it
   std::string lines;                    // the slow frames' lines so far
+  // The runtime also compiles on the path worker's thread; only the main thread's compiles stall
+  // a frame, and only the main thread touches the counts.
+  std::thread::id mainThread;
 
   static void Observe(uint64_t number, uint64_t ticks, const uint64_t* stageTicks, void* user);
   static void CompileBegins(MonoProfiler*, MonoMethod*);
@@ -319,12 +323,13 @@ void SlowFrameLog::Observe(uint64_t number, uint64_t ticks, const uint64_t* stag
 }
 
 void SlowFrameLog::CompileBegins(MonoProfiler*, MonoMethod*) {
+  if (std::this_thread::get_id() != g_SlowFrames.mainThread) return;
   g_SlowFrames.compileStarts.push_back(GetTicks());
 }
 
 void SlowFrameLog::CompileEnds(MonoProfiler*, MonoMethod*) {
   SlowFrameLog& log = g_SlowFrames;
-  if (log.compileStarts.empty()) return;
+  if (std::this_thread::get_id() != log.mainThread || log.compileStarts.empty()) return;
   const uint64_t took = GetTicks() - log.compileStarts.back();
   log.compileStarts.pop_back();
   if (log.compileStarts.empty()) log.compileTicks += took;  // the outermost holds the inner
@@ -1359,6 +1364,7 @@ int RunEngineTestHost(int argc, char** argv) {
       return 2;
     }
     g_SlowFrames.thresholdTicks = static_cast<uint64_t>(ms * 1e6);
+    g_SlowFrames.mainThread = std::this_thread::get_id();
     GetFrameProfile().SetFrameObserver(&SlowFrameLog::Observe, nullptr);
   }
   // KORVA_FORCE_API=1 (or 2) runs the tests on that OpenGL ES device only, as korva-player --api.
